@@ -1,0 +1,37 @@
+#include "core/AtomicFile.h"
+
+#include "core/FileError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+void writeFileAtomically(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    // A read-only target must stay untouched even though the rename would succeed.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable())
+        throw FileError::unableToWrite(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError::unableToWrite(path);
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        throw FileError::unableToWrite(path);
+    }
+    if (!file.commit())
+        throw FileError::unableToWrite(path);
+}
+
+QByteArray readWholeFile(const QString &path, bool *exists)
+{
+    QFile file(path);
+    const bool present = QFileInfo(path).isFile();
+    if (exists)
+        *exists = present;
+    if (!present)
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError::unableToRead(path);
+    return file.readAll();
+}

@@ -1,0 +1,209 @@
+#include "core/LineFile.h"
+
+#include "core/AtomicFile.h"
+#include "core/FileError.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <array>
+
+namespace {
+
+// Windows-1252 for 0x80..0x9F; the five undefined bytes map to the C1 control of the
+// same value, as Windows itself does, so every byte survives a round trip.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString decodeCp1252(const char *data, qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        out[i] = (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : char16_t(b);
+    }
+    return text;
+}
+
+char encodeCp1252Char(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    for (int i = 0; i < 32; ++i) {
+        if (kCp1252High[i] == c)
+            return char(0x80 + i);
+    }
+    return '?';
+}
+
+// True when the bytes hold at least one non-ASCII character and are valid UTF-8.
+bool isNonAsciiUtf8(const char *p, qsizetype n)
+{
+    bool nonAscii = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii = true;
+        int len;
+        char32_t cp;
+        if ((b & 0xE0) == 0xC0) {
+            len = 2;
+            cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3;
+            cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        for (int k = 1; k < len; ++k) {
+            const auto c = static_cast<unsigned char>(p[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        const char32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return nonAscii;
+}
+
+QString decodeUtf16(const char *data, qsizetype size, QStringConverter::Encoding enc)
+{
+    QStringDecoder decoder(enc, QStringConverter::Flag::Stateless);
+    QString text = decoder(QByteArrayView(data, size & ~qsizetype(1)));
+    if (size & 1)
+        text.append(QChar::ReplacementCharacter);
+    return text;
+}
+
+} // namespace
+
+QString LineFile::decode(const QByteArray &bytes, Encoding *encoding)
+{
+    const char *d = bytes.constData();
+    const qsizetype n = bytes.size();
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(d[i]); };
+    Encoding enc;
+    QString text;
+    if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+        enc = Encoding::Utf8Bom;
+        text = QString::fromUtf8(d + 3, n - 3);
+    } else if (n >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+        enc = Encoding::Utf16LE;
+        text = decodeUtf16(d + 2, n - 2, QStringConverter::Utf16LE);
+    } else if (n >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+        enc = Encoding::Utf16BE;
+        text = decodeUtf16(d + 2, n - 2, QStringConverter::Utf16BE);
+    } else if (isNonAsciiUtf8(d, n)) {
+        enc = Encoding::Utf8;
+        text = QString::fromUtf8(d, n);
+    } else {
+        enc = Encoding::Ansi;
+        text = decodeCp1252(d, n);
+    }
+    if (encoding)
+        *encoding = enc;
+    return text;
+}
+
+QByteArray LineFile::encode(QStringView text, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        const bool le = encoding == Encoding::Utf16LE;
+        QByteArray out(2 + text.size() * 2, Qt::Uninitialized);
+        char *p = out.data();
+        *p++ = le ? char(0xFF) : char(0xFE);
+        *p++ = le ? char(0xFE) : char(0xFF);
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            const char lo = char(u & 0xFF), hi = char(u >> 8);
+            *p++ = le ? lo : hi;
+            *p++ = le ? hi : lo;
+        }
+        return out;
+    }
+    case Encoding::Ansi:
+        break;
+    }
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *p = out.data();
+    for (QChar c : text)
+        *p++ = encodeCp1252Char(c.unicode());
+    return out;
+}
+
+QStringList LineFile::splitLines(QStringView text)
+{
+    QStringList lines;
+    const char16_t *d = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start).toString());
+        if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start).toString());
+    return lines;
+}
+
+LineFile LineFile::fromBytes(const QByteArray &bytes)
+{
+    LineFile file;
+    file.lines = splitLines(decode(bytes, &file.encoding));
+    return file;
+}
+
+LineFile LineFile::read(const QString &path)
+{
+    bool exists = false;
+    const QByteArray bytes = readWholeFile(path, &exists);
+    if (!exists)
+        throw FileError::unableToRead(path);
+    return fromBytes(bytes);
+}
+
+QByteArray LineFile::toBytes() const
+{
+    qsizetype total = 0;
+    for (const QString &line : lines)
+        total += line.size() + 2;
+    QString text;
+    text.reserve(total);
+    for (const QString &line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return encode(text, encoding);
+}
+
+void LineFile::write(const QString &path) const
+{
+    writeFileAtomically(path, toBytes());
+}

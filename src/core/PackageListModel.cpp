@@ -1,0 +1,140 @@
+#include "core/PackageListModel.h"
+
+int PackageListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant PackageListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return {};
+    const Item &item = m_items[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return item.name;
+    case Qt::CheckStateRole:
+        return item.checked ? Qt::Checked : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+bool PackageListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole)
+        return false;
+    setChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags PackageListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+}
+
+void PackageListModel::setChecked(int row, bool checked)
+{
+    if (row < 0 || row >= m_items.size() || m_items[row].checked == checked)
+        return;
+    m_items[row].checked = checked;
+    const QModelIndex i = index(row);
+    Q_EMIT dataChanged(i, i, {Qt::CheckStateRole});
+}
+
+int PackageListModel::checkedCount() const
+{
+    int n = 0;
+    for (const Item &item : m_items)
+        n += item.checked ? 1 : 0;
+    return n;
+}
+
+QStringList PackageListModel::names() const
+{
+    QStringList out;
+    out.reserve(m_items.size());
+    for (const Item &item : m_items)
+        out.append(item.name);
+    return out;
+}
+
+QStringList PackageListModel::checkedNames() const
+{
+    QStringList out;
+    for (const Item &item : m_items) {
+        if (item.checked)
+            out.append(item.name);
+    }
+    return out;
+}
+
+int PackageListModel::indexOf(const QString &name) const
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
+void PackageListModel::setNames(const QStringList &names)
+{
+    beginResetModel();
+    m_items.clear();
+    m_items.reserve(names.size());
+    for (const QString &n : names)
+        m_items.append({n, false});
+    endResetModel();
+    setCurrentRow(-1);
+}
+
+void PackageListModel::append(const QString &name, bool checked)
+{
+    const int row = int(m_items.size());
+    beginInsertRows({}, row, row);
+    m_items.append({name, checked});
+    endInsertRows();
+}
+
+void PackageListModel::removeAt(int row)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_items.removeAt(row);
+    endRemoveRows();
+    if (m_current == row)
+        setCurrentRow(-1);
+    else if (m_current > row)
+        setCurrentRow(m_current - 1);
+}
+
+void PackageListModel::move(int from, int to)
+{
+    if (from == to || from < 0 || to < 0 || from >= m_items.size() || to >= m_items.size())
+        return;
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    m_items.move(from, to);
+    endMoveRows();
+    if (m_current == from)
+        setCurrentRow(to);
+}
+
+void PackageListModel::clear()
+{
+    setNames({});
+}
+
+void PackageListModel::setCurrentRow(int row)
+{
+    if (row < -1 || row >= m_items.size())
+        row = -1;
+    if (row == m_current)
+        return;
+    m_current = row;
+    Q_EMIT currentRowChanged(row);
+}

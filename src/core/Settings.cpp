@@ -1,0 +1,109 @@
+#include "core/Settings.h"
+
+#include "core/AppState.h"
+#include "core/IniStore.h"
+#include "core/TextHelpers.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+void readPair(const QString &value, std::optional<int> &first, std::optional<int> &second)
+{
+    bool ok = false;
+    const int a = ExtractField(value, u',', 1).trimmed().toInt(&ok);
+    if (ok)
+        first = a;
+    const int b = ExtractField(value, u',', 2).trimmed().toInt(&ok);
+    if (ok)
+        second = b;
+}
+
+} // namespace
+
+void ReadSettingsFile(AppState &state, WindowSettings &window)
+{
+    if (!QFileInfo::exists(state.settingsPath)) {
+        state.Language = QStringLiteral("int");
+        return;
+    }
+    const IniDocument ini = IniStore(state.settingsPath).snapshot();
+
+    state.bShowLog = ini.ReadBool(QStringLiteral("Main"), QStringLiteral("bShowLog"));
+    state.bAdvancedLog = ini.ReadBool(QStringLiteral("Main"), QStringLiteral("bAdvancedLog"));
+    state.bBackup = ini.ReadBool(QStringLiteral("Compiler"), QStringLiteral("bBackup"));
+    state.Language = ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"));
+    if (state.Language.isEmpty())
+        state.Language = QStringLiteral("int");
+
+    window.fixedBorder = !state.bShowLog;
+    if (!state.bShowLog)
+        window.width = LogPanelCollapsedWidth;
+    readPair(ini.ReadString(QStringLiteral("Main"), QStringLiteral("HWndSize")), window.width, window.height);
+    readPair(ini.ReadString(QStringLiteral("Main"), QStringLiteral("HWndPos")), window.left, window.top);
+
+    window.activeView = ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("ActiveView"), 0);
+    window.params = ini.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params"));
+
+    // A count larger than the file's line count cannot name existing keys; capping it
+    // keeps a damaged file from asking for billions of entries.
+    const int maxCount = int(std::min<qsizetype>(ini.file().lines.size(), INT_MAX));
+    const int n = std::clamp(ini.ReadInteger(QStringLiteral("InstalledGames"), QStringLiteral("NumGames"), 0), 0, maxCount);
+    state.SavedActiveGame = ini.ReadInteger(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame"), -1);
+
+    state.Games.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const QString value = ini.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game%1").arg(i));
+        GameEntry &g = state.Games[i];
+        g.Name = ExtractField(value, u'|', 1);
+        g.Path = ExtractField(value, u'|', 2);
+        g.Ini = ExtractField(value, u'|', 3);
+        g.Checked = ReadBool(ExtractField(value, u'|', 4));
+        if (g.Checked)
+            state.SelectedGameIndex = i;
+    }
+}
+
+void WriteSettingsFile(AppState &state, const WindowSettings &window, const GameEditorState &editor, int chooserIndex)
+{
+    IniStore store(state.settingsPath);
+    IniDocument ini = store.snapshot();
+
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("bShowLog"), window.fixedBorder ? QStringLiteral("false") : QStringLiteral("true"));
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndPos"), QStringLiteral("%1,%2").arg(window.left.value_or(0)).arg(window.top.value_or(0)));
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndSize"), QStringLiteral("%1,%2").arg(window.width.value_or(0)).arg(window.height.value_or(0)));
+    ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("ActiveView"), window.activeView);
+
+    ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("Params"), window.params.trimmed());
+
+    const PackageListModel &packages = state.packages;
+    ini.EraseSection(QStringLiteral("Packages"));
+    ini.WriteInteger(QStringLiteral("Packages"), QStringLiteral("NumPkg"), packages.count());
+    for (int i = 0; i < packages.count(); ++i) {
+        ini.WriteString(QStringLiteral("Packages"), QStringLiteral("Package%1").arg(i),
+                        packages.name(i) + (packages.isChecked(i) ? QStringLiteral(",True") : QStringLiteral(",False")));
+    }
+
+    QList<GameEntry> games;
+    if (ini.SectionExists(QStringLiteral("InstalledGames")))
+        ini.EraseSection(QStringLiteral("InstalledGames"));
+    ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("NumGames"), int(editor.rows.size()));
+    ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame"), -1);
+    for (int i = 0; i < editor.rows.size(); ++i) {
+        const GameRow &row = editor.rows[i];
+        const bool chosen = i == chooserIndex;
+        if (chosen)
+            ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame"), i);
+        ini.WriteString(QStringLiteral("InstalledGames"), QStringLiteral("Game%1").arg(i),
+                        row.name + u'|' + row.path + u'|' + row.ini + u'|' + (chosen ? QStringLiteral("True") : QStringLiteral("False")));
+        games.append({row.name, row.path, row.ini, chosen});
+    }
+
+    ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("bBackup"), editor.backupChecked ? QStringLiteral("True") : QStringLiteral("False"));
+
+    store.save(ini);
+    state.Games = games;
+    state.bBackup = editor.backupChecked;
+}

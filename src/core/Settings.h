@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppState;
+
+// The main window's part of the settings file, so the logic runs without widgets.
+struct WindowSettings {
+    bool fixedBorder = true; // the log panel is closed
+    std::optional<int> left, top, width, height;
+    int activeView = 0;
+    QString params = QStringLiteral("-silent");
+};
+
+// One row of the game editor in the Options dialog.
+struct GameRow {
+    QString name;
+    QString path;
+    QString ini;
+    QStringList moreInis; // further INI candidates found by discovery, not shown
+
+    friend bool operator==(const GameRow &, const GameRow &) = default;
+};
+
+// The game editor's rows, its selected row and the backup box.
+struct GameEditorState {
+    QList<GameRow> rows;
+    int selectedRow = -1;
+    bool backupChecked = false;
+};
+
+inline constexpr int LogPanelCollapsedWidth = 295;
+inline constexpr int LogPanelExpandedWidth = 1024;
+
+// Fills the option flags, Language, the game table and the window's part from kelvo.ini.
+void ReadSettingsFile(AppState &state, WindowSettings &window);
+
+// Writes kelvo.ini from the state, the window and the editor rows, and rebuilds Games
+// from the rows. chooserIndex is the main window's game chooser selection.
+// Throws FileError when the file cannot be written; the file is then unchanged.
+void WriteSettingsFile(AppState &state, const WindowSettings &window, const GameEditorState &editor, int chooserIndex);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Field n (from 1) of text split at delimiter; empty when there are fewer fields.
+QString ExtractField(QStringView text, QChar delimiter, int n);
+int CountChar(QStringView text, QChar ch);
+// ASCII letters, digits and "_" only; the empty text passes.
+bool IsValidPackageName(QStringView name);
+// "true"/"false" in any letter case; anything else is false.
+bool ReadBool(QStringView text);
+// Replaces "\n" (either case) by CR LF and "%s" (either case) by value.
+QString ExpandMessage(QString text, const QString &value = {});

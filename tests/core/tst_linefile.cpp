@@ -1,0 +1,197 @@
+#include "core/FileError.h"
+#include "core/LineFile.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/wait.h>
+
+using Encoding = LineFile::Encoding;
+Q_DECLARE_METATYPE(LineFile::Encoding)
+
+namespace {
+
+void writeBigFile(const QString &path)
+{
+    LineFile f;
+    for (int i = 0; i < 200000; ++i)
+        f.lines.append(QStringLiteral("EditPackages=Package%1").arg(i));
+    try {
+        f.write(path);
+    } catch (const FileError &) {
+        _exit(3);
+    }
+}
+
+} // namespace
+
+class TestLineFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("ascii") << QByteArray("a\r\nb\r\n") << Encoding::Ansi << QStringList{"a", "b"};
+        QTest::newRow("LF, CR and CR LF each end a line") << QByteArray("a\nb\rc\r\nd") << Encoding::Ansi << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("empty lines kept") << QByteArray("\r\n\r\nx\n\n") << Encoding::Ansi << QStringList{"", "", "x", ""};
+        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBFK\xC3\xA4se\r\n") << Encoding::Utf8Bom << QStringList{QStringLiteral("Käse")};
+        QTest::newRow("utf-8 without mark") << QByteArray("K\xC3\xA4se\n") << Encoding::Utf8 << QStringList{QStringLiteral("Käse")};
+        QTest::newRow("latin bytes are the code page") << QByteArray("K\xE4se\x80\n") << Encoding::Ansi << QStringList{QStringLiteral("Käse€")};
+        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\xE4\0", 10) << Encoding::Utf16LE << QStringList{"a", QStringLiteral("ä")};
+        QTest::newRow("utf-16be") << QByteArray("\xFE\xFF\0a\0\n\0b", 8) << Encoding::Utf16BE << QStringList{"a", "b"};
+        QTest::newRow("utf-16 with a broken last character") << QByteArray("\xFF\xFE" "a\0b", 5) << Encoding::Utf16LE << QStringList{QStringLiteral("a\uFFFD")};
+        QTest::newRow("empty file") << QByteArray() << Encoding::Ansi << QStringList{};
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Encoding, encoding);
+        QFETCH(QStringList, lines);
+        const LineFile f = LineFile::fromBytes(bytes);
+        QCOMPARE(f.encoding, encoding);
+        QCOMPARE(f.lines, lines);
+    }
+
+    // Control bytes, undefined code points, NUL and every other byte survive a read
+    // and a write; only line ends become CR LF.
+    void roundTrip_keepsEveryByteButLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray all;
+        for (int b = 0; b < 256; ++b) {
+            if (b != '\r' && b != '\n')
+                all += char(b);
+        }
+        QTest::newRow("every byte value") << (all + "\nend");
+        QTest::newRow("ESC in a section name, 0x81") << QByteArray("[\x1b" "Engine]\r\nA=\x81\x8D\x8F\x90\x9D\x01\n");
+        QTest::newRow("NUL bytes") << QByteArray("a\0b\r\nc\0", 7);
+        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBFK\xC3\xA4se\r\nx");
+        QTest::newRow("utf-8 no mark") << QByteArray("\xE2\x82\xAC\n\xF0\x9F\x98\x80");
+        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE", 12);
+        QTest::newRow("utf-16be") << QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10);
+        QTest::newRow("no final line end") << QByteArray("[Core]\r\nEditPackages=Core");
+    }
+    void roundTrip_keepsEveryByteButLineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        const LineFile f = LineFile::fromBytes(bytes);
+        const QByteArray out = f.toBytes();
+        if (f.encoding == Encoding::Utf16LE || f.encoding == Encoding::Utf16BE) {
+            // Compare as text: line ends are two bytes wide there.
+            QCOMPARE(LineFile::fromBytes(out).lines, f.lines);
+            QCOMPARE(out.left(2), bytes.left(2));
+            QVERIFY(out.size() >= bytes.size());
+        } else {
+            QCOMPARE(out, TestSupport::withCrLf(bytes));
+        }
+    }
+
+    void newFile_isCodePageWithoutMark()
+    {
+        LineFile f;
+        f.lines = {QStringLiteral("class Käse extends Actor;"), QString()};
+        QCOMPARE(f.toBytes(), QByteArray("class K\xE4se extends Actor;\r\n\r\n"));
+    }
+
+    void realGameInis_roundTrip()
+    {
+        const QString dir = TestSupport::realWorldDir();
+        if (dir.isEmpty())
+            QSKIP("realworld folder is not beside the project");
+        int files = 0;
+        for (const QString &folder : {QStringLiteral("ini"), QStringLiteral("upkg"), QStringLiteral("logs")}) {
+            const QDir d(dir + u'/' + folder);
+            for (const QString &name : d.entryList(QDir::Files)) {
+                const QByteArray bytes = TestSupport::readBytes(d.filePath(name));
+                const LineFile f = LineFile::fromBytes(bytes);
+                if (f.encoding == Encoding::Utf16LE || f.encoding == Encoding::Utf16BE)
+                    QCOMPARE(LineFile::fromBytes(f.toBytes()).lines, f.lines);
+                else
+                    QVERIFY2(f.toBytes() == TestSupport::withCrLf(bytes), qPrintable(name));
+                ++files;
+            }
+        }
+        QVERIFY(files > 0);
+    }
+
+    void read_missingFile_throwsNamingIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing.ini"));
+        try {
+            LineFile::read(path);
+            QFAIL("no error");
+        } catch (const FileError &e) {
+            QVERIFY(e.message().contains(QStringLiteral("missing.ini")));
+        }
+    }
+
+    void write_refused_keepsOldFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("read-only file") << QStringLiteral("file");
+        QTest::newRow("read-only folder") << QStringLiteral("folder");
+        QTest::newRow("missing folder") << QStringLiteral("missing");
+    }
+    void write_refused_keepsOldFile()
+    {
+        QFETCH(QString, how);
+        if (geteuid() == 0 && how != QLatin1String("missing"))
+            QSKIP("permissions do not bind root");
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("Game.ini"));
+        const QByteArray old("[Engine]\r\nEditPackages=Core\r\n");
+        TestSupport::writeBytes(path, old);
+        if (how == QLatin1String("file"))
+            QFile::setPermissions(path, QFileDevice::ReadOwner);
+        else if (how == QLatin1String("folder"))
+            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        else
+            path = dir.filePath(QStringLiteral("gone/Game.ini"));
+        LineFile f;
+        f.lines = {QStringLiteral("new")};
+        bool thrown = false;
+        try {
+            f.write(path);
+        } catch (const FileError &e) {
+            thrown = true;
+            QVERIFY(e.message().startsWith(QStringLiteral("Unable to write to ")));
+            QVERIFY(e.message().contains(QStringLiteral("Game.ini")));
+        }
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(thrown);
+        QCOMPARE(TestSupport::readBytes(dir.filePath(QStringLiteral("Game.ini"))), old);
+    }
+
+    // A write cut off by the file size limit, whether the process is killed or sees
+    // the error, leaves the old file byte for byte.
+    void write_cutOff_keepsOldFile_data()
+    {
+        QTest::addColumn<bool>("ignoreSignal");
+        QTest::newRow("killed by SIGXFSZ") << false;
+        QTest::newRow("write fails") << true;
+    }
+    void write_cutOff_keepsOldFile()
+    {
+        QFETCH(bool, ignoreSignal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("UT2004.ini"));
+        const QByteArray old("[Editor.EditorEngine]\r\nEditPackages=Core\r\n");
+        TestSupport::writeBytes(path, old);
+        const int status = TestSupport::runWithFileSizeLimit(64 * 1024, ignoreSignal, writeBigFile, path);
+        if (ignoreSignal)
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+        else
+            QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(TestSupport::readBytes(path), old);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLineFile)
+#include "tst_linefile.moc"

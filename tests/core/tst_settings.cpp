@@ -1,0 +1,188 @@
+#include "core/AppState.h"
+#include "core/FileError.h"
+#include "core/Settings.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    void write(const QByteArray &bytes) { TestSupport::writeBytes(m_path, bytes); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_path = m_dir.filePath(QStringLiteral("kelvo.ini"));
+        QFile::remove(m_path);
+    }
+
+    void read_missingFile_changesNothing()
+    {
+        AppState state;
+        state.settingsPath = m_path;
+        state.Language = QStringLiteral("det");
+        WindowSettings window;
+        ReadSettingsFile(state, window);
+        QCOMPARE(state.Language, QStringLiteral("int"));
+        QCOMPARE(window.params, QStringLiteral("-silent"));
+        QVERIFY(!window.width.has_value());
+        QVERIFY(state.Games.isEmpty());
+        QCOMPARE(state.SelectedGameIndex, -1);
+        QCOMPARE(state.SavedActiveGame, -1);
+    }
+
+    void read_fillsStateAndWindow()
+    {
+        write("[Main]\r\nbShowLog=TRUE\r\nbAdvancedLog=true\r\nLanguage=\r\nHWndPos=10,20\r\nHWndSize=1024,x\r\nActiveView=1\r\n"
+              "[Compiler]\r\nParams= -auto \r\nbBackup=True\r\n"
+              "[InstalledGames]\r\nNumGames=3\r\nActiveGame=2\r\n"
+              "Game0=UT|/g/ut|UT2004.ini|True\r\nGame1=Old|/g/old|Unreal.ini|false\r\nGame2=Dx|/g/dx|DeusEx.ini|true\r\n");
+        AppState state;
+        state.settingsPath = m_path;
+        WindowSettings window;
+        window.height = 590;
+        ReadSettingsFile(state, window);
+        QVERIFY(state.bShowLog && state.bAdvancedLog && state.bBackup);
+        QCOMPARE(state.Language, QStringLiteral("int"));
+        QVERIFY(!window.fixedBorder);
+        QCOMPARE(window.left, 10);
+        QCOMPARE(window.top, 20);
+        QCOMPARE(window.width, 1024);
+        QCOMPARE(window.height, 590); // a non-numeric field leaves the size alone
+        QCOMPARE(window.activeView, 1);
+        QCOMPARE(window.params, QStringLiteral("-auto"));
+        QCOMPARE(state.Games.size(), 3);
+        QCOMPARE(state.Games[1], (GameEntry{QStringLiteral("Old"), QStringLiteral("/g/old"), QStringLiteral("Unreal.ini"), false}));
+        QCOMPARE(state.SelectedGameIndex, 2); // the last marked entry wins
+        QCOMPARE(state.SavedActiveGame, 2);
+    }
+
+    void read_closedLogPanel_isNarrowAndFixed()
+    {
+        write("[Main]\r\nbShowLog=false\r\n");
+        AppState state;
+        state.settingsPath = m_path;
+        WindowSettings window;
+        window.fixedBorder = false;
+        ReadSettingsFile(state, window);
+        QVERIFY(window.fixedBorder);
+        QCOMPARE(window.width, LogPanelCollapsedWidth);
+        QCOMPARE(window.params, QString()); // a file without Params empties the box
+    }
+
+    void read_moreGamesThanKeys_givesEmptyEntries()
+    {
+        write("[InstalledGames]\r\nNumGames=2\r\nGame0=UT|/g/ut|UT2004.ini|False\r\n");
+        AppState state;
+        state.settingsPath = m_path;
+        WindowSettings window;
+        ReadSettingsFile(state, window);
+        QCOMPARE(state.Games.size(), 2);
+        QCOMPARE(state.Games[1], GameEntry{});
+    }
+
+    void read_damagedCounts_staySmall_data()
+    {
+        QTest::addColumn<QByteArray>("numGames");
+        QTest::newRow("huge") << QByteArray("2000000000");
+        QTest::newRow("negative") << QByteArray("-5");
+        QTest::newRow("garbage") << QByteArray("lots");
+        QTest::newRow("hex") << QByteArray("0x7fffffff");
+    }
+    void read_damagedCounts_staySmall()
+    {
+        QFETCH(QByteArray, numGames);
+        write("[InstalledGames]\r\nNumGames=" + numGames + "\r\nActiveGame=-7\r\nGame0=A|B|C|True\r\n");
+        AppState state;
+        state.settingsPath = m_path;
+        WindowSettings window;
+        ReadSettingsFile(state, window);
+        QVERIFY(state.Games.size() < 100);
+        QCOMPARE(state.SavedActiveGame, -7);
+    }
+
+    void write_layoutOfNewFile()
+    {
+        AppState state;
+        state.settingsPath = m_path;
+        state.packages.append(QStringLiteral("Core"), false);
+        state.packages.append(QStringLiteral("MyMod"), true);
+        WindowSettings window;
+        window.fixedBorder = true;
+        window.left = 5;
+        window.top = 6;
+        window.width = LogPanelCollapsedWidth;
+        window.height = 590;
+        window.params = QStringLiteral("  -silent  ");
+        GameEditorState editor;
+        editor.rows = {{QStringLiteral("UT"), QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"), {}},
+                       {QStringLiteral("Dx"), QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"), {}}};
+        editor.backupChecked = true;
+        WriteSettingsFile(state, window, editor, 1);
+        QCOMPARE(TestSupport::readBytes(m_path),
+                 QByteArray("[Main]\r\nbShowLog=false\r\nHWndPos=5,6\r\nHWndSize=295,590\r\nActiveView=0\r\n"
+                            "[Compiler]\r\nParams=-silent\r\nbBackup=True\r\n"
+                            "[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n"
+                            "[InstalledGames]\r\nNumGames=2\r\nActiveGame=1\r\n"
+                            "Game0=UT|/g/ut|UT2004.ini|False\r\nGame1=Dx|/g/dx|DeusEx.ini|True\r\n"));
+        QCOMPARE(state.Games.size(), 2);
+        QVERIFY(state.Games[1].Checked);
+        QVERIFY(state.bBackup);
+    }
+
+    void write_emptyList_hasNoPackageKeys()
+    {
+        write("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n[Main]\r\nLanguage=det\r\n");
+        AppState state;
+        state.settingsPath = m_path;
+        WriteSettingsFile(state, WindowSettings{}, GameEditorState{}, -1);
+        const QByteArray bytes = TestSupport::readBytes(m_path);
+        QVERIFY(bytes.contains("NumPkg=0\r\n"));
+        QVERIFY(!bytes.contains("Package0"));
+        QVERIFY(bytes.contains("Language=det\r\n")); // keys Kelvo never writes stay
+        QVERIFY(bytes.contains("ActiveGame=-1\r\n"));
+    }
+
+    void writeThenRead_roundTrips()
+    {
+        AppState a;
+        a.settingsPath = m_path;
+        WindowSettings w;
+        w.fixedBorder = false;
+        w.left = 1, w.top = 2, w.width = 1024, w.height = 700;
+        w.activeView = 1;
+        w.params = QStringLiteral("-silent -log=build.log");
+        GameEditorState editor;
+        editor.rows = {{QStringLiteral("Game (x86) ö"), QStringLiteral("/home/me/Game's"), QStringLiteral("UT2004.ini"), {}}};
+        WriteSettingsFile(a, w, editor, 0);
+
+        AppState b;
+        b.settingsPath = m_path;
+        WindowSettings r;
+        ReadSettingsFile(b, r);
+        QCOMPARE(r.fixedBorder, false);
+        QCOMPARE(r.width, 1024);
+        QCOMPARE(r.params, w.params);
+        QCOMPARE(r.activeView, 1);
+        QCOMPARE(b.Games, a.Games);
+        QCOMPARE(b.SelectedGameIndex, 0);
+    }
+
+    void write_refused_keepsFileAndState()
+    {
+        AppState state;
+        state.settingsPath = m_dir.filePath(QStringLiteral("missing/kelvo.ini"));
+        state.Games = {GameEntry{QStringLiteral("UT"), QStringLiteral("/g"), QStringLiteral("UT2004.ini"), true}};
+        QVERIFY_THROWS_EXCEPTION(FileError, WriteSettingsFile(state, WindowSettings{}, GameEditorState{}, -1));
+        QCOMPARE(state.Games.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

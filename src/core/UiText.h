@@ -2,12 +2,17 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
-// The interface texts, one per language-file key; empty until a language file is read.
+// The interface texts, one per language-file key. value() is what the language file
+// gave (empty until one is read, and for keys it lacks); text() falls back to the
+// built-in English wording while no language file has been read, so no question,
+// warning or caption is ever empty without one.
 class UiText
 {
 public:
     QString value(const QString &key) const { return m_texts.value(key); }
+    QString text(const QString &key) const { return m_loaded ? m_texts.value(key) : defaultText(key); }
     void set(const QString &key, const QString &text) { m_texts.insert(key, text); }
     bool isLoaded() const { return m_loaded; }
     void setLoaded(bool loaded) { m_loaded = loaded; }
@@ -16,6 +21,15 @@ public:
         m_texts.clear();
         m_loaded = false;
     }
+
+    // The keys of section KELVO, in reading order, and of section Messages.
+    static const QStringList &kelvoKeys();
+    static const QStringList &messageKeys();
+    static inline const QString kelvoSection = QStringLiteral("KELVO");
+    static inline const QString messagesSection = QStringLiteral("Messages");
+
+    // The built-in English text of a key; empty for an unknown key.
+    static QString defaultText(const QString &key);
 
 private:
     QHash<QString, QString> m_texts;

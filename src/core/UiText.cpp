@@ -1,0 +1,113 @@
+#include "core/UiText.h"
+
+namespace {
+
+struct DefaultText {
+    const char16_t *key;
+    const char16_t *text;
+};
+
+// The English wording, the same as lang/kelvo.int ships.
+constexpr DefaultText kKelvoDefaults[] = {
+    {u"Packages", u"Packages:"},
+    {u"AddPkg", u"Add Package"},
+    {u"RemPkg", u"Remove Package"},
+    {u"PkgUp", u"Package up"},
+    {u"PkgDown", u"Package down"},
+    {u"Params", u"Params:"},
+    {u"ParamsHint", u"Add here ucc params to compile with it"},
+    {u"CreateBackup", u"Create file backup(s)"},
+    {u"ShowLog", u"Show Log Window"},
+    {u"HideLog", u"Hide Log Window"},
+    {u"Exit", u"Exit"},
+    {u"Compile", u"Compile"},
+    {u"Line", u"Line:"},
+    {u"Type", u"Type:"},
+    {u"Message", u"Message:"},
+    {u"File", u"File:"},
+    {u"Error", u"Errors"},
+    {u"Log", u"Log"},
+    {u"BrowseExistPkg", u"Browse for existing package"},
+    {u"PkgName", u"Package Name:"},
+    {u"OK", u"OK"},
+    {u"Cancel", u"Cancel"},
+    {u"Yes", u"Yes"},
+    {u"No", u"No"},
+    {u"DlgConfirmation", u"Confirmation"},
+    {u"DlgInformation", u"Information"},
+    {u"Folders", u"Folders:"},
+    {u"PkgFlags", u"Package Flags:"},
+    {u"PkgSetting", u"Settings of %s..."},
+    {u"PkgSettings", u"Package Settings"},
+    {u"Game", u"Game:"},
+    {u"GameHint", u"Choose the game to compile packages"},
+    {u"Options", u"Options"},
+    {u"Name", u"Name:"},
+    {u"Path", u"Path:"},
+    {u"GameIni", u"Game INI:"},
+    {u"Add", u"Add"},
+    {u"Apply", u"Apply"},
+    {u"FindGames", u"Find Games"},
+    {u"Delete", u"Delete"},
+    {u"DeleteAll", u"Delete All"},
+    {u"BrowseFolder", u"Browse for folder"},
+    {u"BrowseIni", u"Browse for Ini"},
+    {u"Stop", u"Stop"},
+    {u"TickChanged", u"Tick changed packages"},
+};
+
+constexpr DefaultText kMessageDefaults[] = {
+    {u"Msg1", u"The packages were compiled without errors."},
+    {u"Msg2", u"Compile failed: fix the errors listed above and compile again."},
+    {u"Msg3", u"Compile finished without errors."},
+    {u"Msg4", u"Remove the package %s from the list?"},
+    {u"Msg5", u"A package of this name is already in the list."},
+    {u"Msg6", u"Please enter a package name."},
+    {u"Msg7", u"The package name must be at least 4 characters long."},
+    {u"Msg8", u"The package name may hold only letters, digits and underscores."},
+    {u"Msg9", u"The package folder does not exist. Create it?"},
+    {u"Msg10", u"Save the package settings now?\\nMissing folders are created and the package flag file is rewritten."},
+    {u"Msg11", u"Compile the ticked packages now?\\nTheir compiled .u files are deleted first and then rebuilt."},
+    {u"Msg12", u"Search for installed games now?\\nThe games found replace the current game list."},
+    {u"Msg13", u"The package list has changed. Save it to the game INI?"},
+    {u"Msg14", u"Please fill in the name, the path and the game INI."},
+};
+
+template <std::size_t N>
+QStringList keysOf(const DefaultText (&table)[N])
+{
+    QStringList keys;
+    for (const DefaultText &d : table)
+        keys.append(QString::fromUtf16(d.key));
+    return keys;
+}
+
+QHash<QString, QString> buildDefaults()
+{
+    QHash<QString, QString> texts;
+    for (const DefaultText &d : kKelvoDefaults)
+        texts.insert(QString::fromUtf16(d.key), QString::fromUtf16(d.text));
+    for (const DefaultText &d : kMessageDefaults)
+        texts.insert(QString::fromUtf16(d.key), QString::fromUtf16(d.text));
+    return texts;
+}
+
+} // namespace
+
+const QStringList &UiText::kelvoKeys()
+{
+    static const QStringList keys = keysOf(kKelvoDefaults);
+    return keys;
+}
+
+const QStringList &UiText::messageKeys()
+{
+    static const QStringList keys = keysOf(kMessageDefaults);
+    return keys;
+}
+
+QString UiText::defaultText(const QString &key)
+{
+    static const QHash<QString, QString> defaults = buildDefaults();
+    return defaults.value(key);
+}

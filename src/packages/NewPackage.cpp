@@ -1,0 +1,106 @@
+#include "packages/NewPackage.h"
+
+#include "core/AppPaths.h"
+#include "core/FileError.h"
+#include "core/TextHelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+constexpr int kMinimumNameLength = 4;
+}
+
+NewPackageProblem checkNewPackageName(const QStringList &listed, const QString &name)
+{
+    if (listed.contains(name, Qt::CaseSensitive))
+        return NewPackageProblem::AlreadyListed;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return NewPackageProblem::Empty;
+    if (trimmed.size() < kMinimumNameLength)
+        return NewPackageProblem::TooShort;
+    // The untrimmed text, so a name with surrounding blanks is refused here.
+    if (!IsValidPackageName(name))
+        return NewPackageProblem::InvalidCharacter;
+    return NewPackageProblem::None;
+}
+
+QString newPackageMessageKey(NewPackageProblem problem)
+{
+    switch (problem) {
+    case NewPackageProblem::AlreadyListed:
+        return QStringLiteral("Msg5");
+    case NewPackageProblem::Empty:
+        return QStringLiteral("Msg6");
+    case NewPackageProblem::TooShort:
+        return QStringLiteral("Msg7");
+    case NewPackageProblem::InvalidCharacter:
+        return QStringLiteral("Msg8");
+    case NewPackageProblem::None:
+        break;
+    }
+    return {};
+}
+
+QString classesFolder(const QString &gamePath, const QString &packageName)
+{
+    return AppPaths::joinPath(AppPaths::packageFolder(gamePath, packageName), QStringLiteral("Classes"));
+}
+
+QString skeletonClassPath(const QString &gamePath, const QString &packageName)
+{
+    return AppPaths::joinPath(classesFolder(gamePath, packageName), packageName + QStringLiteral(".uc"));
+}
+
+LineFile skeletonClass(const QString &packageName)
+{
+    LineFile file;
+    file.encoding = LineFile::Encoding::Ansi;
+    file.lines = {
+        QStringLiteral("class ") + packageName + QStringLiteral(" extends Actor;"),
+        QString(),
+        QStringLiteral("defaultproperties"),
+        QStringLiteral("{"),
+        QStringLiteral("}"),
+    };
+    return file;
+}
+
+void createFolderWithParents(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return;
+    if (!QDir().mkpath(path))
+        throw FileError(QCoreApplication::translate("NewPackage", "Unable to create the folder %1")
+                            .arg(QDir::toNativeSeparators(path)));
+}
+
+bool isUsablePackageFolderName(const QString &packageName)
+{
+    return AppPaths::isSafePathComponent(packageName);
+}
+
+QString unusablePackageNameMessage(const QString &packageName)
+{
+    return QCoreApplication::translate("NewPackage",
+                                       "The package name \"%1\" would point outside the game folder, "
+                                       "so no folder or file is made for it.")
+        .arg(packageName);
+}
+
+void requireUsablePackageFolderName(const QString &packageName)
+{
+    if (!isUsablePackageFolderName(packageName))
+        throw FileError(unusablePackageNameMessage(packageName));
+}
+
+void createPackageSkeleton(const QString &gamePath, const QString &packageName)
+{
+    requireUsablePackageFolderName(packageName);
+    createFolderWithParents(classesFolder(gamePath, packageName));
+    const QString classFile = skeletonClassPath(gamePath, packageName);
+    if (!QFileInfo::exists(classFile))
+        skeletonClass(packageName).write(classFile);
+}

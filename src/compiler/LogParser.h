@@ -1,0 +1,23 @@
+#pragma once
+
+#include "compiler/ErrorRow.h"
+
+#include <QList>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// Turns the lines of a compiler log into error rows and appends them to rows, followed
+// by the summary row. Returns false when the log reports a failed run: a line holding
+// "Error:", or a line beginning with "Critical:" (a crashed compiler), whose reason
+// becomes a row of its own.
+bool ParseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows);
+
+// The row one log line gives, if any. Lines beginning with "Critical:" give none here;
+// the log as a whole decides which of them states the reason.
+std::optional<ErrorRow> ParseLogLine(QStringView line);
+
+// The summary row's message: msgFailure or msgSuccess, ", " and the log's first line
+// from its first comma on.
+QString LogSummaryText(const QStringList &lines, bool success, const QString &msgFailure, const QString &msgSuccess);

@@ -1,0 +1,149 @@
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "core/Language.h"
+#include "core/TextHelpers.h"
+#include "core/UiText.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using TestSupport::writeBytes;
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void builtInTexts_coverEveryKey()
+    {
+        const UiText ui;
+        QVERIFY(!ui.isLoaded());
+        QCOMPARE(UiText::messageKeys().size(), 14);
+        for (const QString &key : UiText::kelvoKeys() + UiText::messageKeys())
+            QVERIFY2(!ui.text(key).isEmpty(), qPrintable(key));
+        for (const char *key : {"Packages", "ParamsHint", "HideLog", "PkgSetting", "BrowseIni", "Stop", "TickChanged"})
+            QVERIFY2(UiText::kelvoKeys().contains(QLatin1String(key)), key);
+        QVERIFY(ui.text(QStringLiteral("Msg4")).contains(QLatin1String("%s")));
+        QVERIFY(ui.text(QStringLiteral("PkgSetting")).contains(QLatin1String("%s")));
+        for (const char *key : {"Msg10", "Msg11", "Msg12"})
+            QVERIFY2(ui.text(QLatin1String(key)).contains(QLatin1String("\\n")), key);
+    }
+
+    void missingFile_changesNothing()
+    {
+        UiText ui;
+        ui.set(QStringLiteral("Yes"), QStringLiteral("kept"));
+        QVERIFY(!LoadLanguageFile(ui, path("kelvo.det")));
+        QVERIFY(!ui.isLoaded());
+        QCOMPARE(ui.value(QStringLiteral("Yes")), QStringLiteral("kept"));
+        QCOMPARE(ui.text(QStringLiteral("Compile")), QStringLiteral("Compile"));
+    }
+
+    void load_readsBothSections_missingKeysEmpty()
+    {
+        writeBytes(path("kelvo.det"), "[KELVO]\r\nCompile=Kompilieren\r\nLine=Zeile:\r\nYes=\"Ja\"\r\n"
+                                      "[Messages]\r\nMsg4=Paket %s entfernen?\r\nMsg11=Jetzt kompilieren?\\nAlles neu.\r\n"
+                                      "[Other]\r\nNo=Falsch\r\n");
+        UiText ui;
+        QVERIFY(LoadLanguageFile(ui, path("kelvo.det")));
+        QVERIFY(ui.isLoaded());
+        QCOMPARE(ui.text(QStringLiteral("Compile")), QStringLiteral("Kompilieren"));
+        QCOMPARE(ui.text(QStringLiteral("Yes")), QStringLiteral("Ja"));
+        QCOMPARE(ui.text(QStringLiteral("Msg4")), QStringLiteral("Paket %s entfernen?"));
+        // Keys the file lacks (or holds in another section) read as empty once a file is loaded.
+        QCOMPARE(ui.text(QStringLiteral("No")), QString());
+        QCOMPARE(ui.text(QStringLiteral("Msg1")), QString());
+        QCOMPARE(ExpandMessage(ui.text(QStringLiteral("Msg4")), QStringLiteral("MyMod")),
+                 QStringLiteral("Paket MyMod entfernen?"));
+        QCOMPARE(ExpandMessage(ui.text(QStringLiteral("Msg11"))), QStringLiteral("Jetzt kompilieren?\r\nAlles neu."));
+    }
+
+    void load_encodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("[KELVO]\r\nPackages=P\u00e4ckchen:\r\n[Messages]\r\nMsg13=Liste ge\u00e4ndert. "
+                                            "Speichern?\r\n");
+        QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE), latin(QStringEncoder::Latin1),
+            utf8(QStringEncoder::Utf8);
+        QTest::newRow("UTF-16LE with mark") << QByteArray("\xff\xfe" + QByteArray(le.encode(text)));
+        QTest::newRow("UTF-16BE with mark") << QByteArray("\xfe\xff" + QByteArray(be.encode(text)));
+        QTest::newRow("8-bit") << QByteArray(latin.encode(text));
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf" + QByteArray(utf8.encode(text)));
+    }
+
+    void load_encodings()
+    {
+        QFETCH(QByteArray, bytes);
+        writeBytes(path("kelvo.kot"), bytes);
+        UiText ui;
+        QVERIFY(LoadLanguageFile(ui, path("kelvo.kot")));
+        QCOMPARE(ui.text(QStringLiteral("Packages")), QStringLiteral("P\u00e4ckchen:"));
+        QCOMPARE(ui.text(QStringLiteral("Msg13")), QStringLiteral("Liste ge\u00e4ndert. Speichern?"));
+    }
+
+    // A real UTF-16LE localisation file: it is read as sections and keys like any other.
+    void load_realWorldUtf16File()
+    {
+        const QString dir = TestSupport::realWorldDir();
+        const QString file = dir + QStringLiteral("/int/ut2004_CTF-January_utf16le.int");
+        if (dir.isEmpty() || !QFile::exists(file))
+            QSKIP("no real-world UTF-16 language file beside the project (../shared/realworld/int)");
+        const QByteArray original = TestSupport::readBytes(file);
+        QVERIFY(original.startsWith("\xff\xfe"));
+        QStringEncoder le(QStringEncoder::Utf16LE);
+        writeBytes(path("kelvo.int"), original + QByteArray(le.encode(QStringLiteral("\r\n[KELVO]\r\nExit=Ende\r\n"))));
+        UiText ui;
+        QVERIFY(LoadLanguageFile(ui, path("kelvo.int")));
+        QCOMPARE(ui.text(QStringLiteral("Exit")), QStringLiteral("Ende"));
+    }
+
+    // Language=det reads <exe>.det next to the executable and no other file.
+    void loadLanguage_followsLanguageSetting()
+    {
+        const QString det = AppPaths::languageFile(QStringLiteral("det"));
+        const QString intFile = AppPaths::languageFile(QStringLiteral("int"));
+        QCOMPARE(QFileInfo(det).fileName(), AppPaths::exeStem() + QStringLiteral(".det"));
+        writeBytes(det, "[KELVO]\r\nExit=Beenden\r\n");
+        writeBytes(intFile, "[KELVO]\r\nExit=Leave\r\n");
+        AppState state;
+        state.Language = QStringLiteral("det");
+        const bool loaded = LoadLanguage(state);
+        QFile::remove(det);
+        QFile::remove(intFile);
+        QVERIFY(loaded);
+        QCOMPARE(state.ui.text(QStringLiteral("Exit")), QStringLiteral("Beenden"));
+
+        state.Language = QStringLiteral("xyz");
+        QVERIFY(!LoadLanguage(state));
+        QCOMPARE(state.ui.text(QStringLiteral("Exit")), QStringLiteral("Beenden"));
+    }
+
+    // The shipped kelvo.int lies next to the executables and says what the built-in texts say.
+    void shippedFile_isCompleteAndMatchesBuiltInTexts()
+    {
+        const QString shipped = QStringLiteral(KELVO_BIN_DIR "/kelvo.int");
+        QVERIFY2(QFile::exists(shipped), qPrintable(shipped));
+        UiText ui;
+        QVERIFY(LoadLanguageFile(ui, shipped));
+        for (const QString &key : UiText::kelvoKeys() + UiText::messageKeys()) {
+            QVERIFY2(!ui.value(key).isEmpty(), qPrintable(key));
+            QCOMPARE(ui.value(key), UiText::defaultText(key));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLanguage)
+#include "tst_language.moc"

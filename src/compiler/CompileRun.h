@@ -1,0 +1,109 @@
+#pragma once
+
+#include "compiler/ErrorRow.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+// What one compile run needs; the main window and kelvo-make fill it from the state.
+struct CompileRequest {
+    QString systemDir;
+    QString gameIniPath;
+    bool rewriteIni = false;       // the package list changed since the INI was last written
+    QStringList packageList;       // every package, in list order (written to the INI)
+    QStringList tickedPackages;    // their compiled files are deleted before the run
+    bool backup = false;
+    QString params;                // the parameter box's text, as typed
+    QString msgFailure, msgSuccess; // the summary row's texts
+};
+
+struct CompileOutcome {
+    bool success = false;
+    bool started = false;  // the compiler could be started
+    bool stopped = false;  // stop() ended it
+    bool crashed = false;
+    int exitCode = 0;
+    QString failureReason; // why the run failed beyond the log's own errors; empty otherwise
+    QStringList logLines;  // the log this run wrote; empty when there is none
+    QList<ErrorRow> rows;  // the rows for the error list, the summary row last
+    QStringList lookedFor; // the compiler files looked for, when none could be started
+};
+Q_DECLARE_METATYPE(CompileOutcome)
+
+// How the compiler is started in a System folder: the program, its leading arguments
+// ("ucc.exe" when it runs through wine) and the files looked for on the way.
+struct CompilerLaunch {
+    bool found = false;
+    QString program;
+    QStringList leadingArguments;
+    QString commandName; // the first token of a Windows command line ("ucc.exe")
+    QStringList lookedFor;
+};
+CompilerLaunch FindCompiler(const QString &systemDir);
+
+// The log the compiler writes for these parameters: "log=", "-log=" in any letter case
+// name one in systemDir, "abslog=" names one by path, otherwise (and for "-log" with no
+// "=") it is "ucc.log".
+QString CompilerLogPath(const QString &systemDir, const QString &params);
+
+// The arguments after the program: "make" and the parameters split like a shell would.
+QStringList CompilerArguments(const QString &params);
+
+// Text without its ANSI escape sequences (colours, cursor moves).
+QString StripAnsi(QStringView text);
+
+// One run of the game's compiler: prepares the System folder, starts the compiler,
+// reports its output while it runs and hands over the parsed log when it has ended.
+// Everything happens on the caller's event loop; nothing here blocks or polls.
+class CompileRun : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CompileRun(QObject *parent = nullptr);
+    ~CompileRun() override;
+
+    // Rewrites the game INI when asked, deletes the ticked packages' compiled files
+    // (backing them up when asked) and starts the compiler. finished() follows, also
+    // when the compiler cannot be started. Throws FileError when the INI cannot be
+    // written; nothing else has happened then.
+    void start(const CompileRequest &request);
+    // Kills the compiler; the run then finishes as stopped.
+    void stop();
+    bool isRunning() const { return m_running; }
+
+Q_SIGNALS:
+    void outputLine(const QString &line);
+    void finished(const CompileOutcome &outcome);
+
+private:
+    void prepareSystemFolder();
+    void readOutput();
+    void emitLine(const QByteArray &bytes);
+    void flushOutput();
+    void processFinished(int exitCode, QProcess::ExitStatus status);
+    void processError(QProcess::ProcessError error);
+    void finishNotStarted(const QString &reason);
+    void complete(QStringList reasons, const QList<ErrorRow> &logRows, bool logSuccess);
+
+    QProcess *m_process = nullptr;
+    CompileRequest m_request;
+    CompileOutcome m_outcome;
+    QList<ErrorRow> m_preparationRows;
+    QDateTime m_startTime;
+    QByteArray m_pending;
+    bool m_lastWasCr = false;
+    bool m_running = false;
+    bool m_stopRequested = false;
+#ifdef Q_OS_WIN
+    std::wstring m_applicationName;
+    std::wstring m_commandLine;
+#endif
+};

@@ -1,0 +1,405 @@
+#include "compiler/CompileRun.h"
+#include "core/LineFile.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray SuccessLog = "Log: Log file open, 01/02/25 10:00:00\n"
+                              "Log: Compiling MyMod\n"
+                              "Log: Success - 0 error(s), 0 warning(s)\n";
+const QByteArray ErrorLog = "Log: Log file open, 01/02/25 10:00:00\n"
+                            "Error: C:\\G\\MyMod\\Classes\\A.uc(12) : Error, Unexpected end of file\n"
+                            "Log: Compile aborted due to errors.\n"
+                            "Log: Failure - 1 error(s), 0 warning(s)\n";
+const QByteArray WarningLog = "Log: Log file open, 01/02/25 10:00:00\n"
+                              "Warning: C:\\G\\MyMod\\Classes\\A.uc(40) : Warning, 'i' : unreferenced local variable\n"
+                              "Log: Success - 0 error(s), 1 warning(s)\n";
+
+// A game folder with a System folder into which the stand-in compiler is copied.
+class Game
+{
+public:
+    Game() { QDir().mkpath(system()); }
+    QString root() const { return m_dir.path(); }
+    QString system() const { return m_dir.path() + QStringLiteral("/System"); }
+    QString path(const QString &name) const { return system() + u'/' + name; }
+
+    void installCompiler(const QString &name = QStringLiteral("ucc")) const
+    {
+        const QString target = path(name);
+        QVERIFY(QFile::copy(QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin"), target));
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
+    }
+    void control(const QByteArray &log, const QByteArray &more = {}) const
+    {
+        TestSupport::writeBytes(path(QStringLiteral("given.log")), log);
+        TestSupport::writeBytes(path(QStringLiteral("ucc-standin.ini")), "log=given.log\n" + more);
+    }
+    QStringList recordedArguments() const
+    {
+        return LineFile::read(path(QStringLiteral("ucc-standin.args"))).lines;
+    }
+    CompileRequest request(const QString &params = QStringLiteral("-silent")) const
+    {
+        CompileRequest r;
+        r.systemDir = system();
+        r.gameIniPath = path(QStringLiteral("Game.ini"));
+        r.params = params;
+        r.msgFailure = QStringLiteral("Failed");
+        r.msgSuccess = QStringLiteral("Done");
+        return r;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+CompileOutcome runToEnd(CompileRun &run, const CompileRequest &request, QStringList *output = nullptr)
+{
+    QSignalSpy finished(&run, &CompileRun::finished);
+    QObject::connect(&run, &CompileRun::outputLine, &run, [output](const QString &line) {
+        if (output)
+            output->append(line);
+    });
+    run.start(request);
+    if (finished.isEmpty() && !finished.wait(60000))
+        return {};
+    return finished.first().first().value<CompileOutcome>();
+}
+
+void makeOld(const QString &file)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+class TestCompileRun : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void logPath_data()
+    {
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("default") << QStringLiteral("-silent") << QStringLiteral("/sys/ucc.log");
+        QTest::newRow("blank") << QStringLiteral("  ") << QStringLiteral("/sys/ucc.log");
+        QTest::newRow("between others") << QStringLiteral("-silent -log=build.log -debug") << QStringLiteral("/sys/build.log");
+        QTest::newRow("upper case") << QStringLiteral("-LOG=Build.log") << QStringLiteral("/sys/Build.log");
+        QTest::newRow("without dash") << QStringLiteral("make2 log=x.log") << QStringLiteral("/sys/x.log");
+        QTest::newRow("absolute") << QStringLiteral("ABSLOG=/tmp/elsewhere.log") << QStringLiteral("/tmp/elsewhere.log");
+        QTest::newRow("dash log alone") << QStringLiteral("-log -silent") << QStringLiteral("/sys/ucc.log");
+        QTest::newRow("logfile is another option") << QStringLiteral("-logfile=x.log") << QStringLiteral("/sys/ucc.log");
+        QTest::newRow("quoted") << QStringLiteral("\"-log=my build.log\"") << QStringLiteral("/sys/my build.log");
+    }
+    void logPath()
+    {
+        QFETCH(QString, params);
+        QFETCH(QString, name);
+        QCOMPARE(CompilerLogPath(QStringLiteral("/sys"), params), name);
+    }
+
+    void arguments()
+    {
+        QCOMPARE(CompilerArguments(QStringLiteral("-silent")), (QStringList{QStringLiteral("make"), QStringLiteral("-silent")}));
+        QCOMPARE(CompilerArguments(QStringLiteral(" ")), QStringList{QStringLiteral("make")});
+        QCOMPARE(CompilerArguments(QStringLiteral("-silent ini=\"My Make.ini\"")),
+                 (QStringList{QStringLiteral("make"), QStringLiteral("-silent"), QStringLiteral("ini=My Make.ini")}));
+    }
+
+    void stripAnsi()
+    {
+        QCOMPARE(StripAnsi(u"\x1b[1;31mError\x1b[0m: x"), QStringLiteral("Error: x"));
+        QCOMPARE(StripAnsi(u"\x1b]0;title\x07text\x1b[K"), QStringLiteral("text"));
+        QCOMPARE(StripAnsi(u"plain"), QStringLiteral("plain"));
+    }
+
+    void successfulRun()
+    {
+        Game game;
+        game.installCompiler();
+        game.control(SuccessLog, "pace=5\n");
+        CompileRun run;
+        QStringList output;
+        const CompileOutcome o = runToEnd(run, game.request(), &output);
+        QVERIFY(o.started);
+        QVERIFY(o.success);
+        QVERIFY(o.failureReason.isEmpty());
+        QCOMPARE(o.exitCode, 0);
+        QCOMPARE(o.logLines, LineFile::fromBytes(SuccessLog).lines);
+        QCOMPARE(output, o.logLines);
+        QCOMPARE(o.rows.size(), 1);
+        QCOMPARE(o.rows[0].message, QStringLiteral("Done,  01/02/25 10:00:00"));
+        const QStringList args = game.recordedArguments();
+        QCOMPARE(args.value(0), QStringLiteral("cwd=") + QDir(game.system()).canonicalPath());
+        QCOMPARE(args.mid(1), (QStringList{QStringLiteral("make"), QStringLiteral("-silent")}));
+        QVERIFY(!run.isRunning());
+    }
+
+    void logDecidesTheRows_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("errors") << ErrorLog << false << QStringLiteral("Error");
+        QTest::newRow("warnings only") << WarningLog << true << QStringLiteral("Warning");
+    }
+    void logDecidesTheRows()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(bool, success);
+        QFETCH(QString, type);
+        Game game;
+        game.installCompiler();
+        game.control(log);
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, game.request());
+        QCOMPARE(o.success, success);
+        QVERIFY(o.failureReason.isEmpty());
+        QCOMPARE(o.rows.size(), 2);
+        QCOMPARE(o.rows[0].type, type);
+        QCOMPARE(o.rows[0].file, QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc"));
+        QVERIFY(o.rows[1].message.startsWith(success ? QStringLiteral("Done, ") : QStringLiteral("Failed, ")));
+    }
+
+    void compilerFailureFailsACleanLog_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<bool>("crashed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("non-zero exit") << QByteArray("exit=3\n") << false << QStringLiteral("exit code 3");
+        QTest::newRow("crash") << QByteArray("crash=1\n") << true << QStringLiteral("crashed");
+    }
+    void compilerFailureFailsACleanLog()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(bool, crashed);
+        QFETCH(QString, reason);
+        Game game;
+        game.installCompiler();
+        game.control(SuccessLog, control);
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, game.request());
+        QVERIFY(o.started);
+        QVERIFY(!o.success);
+        QCOMPARE(o.crashed, crashed);
+        QVERIFY2(o.failureReason.contains(reason), qPrintable(o.failureReason));
+        QCOMPARE(o.logLines.size(), 3); // the log is still shown
+        QCOMPARE(o.rows.size(), 2);
+        QCOMPARE(o.rows[0].type, QStringLiteral("Error"));
+        QVERIFY(o.rows[1].message.startsWith(QStringLiteral("Failed, ")));
+    }
+
+    void logNotWrittenByThisRun_data()
+    {
+        QTest::addColumn<bool>("oldLogThere");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no log") << false << QStringLiteral("wrote no log");
+        QTest::newRow("stale log") << true << QStringLiteral("older than the run's start");
+    }
+    void logNotWrittenByThisRun()
+    {
+        QFETCH(bool, oldLogThere);
+        QFETCH(QString, reason);
+        Game game;
+        game.installCompiler();
+        game.control(SuccessLog, "nolog=1\n");
+        if (oldLogThere) {
+            TestSupport::writeBytes(game.path(QStringLiteral("ucc.log")), SuccessLog);
+            makeOld(game.path(QStringLiteral("ucc.log")));
+        }
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, game.request());
+        QVERIFY(o.started);
+        QVERIFY(!o.success);
+        QVERIFY2(o.failureReason.contains(reason), qPrintable(o.failureReason));
+        QVERIFY(o.logLines.isEmpty());
+        QCOMPARE(o.rows.size(), 2);
+        QCOMPARE(o.rows[1].message, QStringLiteral("Failed, "));
+    }
+
+    void logNamedByTheParameters()
+    {
+        Game game;
+        game.installCompiler();
+        game.control(WarningLog);
+        TestSupport::writeBytes(game.path(QStringLiteral("ucc.log")), ErrorLog); // an older run's
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, game.request(QStringLiteral("-silent -LOG=Build.log")));
+        QVERIFY(o.success);
+        QCOMPARE(o.logLines, LineFile::fromBytes(WarningLog).lines);
+        QVERIFY(QFileInfo::exists(game.path(QStringLiteral("Build.log"))));
+    }
+
+    void logNameInOtherLetterCase()
+    {
+        Game game;
+        game.installCompiler();
+        game.control(ErrorLog, "logname=UCC.log\n");
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, game.request());
+        QVERIFY(!o.success);
+        QVERIFY(o.failureReason.isEmpty());
+        QCOMPARE(o.logLines.size(), 4);
+    }
+
+    void noCompiler()
+    {
+        Game game;
+        TestSupport::writeBytes(game.path(QStringLiteral("ucc.log")), SuccessLog); // an earlier run's
+        TestSupport::writeBytes(game.path(QStringLiteral("ucc")), "not a program"); // not executable
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, game.request());
+        QVERIFY(!o.started);
+        QVERIFY(!o.success);
+        QVERIFY(o.logLines.isEmpty());
+        for (const char *name : {"ucc", "ucc-bin", "ucc-bin-amd64", "ucc-bin-x86", "ucc-bin-arm64", "ucc.exe"}) {
+            const QString expected = QDir::toNativeSeparators(game.path(QString::fromLatin1(name)));
+            QVERIFY2(o.lookedFor.join(u'|').contains(expected), name);
+            QVERIFY2(o.failureReason.contains(expected), qPrintable(o.failureReason));
+        }
+        QCOMPARE(o.rows.size(), 2);
+        QCOMPARE(o.rows[0].message, o.failureReason);
+    }
+
+    void laterCompilerNames()
+    {
+        Game game;
+        game.installCompiler(QStringLiteral("ucc-bin-amd64"));
+        game.control(SuccessLog);
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, game.request());
+        QVERIFY(o.started);
+        QVERIFY(o.success);
+    }
+
+    void windowsCompilerThroughWine()
+    {
+        Game game;
+        TestSupport::writeBytes(game.path(QStringLiteral("UCC.EXE")), "MZ");
+        game.control(WarningLog);
+        QTemporaryDir bin;
+        const QString wine = bin.path() + QStringLiteral("/wine");
+        TestSupport::writeBytes(wine, "#!/bin/sh\necho \"$1\" > wine.args\nshift\nexec '" KELVO_BIN_DIR "/kelvo-ucc-standin' \"$@\"\n");
+        QFile::setPermissions(wine, QFile::permissions(wine) | QFile::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, game.request());
+        qputenv("PATH", oldPath);
+        QVERIFY(o.started);
+        QVERIFY(o.success);
+        QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("wine.args"))), QByteArray("UCC.EXE\n"));
+        QCOMPARE(game.recordedArguments().mid(1), (QStringList{QStringLiteral("make"), QStringLiteral("-silent")}));
+    }
+
+    void windowsCompilerWithoutWine()
+    {
+        Game game;
+        TestSupport::writeBytes(game.path(QStringLiteral("ucc.exe")), "MZ");
+        QTemporaryDir emptyBin;
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", emptyBin.path().toLocal8Bit());
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, game.request());
+        qputenv("PATH", oldPath);
+        QVERIFY(!o.started);
+        QVERIFY2(o.failureReason.contains(QStringLiteral("wine")), qPrintable(o.failureReason));
+    }
+
+    void stopKillsTheCompiler()
+    {
+        Game game;
+        game.installCompiler();
+        game.control(SuccessLog, "hang=1\n");
+        CompileRun run;
+        connect(&run, &CompileRun::outputLine, &run, [&run] { run.stop(); });
+        const CompileOutcome o = runToEnd(run, game.request());
+        QVERIFY(o.started);
+        QVERIFY(o.stopped);
+        QVERIFY(!o.success);
+        QVERIFY(!run.isRunning());
+        QVERIFY(o.rows.last().message.startsWith(QStringLiteral("Failed, ")));
+    }
+
+    void outputWithoutColourAndStandardInputClosed()
+    {
+        Game game;
+        game.installCompiler();
+        game.control(ErrorLog, "ansi=1\nreadstdin=1\n");
+        CompileRun run;
+        QStringList output;
+        const CompileOutcome o = runToEnd(run, game.request(), &output);
+        QVERIFY(o.started);
+        QCOMPARE(output, LineFile::fromBytes(ErrorLog).lines);
+    }
+
+    void tickedPackagesAreDeletedAndBackedUp()
+    {
+        Game game;
+        game.installCompiler();
+        game.control(SuccessLog);
+        TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), "new");
+        TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u.backup")), "old");
+        TestSupport::writeBytes(game.path(QStringLiteral("Other.u")), "other");
+        CompileRequest r = game.request();
+        r.tickedPackages = {QStringLiteral("MyMod"), QStringLiteral("Missing")};
+        r.backup = true;
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, r);
+        QVERIFY(o.success);
+        QVERIFY(!QFileInfo::exists(game.path(QStringLiteral("MyMod.u"))));
+        QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("MyMod.u.backup"))), QByteArray("new"));
+        QVERIFY(!QFileInfo::exists(game.path(QStringLiteral("Missing.u.backup"))));
+        QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Other.u"))), QByteArray("other"));
+    }
+
+    void packageNameReachingOutsideIsSkipped()
+    {
+        Game game;
+        game.installCompiler();
+        game.control(SuccessLog);
+        TestSupport::writeBytes(game.root() + QStringLiteral("/Evil.u"), "keep me");
+        TestSupport::writeBytes(game.path(QStringLiteral("Good.u")), "x");
+        CompileRequest r = game.request();
+        r.tickedPackages = {QStringLiteral("../Evil"), QStringLiteral("Good")};
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, r);
+        QVERIFY(o.started);
+        QVERIFY(!o.success);
+        QCOMPARE(TestSupport::readBytes(game.root() + QStringLiteral("/Evil.u")), QByteArray("keep me"));
+        QVERIFY(!QFileInfo::exists(game.path(QStringLiteral("Good.u"))));
+        QCOMPARE(o.rows.size(), 2);
+        QCOMPARE(o.rows[0].type, QStringLiteral("Error"));
+        QVERIFY(o.rows[0].message.contains(QStringLiteral("../Evil")));
+    }
+
+    void changedListIsWrittenToTheIni()
+    {
+        Game game;
+        game.installCompiler();
+        game.control(SuccessLog);
+        TestSupport::writeBytes(game.path(QStringLiteral("Game.ini")), "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Engine\r\n");
+        CompileRequest r = game.request();
+        r.rewriteIni = true;
+        r.backup = true;
+        r.packageList = {QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("MyMod")};
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, r);
+        QVERIFY(o.success);
+        QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Game.ini"))),
+                 QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Engine\r\nEditPackages=MyMod\r\n"));
+        QVERIFY(QFileInfo::exists(game.path(QStringLiteral("Game.ini.backup"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCompileRun)
+#include "tst_compilerun.moc"

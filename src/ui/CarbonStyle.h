@@ -1,0 +1,8 @@
+#pragma once
+
+class QApplication;
+
+// Lays Kelvo's dark "Carbon" style sheet, compiled in as a resource, over Fusion.
+// Returns false, after a warning on standard error, when the sheet cannot be loaded;
+// the program then goes on unstyled.
+bool ApplyCarbonStyle(QApplication &app);

@@ -1,0 +1,736 @@
+#include "ui/fMain.h"
+#include "ui_fMain.h"
+
+#include "compiler/ErrorListModel.h"
+#include "core/AppState.h"
+#include "core/FileError.h"
+#include "core/Language.h"
+#include "core/TextHelpers.h"
+#include "packages/EditPackages.h"
+#include "packages/GameSelection.h"
+#include "ui/Dialogs.h"
+#include "ui/LanguageApplier.h"
+#include "ui/MessageDialog.h"
+#include "ui/ShowCentered.h"
+#include "ui/fAbout.h"
+
+#if __has_include("compiler/CompileRun.h")
+#include "compiler/CompileRun.h"
+#define KELVO_HAVE_COMPILE_RUN 1
+#endif
+#if __has_include("ui/fAddPkg.h")
+#include "ui/fAddPkg.h"
+#define KELVO_HAVE_ADDPKG 1
+#endif
+#if __has_include("ui/fPkgFlags.h")
+#include "ui/fPkgFlags.h"
+#define KELVO_HAVE_PKGFLAGS 1
+#endif
+#if __has_include("ui/fOptions.h")
+#include "ui/fOptions.h"
+#define KELVO_HAVE_OPTIONS 1
+#endif
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace {
+
+const QString ShowLogText = QStringLiteral(">");
+const QString HideLogText = QStringLiteral("<");
+
+// The error list's columns at the design width.
+constexpr int ErrorColumnWidths[] = {40, 60, 400, 400};
+
+} // namespace
+
+TfrmMain::TfrmMain(AppState &state, QWidget *parent)
+    : QMainWindow(parent)
+    , m_state(state)
+    , m_ui(std::make_unique<Ui::TfrmMain>())
+{
+    m_ui->setupUi(this);
+    // Fixed single border, system menu and minimise box, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_compileCaption = m_ui->btnCompile->text();
+
+    m_errors = new ErrorListModel(this);
+    m_ui->ErrorList->setModel(m_errors);
+    for (int column = 0; column < int(std::size(ErrorColumnWidths)); ++column)
+        m_ui->ErrorList->header()->resizeSection(column, ErrorColumnWidths[column]);
+    m_ui->ErrorList->header()->setStretchLastSection(false);
+
+    m_popupFileList = new QMenu(this);
+    m_popupFileList->setObjectName(QStringLiteral("popupFileList"));
+    m_popupFileList->addAction(m_ui->mnuPkgAdd);
+    m_popupFileList->addAction(m_ui->mnuDelPkg);
+    m_popupFileList->addSeparator();
+    m_popupFileList->addAction(m_ui->mnuPkgFlags);
+    m_ui->mnuDelPkg->setEnabled(false);
+    m_ui->mnuPkgFlags->setEnabled(false);
+
+#ifdef KELVO_HAVE_COMPILE_RUN
+    m_run = new CompileRun(this);
+    connect(m_run, &CompileRun::outputLine, this, [this](const QString &line) {
+        m_ui->OutputList->appendPlainText(line);
+    });
+    connect(m_run, &CompileRun::finished, this, &TfrmMain::presentOutcome);
+#endif
+
+    setMessageAnchor(this);
+    setMessageTexts(&m_state.ui);
+    bindPackageList();
+    bindGameChooser();
+    connectControls();
+    m_ui->FileList->setFocus();
+
+    startUpFirstHalf();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (messageAnchor() == this)
+        setMessageAnchor(nullptr);
+    setMessageTexts(nullptr);
+}
+
+void TfrmMain::setDialogs(const MainDialogs &dialogs)
+{
+    m_dialogs = dialogs;
+#ifdef KELVO_HAVE_OPTIONS
+    if (m_dialogs.options)
+        connect(m_dialogs.options, &TfrmOptions::gamesApplied, this, &TfrmMain::afterGamesApplied);
+#endif
+}
+
+void TfrmMain::bindPackageList()
+{
+    QListView *view = m_ui->FileList;
+    view->setModel(&m_state.packages);
+    view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
+
+    // The model's current row is the one selection; the view follows it and feeds it.
+    auto viewToModel = [this](const QModelIndex &current) {
+        if (m_syncingSelection)
+            return;
+        m_syncingSelection = true;
+        m_state.packages.setCurrentRow(current.isValid() ? current.row() : -1);
+        m_syncingSelection = false;
+    };
+    auto modelToView = [this, view](int row) {
+        if (m_syncingSelection)
+            return;
+        m_syncingSelection = true;
+        if (row < 0) {
+            view->selectionModel()->clear();
+        } else {
+            const QModelIndex index = m_state.packages.index(row);
+            view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            view->scrollTo(index);
+        }
+        m_syncingSelection = false;
+        // Nothing selected: the buttons that act on the selection have nothing to act on.
+        if (row < 0) {
+            m_ui->btnDelete->setEnabled(false);
+            m_ui->btnArrangeUp->setEnabled(false);
+            m_ui->btnArrangeDown->setEnabled(false);
+        }
+    };
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, viewToModel);
+    connect(&m_state.packages, &PackageListModel::currentRowChanged, this, modelToView);
+    // A reset drops the view's selection; put the model's current row back.
+    connect(&m_state.packages, &QAbstractItemModel::modelReset, this,
+            [this, modelToView] { modelToView(m_state.packages.currentRow()); });
+    connect(&m_state.packages, &QAbstractItemModel::rowsMoved, this,
+            [this, modelToView] { modelToView(m_state.packages.currentRow()); });
+}
+
+void TfrmMain::bindGameChooser()
+{
+    m_ui->cbGame->setModel(&m_state.chooser);
+    // QComboBox picks row 0 by itself when rows arrive; the chooser's index rules.
+    auto sync = [this] {
+        const QSignalBlocker block(m_ui->cbGame);
+        m_ui->cbGame->setCurrentIndex(m_state.chooser.currentIndex());
+    };
+    connect(&m_state.chooser, &GameChooser::currentIndexChanged, this, sync);
+    connect(&m_state.chooser, &QAbstractItemModel::rowsInserted, this, sync);
+    connect(&m_state.chooser, &QAbstractItemModel::rowsRemoved, this, sync);
+    connect(&m_state.chooser, &QAbstractItemModel::modelReset, this, sync);
+    sync();
+}
+
+void TfrmMain::connectControls()
+{
+    connect(m_ui->btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
+    connect(m_ui->mnuPkgAdd, &QAction::triggered, this, &TfrmMain::btnAddClick);
+    connect(m_ui->btnDelete, &QPushButton::clicked, this, &TfrmMain::RemovePackage);
+    connect(m_ui->mnuDelPkg, &QAction::triggered, this, &TfrmMain::RemovePackage);
+    connect(m_ui->btnArrangeUp, &QPushButton::clicked, this, &TfrmMain::btnArrangeUpClick);
+    connect(m_ui->btnArrangeDown, &QPushButton::clicked, this, &TfrmMain::btnArrangeDownClick);
+    connect(m_ui->btnLog, &QPushButton::clicked, this, &TfrmMain::ToggleLogPanel);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
+    connect(m_ui->btnOptions, &QPushButton::clicked, this, &TfrmMain::btnOptionsClick);
+    connect(m_ui->cbGame, &QComboBox::activated, this, &TfrmMain::cbGameChange);
+    connect(m_ui->FileList, &QListView::clicked, this, &TfrmMain::UpdatePackageButtons);
+    connect(m_ui->FileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        m_popupFileList->popup(m_ui->FileList->viewport()->mapToGlobal(pos));
+    });
+    connect(m_ui->mnuPkgFlags, &QAction::triggered, this, &TfrmMain::mnuPkgFlagsClick);
+    connect(m_ui->btnCompile, &QPushButton::clicked, this, &TfrmMain::btnCompileClick);
+    connect(m_ui->btnExit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    QListView *view = m_ui->FileList;
+    if (watched == view->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            PreparePackageMenu(mouse->button(), mouse->position().toPoint());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // A click on an item arrives as the view's clicked signal; one beside the items
+            // counts as a click on the list too.
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && !view->indexAt(mouse->position().toPoint()).isValid())
+                QMetaObject::invokeMethod(this, &TfrmMain::UpdatePackageButtons, Qt::QueuedConnection);
+        }
+    } else if (watched == view && event->type() == QEvent::KeyRelease) {
+        // Moving the selection or ticking with the keyboard counts as a click.
+        UpdatePackageButtons();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::startUpFirstHalf()
+{
+    QFont windowFont = font();
+    windowFont.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    setFont(windowFont);
+
+    m_ui->btnArrangeUp->setEnabled(false);
+    m_ui->btnArrangeDown->setEnabled(false);
+
+    setBorder(true);
+    resize(794, 590);
+    runGuarded(this, [this] {
+        WindowSettings settings;
+        settings.params = m_ui->txtParams->text();
+        ReadSettingsFile(m_state, settings);
+        applyWindowSettings(settings);
+    });
+    runGuarded(this, [this] {
+        if (SelectGame(m_state, m_state.SelectedGameIndex))
+            enableCompileAndFocus();
+    });
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    startUpSecondHalf();
+}
+
+void TfrmMain::startUpSecondHalf()
+{
+    runGuarded(this, [this] { m_ui->btnAdd->setEnabled(FillGameLists(m_state)); });
+    runGuarded(this, [this] {
+        if (!LoadLanguage(m_state))
+            return;
+        applyLanguage();
+        if (m_dialogs.about)
+            m_dialogs.about->applyLanguage();
+#ifdef KELVO_HAVE_ADDPKG
+        if (m_dialogs.addPkg)
+            m_dialogs.addPkg->applyLanguage();
+#endif
+#ifdef KELVO_HAVE_PKGFLAGS
+        if (m_dialogs.pkgFlags)
+            m_dialogs.pkgFlags->applyLanguage();
+#endif
+#ifdef KELVO_HAVE_OPTIONS
+        if (m_dialogs.options)
+            m_dialogs.options->applyLanguage();
+#endif
+    });
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (isCompiling()) {
+        // The run's end closes the window again; the compiler is not left behind.
+        m_closeAfterRun = true;
+#ifdef KELVO_HAVE_COMPILE_RUN
+        m_run->stop();
+#endif
+        event->ignore();
+        return;
+    }
+    if (shutdown())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TfrmMain::shutdown()
+{
+    bool packagesWritten = true;
+    if (m_state.PackagesChanged && askQuestion(m_state.ui, QStringLiteral("Msg13"))) {
+        packagesWritten = false;
+        runGuarded(this, [this, &packagesWritten] {
+            WriteEditPackages(m_state.gameIniPath(), m_state.packages.names(), m_state.bBackup);
+            m_state.PackagesChanged = false;
+            packagesWritten = true;
+        });
+    }
+    runGuarded(this, [this] {
+        WriteSettingsFile(m_state, windowSettings(), m_state.editor, m_state.chooser.currentIndex());
+    });
+    // A package list the user wanted written but that could not be stays on screen;
+    // closing again asks again, and No leaves.
+    return packagesWritten;
+}
+
+WindowSettings TfrmMain::windowSettings() const
+{
+    WindowSettings s;
+    s.fixedBorder = m_fixedBorder;
+    s.left = pos().x();
+    s.top = pos().y();
+    s.width = width();
+    s.height = height();
+    s.activeView = m_ui->PageControl1->currentIndex();
+    s.params = m_ui->txtParams->text();
+    return s;
+}
+
+void TfrmMain::applyWindowSettings(const WindowSettings &settings)
+{
+    setBorder(settings.fixedBorder);
+    m_ui->btnLog->setText(settings.fixedBorder ? ShowLogText : HideLogText);
+    setLogHint();
+    setWindowSizeKeepingBorder(settings.width.value_or(width()), settings.height.value_or(height()));
+
+    // A position that no screen shows any more (a monitor was removed) is not used.
+    const QPoint wanted(settings.left.value_or(pos().x()), settings.top.value_or(pos().y()));
+    const QRect wantedRect(wanted, size());
+    bool visible = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        visible = visible || screen->availableGeometry().intersects(wantedRect);
+    if (visible || QGuiApplication::screens().isEmpty())
+        move(wanted);
+
+    m_ui->PageControl1->setCurrentIndex(settings.activeView);
+    m_ui->txtParams->setText(settings.params);
+}
+
+void TfrmMain::applyLanguage()
+{
+    using T = LanguageBinding::Target;
+    auto bind = [](const QString &key, const QString &objectName, T target) {
+        LanguageBinding b;
+        b.key = key;
+        b.objectName = objectName;
+        b.target = target;
+        return b;
+    };
+    auto custom = [](const QString &key, const QString &prefix, std::function<void(const QString &)> apply) {
+        LanguageBinding b;
+        b.key = key;
+        b.target = T::Custom;
+        b.prefix = prefix;
+        b.apply = std::move(apply);
+        return b;
+    };
+    auto headerColumn = [this](int column) {
+        return [this, column](const QString &text) {
+            QStringList captions = m_errors->headerCaptions();
+            while (captions.size() <= column)
+                captions.append(QString());
+            captions[column] = text;
+            m_errors->setHeaderCaptions(captions);
+        };
+    };
+    const QString blank = QStringLiteral(" ");
+    const LanguageTable table = {
+        bind(QStringLiteral("Packages"), QStringLiteral("lbPackages"), T::Text),
+        bind(QStringLiteral("AddPkg"), QStringLiteral("btnAdd"), T::ToolTip),
+        bind(QStringLiteral("RemPkg"), QStringLiteral("btnDelete"), T::ToolTip),
+        bind(QStringLiteral("PkgUp"), QStringLiteral("btnArrangeUp"), T::ToolTip),
+        bind(QStringLiteral("PkgDown"), QStringLiteral("btnArrangeDown"), T::ToolTip),
+        bind(QStringLiteral("Params"), QStringLiteral("lbParams"), T::Text),
+        bind(QStringLiteral("ParamsHint"), QStringLiteral("lbParams"), T::ToolTip),
+        // ShowLog or HideLog, whichever fits the panel's state now.
+        custom(QStringLiteral("ShowLog"), {}, [this](const QString &) { setLogHint(); }),
+        bind(QStringLiteral("Exit"), QStringLiteral("btnExit"), T::Text),
+        custom(QStringLiteral("Compile"), {},
+               [this](const QString &text) {
+                   m_compileCaption = text;
+                   if (!isCompiling())
+                       m_ui->btnCompile->setText(text);
+               }),
+        custom(QStringLiteral("Line"), blank, headerColumn(ErrorListModel::LineColumn)),
+        custom(QStringLiteral("Type"), blank, headerColumn(ErrorListModel::TypeColumn)),
+        custom(QStringLiteral("Message"), blank, headerColumn(ErrorListModel::MessageColumn)),
+        custom(QStringLiteral("File"), blank, headerColumn(ErrorListModel::FileColumn)),
+        bind(QStringLiteral("Error"), QStringLiteral("TabSheet1"), T::TabText),
+        bind(QStringLiteral("Log"), QStringLiteral("TabSheet2"), T::TabText),
+        bind(QStringLiteral("PkgSettings"), QStringLiteral("mnuPkgFlags"), T::Text),
+        bind(QStringLiteral("Game"), QStringLiteral("lbGame"), T::Text),
+        bind(QStringLiteral("GameHint"), QStringLiteral("lbGame"), T::ToolTip),
+        bind(QStringLiteral("Options"), QStringLiteral("btnOptions"), T::ToolTip),
+    };
+    ApplyLanguage(m_state.ui, this, table);
+}
+
+bool TfrmMain::logPanelOpen() const
+{
+    return width() != LogPanelCollapsedWidth;
+}
+
+bool TfrmMain::isCompiling() const
+{
+#ifdef KELVO_HAVE_COMPILE_RUN
+    return m_run && m_run->isRunning();
+#else
+    return false;
+#endif
+}
+
+QString TfrmMain::textOr(const QString &key, const QString &builtIn) const
+{
+    return m_state.ui.isLoaded() ? m_state.ui.value(key) : builtIn;
+}
+
+void TfrmMain::setLogHint()
+{
+    const bool open = m_ui->btnLog->text() == HideLogText;
+    m_ui->btnLog->setToolTip(open ? m_state.ui.text(QStringLiteral("HideLog"))
+                                  : textOr(QStringLiteral("ShowLog"), QStringLiteral("Show Log Window")));
+}
+
+void TfrmMain::setBorder(bool fixed)
+{
+    m_fixedBorder = fixed;
+    if (fixed) {
+        setFixedSize(size());
+    } else {
+        setMinimumSize(LogPanelCollapsedWidth, m_ui->pnlBottom->minimumHeight() + 120);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TfrmMain::setWindowSizeKeepingBorder(int width, int height)
+{
+    if (m_fixedBorder)
+        setFixedSize(width, height);
+    else
+        resize(width, height);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event)
+{
+    // At the collapsed width only the left column shows.
+    m_ui->pnlLog->setVisible(width() > LogPanelCollapsedWidth);
+    QMainWindow::resizeEvent(event);
+}
+
+void TfrmMain::setLogPanel(bool open)
+{
+    if (open) {
+        setBorder(false);
+        resize(LogPanelExpandedWidth, height());
+        m_ui->btnLog->setText(HideLogText);
+    } else {
+        setFixedSize(LogPanelCollapsedWidth, height());
+        setBorder(true);
+        m_ui->btnLog->setText(ShowLogText);
+    }
+    setLogHint();
+}
+
+void TfrmMain::ToggleLogPanel()
+{
+    if (width() == LogPanelCollapsedWidth) {
+        if (m_errors->count() > 0)
+            m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
+        setLogPanel(true);
+    } else {
+        setLogPanel(false);
+    }
+}
+
+void TfrmMain::enableCompileAndFocus()
+{
+    m_ui->btnCompile->setEnabled(true);
+    m_ui->btnCompile->setFocus();
+}
+
+void TfrmMain::UpdatePackageButtons()
+{
+    const PackageListModel &list = m_state.packages;
+    if (list.count() == 0)
+        return;
+    const int selected = list.currentRow();
+    m_ui->btnCompile->setEnabled(false);
+    m_ui->btnDelete->setEnabled(false);
+    if (list.checkedCount() > 0)
+        m_ui->btnCompile->setEnabled(true);
+    if (selected < 0)
+        m_ui->btnCompile->setEnabled(false);
+    if (selected >= 0)
+        m_ui->btnDelete->setEnabled(true);
+    if (selected == 0) {
+        m_ui->btnArrangeUp->setEnabled(false);
+        m_ui->btnArrangeDown->setEnabled(true);
+    }
+    if (selected > 0) {
+        m_ui->btnArrangeUp->setEnabled(true);
+        m_ui->btnArrangeDown->setEnabled(true);
+    }
+    if (selected >= 0 && selected == list.count() - 1) {
+        m_ui->btnArrangeDown->setEnabled(false);
+        m_ui->btnArrangeUp->setEnabled(true);
+    }
+}
+
+void TfrmMain::RemovePackage()
+{
+    const int selected = m_state.packages.currentRow();
+    if (selected < 0)
+        return;
+    if (!askQuestion(m_state.ui, QStringLiteral("Msg4"), m_state.packages.name(selected)))
+        return;
+    m_state.packages.removeAt(selected);
+    m_state.packages.setCurrentRow(-1);
+    m_ui->btnDelete->setEnabled(false);
+    m_ui->btnArrangeUp->setEnabled(false);
+    m_ui->btnArrangeDown->setEnabled(false);
+    if (m_state.packages.currentRow() < 0)
+        m_ui->btnCompile->setEnabled(false);
+    m_state.PackagesChanged = true;
+}
+
+void TfrmMain::MovePackageUp()
+{
+    m_ui->btnArrangeUp->setEnabled(true);
+    const int selected = m_state.packages.currentRow();
+    if (selected > 0)
+        m_state.packages.move(selected, selected - 1);
+    if (m_state.packages.currentRow() == 0)
+        m_ui->btnArrangeUp->setEnabled(false);
+}
+
+void TfrmMain::MovePackageDown()
+{
+    m_ui->btnArrangeDown->setEnabled(true);
+    const int selected = m_state.packages.currentRow();
+    const int count = m_state.packages.count();
+    if (selected < 0)
+        return;
+    if (selected + 2 == count)
+        m_ui->btnArrangeDown->setEnabled(false);
+    if (selected + 1 < count)
+        m_state.packages.move(selected, selected + 1);
+}
+
+void TfrmMain::btnArrangeUpClick()
+{
+    MovePackageUp();
+    m_ui->btnArrangeDown->setEnabled(true);
+    m_state.PackagesChanged = true;
+}
+
+void TfrmMain::btnArrangeDownClick()
+{
+    MovePackageDown();
+    m_ui->btnArrangeUp->setEnabled(true);
+    m_state.PackagesChanged = true;
+}
+
+void TfrmMain::PreparePackageMenu(Qt::MouseButton button, const QPoint &pos)
+{
+    m_ui->mnuDelPkg->setEnabled(false);
+    m_ui->mnuPkgFlags->setEnabled(false);
+    m_ui->mnuPkgFlags->setText(textOr(QStringLiteral("PkgSettings"), QStringLiteral("Package Settings...")));
+    if (button != Qt::RightButton)
+        return;
+    const QModelIndex index = m_ui->FileList->indexAt(pos);
+    if (!index.isValid())
+        return;
+    m_state.packages.setCurrentRow(index.row());
+    m_ui->mnuDelPkg->setEnabled(true);
+    m_ui->mnuPkgFlags->setEnabled(true);
+    m_ui->mnuPkgFlags->setText(ExpandMessage(m_state.ui.text(QStringLiteral("PkgSetting")), m_state.packages.name(index.row())));
+}
+
+void TfrmMain::btnAddClick()
+{
+#ifdef KELVO_HAVE_ADDPKG
+    if (m_dialogs.addPkg)
+        ShowCentered(m_dialogs.addPkg, this);
+#endif
+}
+
+void TfrmMain::mnuPkgFlagsClick()
+{
+#ifdef KELVO_HAVE_PKGFLAGS
+    if (m_dialogs.pkgFlags)
+        ShowCentered(m_dialogs.pkgFlags, this);
+#endif
+}
+
+void TfrmMain::Button1Click()
+{
+    if (m_dialogs.about)
+        ShowCentered(m_dialogs.about, this);
+}
+
+void TfrmMain::btnOptionsClick()
+{
+#ifdef KELVO_HAVE_OPTIONS
+    if (m_dialogs.options)
+        m_dialogs.options->openFromMain();
+#endif
+}
+
+void TfrmMain::afterGamesApplied()
+{
+    // The Options dialog rebuilt the chooser and loaded the chosen game again.
+    m_ui->btnAdd->setEnabled(m_state.chooser.currentIndex() >= 0);
+    if (m_state.packages.checkedCount() > 0)
+        enableCompileAndFocus();
+}
+
+void TfrmMain::cbGameChange(int index)
+{
+    m_ui->btnAdd->setEnabled(true);
+    runGuarded(this, [this, index] {
+        if (SelectGame(m_state, index))
+            enableCompileAndFocus();
+    });
+}
+
+void TfrmMain::btnCompileClick()
+{
+#ifdef KELVO_HAVE_COMPILE_RUN
+    if (isCompiling()) {
+        m_run->stop();
+        return;
+    }
+#endif
+    CompileCommand();
+}
+
+void TfrmMain::setRunning(bool running)
+{
+    // Nothing may start a second run or change the package list or the game meanwhile.
+    if (running) {
+        m_lockedWidgets.clear();
+        for (QWidget *w : {static_cast<QWidget *>(m_ui->FileList), static_cast<QWidget *>(m_ui->btnAdd),
+                           static_cast<QWidget *>(m_ui->btnDelete), static_cast<QWidget *>(m_ui->btnArrangeUp),
+                           static_cast<QWidget *>(m_ui->btnArrangeDown), static_cast<QWidget *>(m_ui->cbGame),
+                           static_cast<QWidget *>(m_ui->btnOptions)}) {
+            m_lockedWidgets.append({w, w->isEnabled()});
+            w->setEnabled(false);
+        }
+        m_ui->mnuPkgAdd->setEnabled(false);
+        const QString stop = m_state.ui.text(QStringLiteral("Stop"));
+        m_ui->btnCompile->setText(stop.isEmpty() ? QStringLiteral("Stop") : stop);
+        m_ui->btnCompile->setEnabled(true);
+    } else {
+        for (const auto &[widget, enabled] : std::as_const(m_lockedWidgets))
+            widget->setEnabled(enabled);
+        m_lockedWidgets.clear();
+        m_ui->mnuPkgAdd->setEnabled(true);
+        m_ui->btnCompile->setText(m_compileCaption);
+    }
+}
+
+#ifdef KELVO_HAVE_COMPILE_RUN
+
+void TfrmMain::CompileCommand()
+{
+    if (isCompiling())
+        return;
+    if (!askQuestion(m_state.ui, QStringLiteral("Msg11")))
+        return;
+
+    CompileRequest request;
+    request.systemDir = m_state.systemDir();
+    request.gameIniPath = m_state.gameIniPath();
+    request.rewriteIni = m_state.PackagesChanged;
+    request.packageList = m_state.packages.names();
+    request.tickedPackages = m_state.packages.checkedNames();
+    request.backup = m_state.bBackup;
+    request.params = m_ui->txtParams->text();
+    request.msgFailure = m_state.ui.text(QStringLiteral("Msg2"));
+    request.msgSuccess = m_state.ui.text(QStringLiteral("Msg3"));
+
+    m_ui->OutputList->clear();
+    setRunning(true);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    bool started = false;
+    runGuarded(this, [this, &request, &started] {
+        m_run->start(request);
+        started = true;
+        // start() has written the game INI when asked, or thrown before anything else.
+        if (request.rewriteIni)
+            m_state.PackagesChanged = false;
+    });
+    if (!started) {
+        QApplication::restoreOverrideCursor();
+        setRunning(false);
+    }
+}
+
+void TfrmMain::presentOutcome(const CompileOutcome &outcome)
+{
+    QApplication::restoreOverrideCursor();
+    setRunning(false);
+
+    if (!m_state.bAdvancedLog)
+        m_errors->clear();
+    // The whole log in one piece, so a long log shows at once. Without a log of this
+    // run the compiler's output, as it arrived, stays on show.
+    if (!outcome.logLines.isEmpty())
+        m_ui->OutputList->setPlainText(outcome.logLines.join(u'\n'));
+    m_errors->append(outcome.rows);
+
+    m_ui->btnCompile->setEnabled(false);
+    m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
+
+    if (m_closeAfterRun) {
+        m_closeAfterRun = false;
+        m_ui->btnCompile->setEnabled(true);
+        Q_EMIT compileFinished(outcome.success);
+        close();
+        return;
+    }
+    // Why a run failed beyond the log's own errors is in the error list's last rows.
+    if (outcome.success)
+        showInformation(m_state.ui, QStringLiteral("Msg1"));
+    else
+        setLogPanel(true);
+    m_ui->btnCompile->setEnabled(true);
+    Q_EMIT compileFinished(outcome.success);
+}
+
+#else
+
+void TfrmMain::CompileCommand() {}
+void TfrmMain::presentOutcome(const CompileOutcome &) {}
+
+#endif

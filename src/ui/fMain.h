@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/Settings.h"
+
+#include <QMainWindow>
+#include <QPoint>
+
+#include <memory>
+
+class AppState;
+class ErrorListModel;
+class QMenu;
+class TfrmAbout;
+class TfrmAddPkg;
+class TfrmOptions;
+class TfrmPkgFlags;
+class CompileRun;
+struct CompileOutcome;
+
+namespace Ui {
+class TfrmMain;
+}
+
+// The dialogs the main window opens; created after it, so they are handed over later.
+struct MainDialogs {
+    TfrmAddPkg *addPkg = nullptr;
+    TfrmPkgFlags *pkgFlags = nullptr;
+    TfrmAbout *about = nullptr;
+    TfrmOptions *options = nullptr;
+};
+
+// The tool's only top-level window: the package list with its buttons, the game
+// chooser, the compiler parameters and Compile, and the collapsible log panel.
+// Creating it reads the settings file and loads the saved game; showing it the first
+// time fills the game lists and applies the language file; closing it saves.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(AppState &state, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    AppState &state() { return m_state; }
+    void setDialogs(const MainDialogs &dialogs);
+
+    // The window's part of the settings file, as it stands now.
+    WindowSettings windowSettings() const;
+    void applyWindowSettings(const WindowSettings &settings);
+
+    void applyLanguage();
+    ErrorListModel *errorModel() const { return m_errors; }
+    bool fixedBorder() const { return m_fixedBorder; }
+    bool logPanelOpen() const;
+    bool isCompiling() const;
+
+    // The commands behind the buttons; public so the rules can be driven directly.
+    void RemovePackage();
+    void MovePackageUp();
+    void MovePackageDown();
+    void ToggleLogPanel();
+    void UpdatePackageButtons();
+    void PreparePackageMenu(Qt::MouseButton button, const QPoint &pos);
+    void CompileCommand();
+
+Q_SIGNALS:
+    // A compile run has ended and its outcome is on show (tests wait for it).
+    void compileFinished(bool success);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void startUpFirstHalf();
+    void startUpSecondHalf();
+    bool shutdown();
+    void connectControls();
+    void bindPackageList();
+    void bindGameChooser();
+
+    void btnAddClick();
+    void btnArrangeUpClick();
+    void btnArrangeDownClick();
+    void Button1Click();
+    void btnOptionsClick();
+    void cbGameChange(int index);
+    void mnuPkgFlagsClick();
+    void btnCompileClick();
+    void afterGamesApplied();
+
+    void setBorder(bool fixed);
+    void setWindowSizeKeepingBorder(int width, int height);
+    void setLogPanel(bool open);
+    void setLogHint();
+    void enableCompileAndFocus();
+    QString textOr(const QString &key, const QString &builtIn) const;
+
+    void setRunning(bool running);
+    void presentOutcome(const CompileOutcome &outcome);
+
+    AppState &m_state;
+    std::unique_ptr<Ui::TfrmMain> m_ui;
+    ErrorListModel *m_errors = nullptr;
+    QMenu *m_popupFileList = nullptr;
+    CompileRun *m_run = nullptr;
+    MainDialogs m_dialogs;
+    bool m_fixedBorder = true;
+    bool m_shown = false;
+    bool m_closeAfterRun = false;
+    bool m_syncingSelection = false;
+    QString m_compileCaption;
+    QList<QPair<QWidget *, bool>> m_lockedWidgets;
+};

@@ -17,8 +17,57 @@
 #define KELVO_HAVE_OPTIONS 1
 #endif
 
+#include "ui/Dialogs.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+bool savePicture(QWidget *widget, const QString &folder, const QString &name)
+{
+    const QString path = QDir(folder).filePath(name);
+    if (widget->grab().save(path))
+        return true;
+    std::fprintf(stderr, "kelvo: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+// Pictures of the real windows for the documentation: the main window with the log
+// panel closed, then after a compile (which must fail, so the panel opens) with the
+// error list and the log, then the About box. Every question is answered Yes.
+void takeScreenshots(TfrmMain &mainWindow, TfrmAbout *about, const QString &folder)
+{
+    QDir().mkpath(folder);
+    setMessageHandler([](QWidget *, const MessageRequest &request) {
+        return request.buttons.contains(MessageButton::Yes) ? MessageButton::Yes : MessageButton::OK;
+    });
+    QObject::connect(&mainWindow, &TfrmMain::compileFinished, &mainWindow, [&mainWindow, about, folder] {
+        auto *pages = mainWindow.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        bool ok = savePicture(&mainWindow, folder, QStringLiteral("main-errors.png"));
+        pages->setCurrentIndex(1);
+        ok = savePicture(&mainWindow, folder, QStringLiteral("main-log.png")) && ok;
+        pages->setCurrentIndex(0);
+        about->show();
+        ok = savePicture(about, folder, QStringLiteral("about.png")) && ok;
+        about->hide();
+        QCoreApplication::exit(ok ? 0 : 1);
+    });
+    QTimer::singleShot(0, &mainWindow, [&mainWindow, folder] {
+        if (!savePicture(&mainWindow, folder, QStringLiteral("main-closed.png")))
+            QCoreApplication::exit(1);
+        mainWindow.CompileCommand();
+        if (!mainWindow.isCompiling())
+            QCoreApplication::exit(1);
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -34,6 +83,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption configDir(QStringLiteral("config-dir"),
                                        QStringLiteral("Read and write kelvo.ini in <dir>."), QStringLiteral("dir"));
     parser.addOption(configDir);
+    QCommandLineOption screenshots(QStringLiteral("screenshots"), QStringLiteral("Save pictures of the windows in <dir>."),
+                                   QStringLiteral("dir"));
+    screenshots.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(screenshots);
     parser.process(app);
     if (parser.isSet(configDir))
         AppPaths::setConfigDirOverride(parser.value(configDir));
@@ -57,5 +110,7 @@ int main(int argc, char *argv[])
 #endif
     mainWindow.setDialogs(dialogs);
     mainWindow.show();
+    if (parser.isSet(screenshots))
+        takeScreenshots(mainWindow, dialogs.about, parser.value(screenshots));
     return app.exec();
 }

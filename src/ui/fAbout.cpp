@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QUrl>
@@ -50,6 +51,8 @@ void TfrmAbout::showEvent(QShowEvent *event)
     title.setPointSize(26);
     m_ui->lbTitle->setFont(title);
     m_ui->lbVersion->setText(aboutVersionLine(QStringLiteral(KELVO_VERSION)));
+    // The larger title needs its room at once, not after the next layout pass.
+    m_ui->imgBanner->layout()->activate();
     QDialog::showEvent(event);
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/Settings.h"
+#include "ui/LanguageApplier.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class AppState;
+class GameRegistry;
+
+namespace Ui {
+class TfrmOptions;
+}
+
+// The Options dialog: the game editor (one row per game: name, folder, INI), game
+// discovery and the backup option. Apply and OK write kelvo.ini, rebuild the main
+// window's game chooser and load the chosen game.
+class TfrmOptions : public QDialog
+{
+    Q_OBJECT
+public:
+    // windowSettings gives the main window's part of kelvo.ini at the moment of writing.
+    TfrmOptions(AppState &state, std::function<WindowSettings()> windowSettings, QWidget *parent = nullptr);
+    ~TfrmOptions() override;
+
+    // The main window's "..." button: marks the chosen game, then shows the dialog
+    // centred on the main window. Returns the dialog's result.
+    int openFromMain();
+
+    // Where Find Games looks; the system's registry (or Wine prefix) unless replaced.
+    void setGameRegistry(std::shared_ptr<const GameRegistry> registry);
+
+    static const LanguageTable &languageTable();
+    void applyLanguage();
+
+Q_SIGNALS:
+    // After Apply or OK tried to write the settings, rebuild the chooser and load the
+    // chosen game (also when a file error stopped it part way), so the main window
+    // refreshes its buttons.
+    void gamesApplied();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    void GameListMouseDown();
+    void btnAddClick();
+    void btnDeleteClick();
+    void btnDelAllClick();
+    void btnFindGamesClick();
+    void btnBrowseFolderClick();
+    void btnBrowseIniClick();
+    void btnApplyClick();
+    void btnOKClick();
+    void ClearInput();
+
+    void setAddMode(bool addMode);
+    void setIniControlsEnabled(bool enabled);
+    void showRows();
+
+    AppState &m_state;
+    std::function<WindowSettings()> m_windowSettings;
+    std::shared_ptr<const GameRegistry> m_registry;
+    std::unique_ptr<Ui::TfrmOptions> m_ui;
+    bool m_addMode = true;
+    bool m_showingRows = false; // selection changes made by the dialog itself
+};

@@ -1,0 +1,138 @@
+#include "ui/fPkgFlags.h"
+#include "ui_fPkgFlags.h"
+
+#include "core/AppState.h"
+#include "packages/NewPackage.h"
+#include "packages/PackageSettings.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageDialog.h"
+
+TfrmPkgFlags::TfrmPkgFlags(AppState &state, QWidget *parent)
+    : QDialog(parent)
+    , m_state(state)
+    , m_ui(std::make_unique<Ui::TfrmPkgFlags>())
+{
+    m_ui->setupUi(this);
+    setFixedSize(size().expandedTo(minimumSizeHint()));
+
+    // The items come from the layout file; make sure each carries a tick mark.
+    Q_ASSERT(m_ui->FlagList->count() == kPackageFlagCount);
+    for (int i = 0; i < m_ui->FlagList->count(); ++i) {
+        QListWidgetItem *item = m_ui->FlagList->item(i);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+
+    connect(m_ui->btnOk, &QPushButton::clicked, this, &TfrmPkgFlags::btnOkClick);
+    connect(m_ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmPkgFlags::~TfrmPkgFlags() = default;
+
+const LanguageTable &TfrmPkgFlags::languageTable()
+{
+    using T = LanguageBinding::Target;
+    const auto bind = [](const QString &key, const QString &objectName, T target) {
+        LanguageBinding b;
+        b.key = key;
+        b.objectName = objectName;
+        b.target = target;
+        return b;
+    };
+    static const LanguageTable table{
+        bind(QStringLiteral("PkgSettings"), QString(), T::WindowTitle),
+        bind(QStringLiteral("Folders"), QStringLiteral("lbFolders"), T::Text),
+        bind(QStringLiteral("PkgFlags"), QStringLiteral("lbFlags"), T::Text),
+        bind(QStringLiteral("OK"), QStringLiteral("btnOk"), T::Text),
+        bind(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), T::Text),
+    };
+    return table;
+}
+
+void TfrmPkgFlags::applyLanguage()
+{
+    ApplyLanguage(m_state.ui, this, languageTable());
+}
+
+QCheckBox *TfrmPkgFlags::folderBox(int folder) const
+{
+    switch (AssetFolder(folder)) {
+    case AssetFolder::Models:
+        return m_ui->cbModels;
+    case AssetFolder::Sounds:
+        return m_ui->cbSounds;
+    case AssetFolder::Textures:
+        break;
+    }
+    return m_ui->cbTextures;
+}
+
+void TfrmPkgFlags::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    runGuarded(this, [this] { LoadSettings(); });
+}
+
+void TfrmPkgFlags::LoadSettings()
+{
+    for (int i = 0; i < kAssetFolderCount; ++i) {
+        folderBox(i)->setEnabled(true);
+        folderBox(i)->setChecked(false);
+    }
+    // Cleared as well, so one package never shows the flags of the one shown before.
+    for (int i = 0; i < m_ui->FlagList->count(); ++i)
+        m_ui->FlagList->item(i)->setCheckState(Qt::Unchecked);
+    m_package.clear();
+    m_ui->btnOk->setEnabled(false);
+
+    const int row = m_state.packages.currentRow();
+    if (row < 0 || row >= m_state.packages.count() || m_state.GamePath.isEmpty())
+        return;
+    const QString name = m_state.packages.name(row);
+    if (!isUsablePackageFolderName(name)) {
+        ShowMessageDialog(m_state.ui, unusablePackageNameMessage(name), MessageKind::Warning, {MessageButton::OK},
+                          {m_state.ui.text(QStringLiteral("OK"))});
+        return;
+    }
+    m_package = name;
+    m_ui->btnOk->setEnabled(true);
+
+    const PackageSettingsState settings = readPackageSettings(m_state.GamePath, name);
+    if (!settings.packageFolderExists) {
+        if (askQuestion(m_state.ui, QStringLiteral("Msg9"), name))
+            createPackageClassesFolder(m_state.GamePath, name);
+        return;
+    }
+    for (int i = 0; i < kAssetFolderCount; ++i) {
+        if (settings.assetFolders[i]) {
+            folderBox(i)->setChecked(true);
+            folderBox(i)->setEnabled(false); // an existing folder cannot be unticked
+        }
+    }
+    for (int i = 0; i < kPackageFlagCount; ++i)
+        m_ui->FlagList->item(i)->setCheckState(settings.flags[i] ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrmPkgFlags::btnOkClick()
+{
+    runGuarded(this, [this] { SavePackageSettings(); });
+}
+
+void TfrmPkgFlags::SavePackageSettings()
+{
+    if (m_package.isEmpty())
+        return; // OK is disabled then: there is no usable package to write for
+    if (!askQuestion(m_state.ui, QStringLiteral("Msg10"))) {
+        reject();
+        return;
+    }
+    std::array<bool, kAssetFolderCount> folders{};
+    for (int i = 0; i < kAssetFolderCount; ++i)
+        folders[i] = folderBox(i)->isChecked();
+    PackageFlags flags{};
+    for (int i = 0; i < kPackageFlagCount; ++i)
+        flags[i] = m_ui->FlagList->item(i)->checkState() == Qt::Checked;
+    // A failure throws before accept(), so the dialog stays open.
+    writePackageSettings(m_state.GamePath, m_package, folders, flags);
+    accept();
+}

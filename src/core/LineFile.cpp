@@ -40,46 +40,93 @@ char encodeCp1252Char(char16_t c)
     return '?';
 }
 
+// The length of the valid UTF-8 sequence at p[i], or 0 when the byte starts none.
+int utf8SequenceLength(const char *p, qsizetype i, qsizetype n)
+{
+    const auto b = static_cast<unsigned char>(p[i]);
+    if (b < 0x80)
+        return 1;
+    int len;
+    char32_t cp;
+    if ((b & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > n)
+        return 0;
+    for (int k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(p[i + k]);
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    const char32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
 // True when the bytes hold at least one non-ASCII character and are valid UTF-8.
 bool isNonAsciiUtf8(const char *p, qsizetype n)
 {
     bool nonAscii = false;
-    qsizetype i = 0;
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(p[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        nonAscii = true;
-        int len;
-        char32_t cp;
-        if ((b & 0xE0) == 0xC0) {
-            len = 2;
-            cp = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-            cp = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-            cp = b & 0x07;
-        } else {
+    for (qsizetype i = 0; i < n;) {
+        const int len = utf8SequenceLength(p, i, n);
+        if (len == 0)
             return false;
-        }
-        if (i + len > n)
-            return false;
-        for (int k = 1; k < len; ++k) {
-            const auto c = static_cast<unsigned char>(p[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        const char32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+        nonAscii = nonAscii || len > 1;
         i += len;
     }
     return nonAscii;
+}
+
+// A byte that is not valid UTF-8 in a file marked as UTF-8 becomes the lone surrogate
+// U+DC80..U+DCFF and turns back into the same byte when written, so a stray 8-bit
+// character in such a file survives a rewrite.
+QString decodeUtf8KeepingBadBytes(const char *p, qsizetype n)
+{
+    QString text;
+    text.reserve(n);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n;) {
+        const int len = utf8SequenceLength(p, i, n);
+        if (len > 0) {
+            i += len;
+            continue;
+        }
+        text += QString::fromUtf8(p + run, i - run);
+        text += QChar(char16_t(0xDC00 | static_cast<unsigned char>(p[i])));
+        run = ++i;
+    }
+    text += QString::fromUtf8(p + run, n - run);
+    return text;
+}
+
+QByteArray encodeUtf8KeepingBadBytes(QStringView text)
+{
+    QByteArray out;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool kept = c >= 0xDC80 && c <= 0xDCFF && (i == 0 || !text[i - 1].isHighSurrogate());
+        if (!kept)
+            continue;
+        out += text.mid(run, i - run).toUtf8();
+        out += char(c & 0xFF);
+        run = i + 1;
+    }
+    if (run == 0)
+        return text.toUtf8();
+    out += text.mid(run).toUtf8();
+    return out;
 }
 
 QString decodeUtf16(const char *data, qsizetype size, QStringConverter::Encoding enc)
@@ -102,7 +149,7 @@ QString LineFile::decode(const QByteArray &bytes, Encoding *encoding)
     QString text;
     if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
         enc = Encoding::Utf8Bom;
-        text = QString::fromUtf8(d + 3, n - 3);
+        text = decodeUtf8KeepingBadBytes(d + 3, n - 3);
     } else if (n >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
         enc = Encoding::Utf16LE;
         text = decodeUtf16(d + 2, n - 2, QStringConverter::Utf16LE);
@@ -125,9 +172,9 @@ QByteArray LineFile::encode(QStringView text, Encoding encoding)
 {
     switch (encoding) {
     case Encoding::Utf8:
-        return text.toUtf8();
+        return encodeUtf8KeepingBadBytes(text);
     case Encoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        return QByteArray("\xEF\xBB\xBF") + encodeUtf8KeepingBadBytes(text);
     case Encoding::Utf16LE:
     case Encoding::Utf16BE: {
         const bool le = encoding == Encoding::Utf16LE;

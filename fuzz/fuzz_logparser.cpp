@@ -1,0 +1,42 @@
+// The compiler log parser: any log gives at most one row per line plus the summary,
+// the summary comes last, and the run fails exactly when a line reports an error or a
+// crash.
+#include "FuzzSupport.h"
+
+#include "compiler/LogParser.h"
+#include "core/LineFile.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QStringList lines = LineFile::fromBytes(bytes).lines;
+
+    QList<ErrorRow> rows;
+    rows.append({QStringLiteral("1"), QStringLiteral("Error"), QStringLiteral("earlier run"), QString()});
+    const bool success = ParseCompilerLog(lines, QStringLiteral("FAILED"), QStringLiteral("OK"), rows);
+
+    FUZZ_CHECK(rows.first().message == QStringLiteral("earlier run")); // appends, never replaces
+    FUZZ_CHECK(rows.size() - 1 <= lines.size() + 1);
+    const ErrorRow &summary = rows.last();
+    FUZZ_CHECK(summary.line.isEmpty() && summary.type.isEmpty() && summary.file.isEmpty());
+    FUZZ_CHECK(summary.message.startsWith(success ? QStringLiteral("OK, ") : QStringLiteral("FAILED, ")));
+
+    bool errorLine = false, crashLine = false, crashAnywhere = false;
+    for (const QString &line : lines) {
+        errorLine = errorLine || line.contains(QLatin1String("Error:"));
+        crashLine = crashLine || line.startsWith(QLatin1String("Critical:"));
+        crashAnywhere = crashAnywhere || line.contains(QLatin1String("Critical:"));
+    }
+    if (errorLine || crashLine)
+        FUZZ_CHECK(!success);
+    if (!success)
+        FUZZ_CHECK(errorLine || crashAnywhere);
+
+    for (const QString &line : lines) {
+        if (const std::optional<ErrorRow> row = ParseLogLine(line))
+            FUZZ_CHECK(row->message.size() <= line.size() && row->file.size() <= line.size());
+    }
+    return 0;
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (the "fuzz" preset, clang) and runs each for a while
+# on a seed corpus of real game files and the small seeds in fuzz/seeds/.
+#   scripts/fuzz.sh [seconds per target, default 20] [target ...]
+# FUZZ_MAX_LEN (default 16384) is the largest input tried; real files are cut to it.
+# A target that finds a crash or a broken property stops the script with status 1;
+# the failing input is kept in build/fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-20}"
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    targets=(linefile inistore settings editpackages logparser wineregistry)
+fi
+
+if ! command -v clang++ >/dev/null; then
+    echo "fuzz: clang++ is not installed; fuzz runs skipped"
+    exit 0
+fi
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }\n' > "$probe/p.cpp"
+if ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
+    echo "fuzz: clang has no libFuzzer (package libclang-rt-dev); fuzz runs skipped"
+    exit 0
+fi
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+realworld="${KELVO_REALWORLD_DIR:-$(cd .. && pwd)/shared/realworld}"
+findings=build/fuzz/findings
+mkdir -p "$findings"
+
+# Real files worth starting from, per target.
+seed_dirs() {
+    case "$1" in
+        linefile)     echo ini int logs stdout upkg ;;
+        inistore)     echo ini int upkg ;;
+        settings)     echo ini ;;
+        editpackages) echo ini ;;
+        logparser)    echo logs stdout ;;
+        wineregistry) echo "" ;;
+    esac
+}
+
+status=0
+printf '%-14s %8s %12s %10s %8s\n' target seconds executions exec/s corpus
+for t in "${targets[@]}"; do
+    corpus="$probe/corpus_$t"
+    mkdir -p "$corpus"
+    cp fuzz/seeds/"$t"/* "$corpus"/ 2>/dev/null || true
+    if [ -d "$realworld" ]; then
+        for d in $(seed_dirs "$t"); do
+            cp "$realworld/$d"/* "$corpus"/ 2>/dev/null || true
+        done
+    fi
+    log="build/fuzz/fuzz_$t.log"
+    set +e
+    ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:allocator_may_return_null=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    QT_LOGGING_RULES="*.debug=false" \
+    "build/fuzz/bin/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        -max_len="${FUZZ_MAX_LEN:-16384}" -print_final_stats=1 -artifact_prefix="$findings/${t}-" "$corpus" >"$log" 2>&1
+    rc=$?
+    set -e
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
+    rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo '?')
+    files=$(ls "$corpus" | wc -l)
+    printf '%-14s %8s %12s %10s %8s\n' "$t" "$seconds" "$runs" "$rate" "$files"
+    if [ $rc -ne 0 ]; then
+        echo "fuzz_$t FAILED (status $rc); log: $log; input kept in $findings/"
+        grep -E 'property failed|ERROR: |SUMMARY' "$log" | head -5
+        status=1
+    fi
+done
+exit $status

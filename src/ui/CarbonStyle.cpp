@@ -6,15 +6,21 @@
 
 #include <cstdio>
 
-// Resources of a static library must be registered by name; outside any namespace.
-static void initKelvoResources()
+// Resources of a static library must be registered by name, outside any namespace.
+static void registerKelvoResources()
 {
     Q_INIT_RESOURCE(kelvo);
 }
 
+void initUiResources()
+{
+    static const bool registered = (registerKelvoResources(), true);
+    Q_UNUSED(registered);
+}
+
 bool ApplyCarbonStyle(QApplication &app)
 {
-    initKelvoResources();
+    initUiResources();
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
     QFile sheet(QStringLiteral(":/kelvo/carbon.qss"));

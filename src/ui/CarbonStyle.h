@@ -6,3 +6,6 @@ class QApplication;
 // Returns false, after a warning on standard error, when the sheet cannot be loaded;
 // the program then goes on unstyled.
 bool ApplyCarbonStyle(QApplication &app);
+
+// Makes the pictures and the style sheet compiled into the ui library available.
+void initUiResources();

@@ -1,6 +1,8 @@
 #include "ui/fAbout.h"
 #include "ui_fAbout.h"
 
+#include "ui/CarbonStyle.h"
+
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QLayout>
@@ -27,6 +29,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::TfrmAbout>())
 {
+    initUiResources();
     m_ui->setupUi(this);
     setFixedSize(size());
     QFont dialogFont = font();

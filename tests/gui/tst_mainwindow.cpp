@@ -1,0 +1,541 @@
+#include "compiler/ErrorListModel.h"
+#include "core/AppState.h"
+#include "core/IniStore.h"
+#include "support/TestSupport.h"
+#include "ui/Dialogs.h"
+#include "ui/fMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The main window driven as a user would: controls found by name, questions answered
+// through the message seam, the compiler played by the stand-in program.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void singleSelectedPackage_upEnabledDownDisabled();
+    void movingToTheEnds_disablesTheMoveButton();
+    void movedPackage_keepsItsTickMark();
+    void removingOnlyTickedPackage_leavesCompileDisabled();
+    void removeAnsweredNo_keepsThePackage();
+    void logPanel_togglesWidthAndBorder();
+    void logPanel_opensOnErrorsPage();
+    void packageMenu_rightClickSelectsAndNamesThePackage();
+
+    void startUp_restoresWindowParamsGameAndTicks();
+    void startUp_withoutSettingsKeepsBuiltInLayout();
+    void shutdown_unchangedListDoesNotAskButWritesSettings();
+    void shutdown_changedListAsksAndWritesOnYes();
+    void shutdown_changedListAnsweredNoLeavesIni();
+
+    void compile_successShowsMsg1AndFillsLog();
+    void compile_failureFillsErrorsAndOpensPanel();
+    void compile_answeredNoRunsNothing();
+    void compile_locksControlsAndStopEndsRun();
+    void compile_closingDuringRunStopsItFirst();
+
+private:
+    struct Asked {
+        QString text;
+        MessageKind kind;
+    };
+    void makeGame(const QStringList &packages);
+    void writeSettings(const QString &extra = {});
+    void writeControl(const QString &body, const QString &log);
+    bool installCompiler();
+    std::unique_ptr<TfrmMain> makeWindow();
+    template<typename T>
+    T *child(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("no child %s", name);
+        return c;
+    }
+    void clickRow(TfrmMain *w, int row);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppState> m_state;
+    QString m_game;
+    QList<Asked> m_asked;
+    QList<MessageButton> m_answers; // taken in order; Yes/OK when they run out
+};
+
+void TestMainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_state = std::make_unique<AppState>();
+    m_state->settingsPath = m_dir->filePath(QStringLiteral("kelvo.ini"));
+    m_game = m_dir->filePath(QStringLiteral("Game"));
+    m_asked.clear();
+    m_answers.clear();
+    setMessageHandler([this](QWidget *, const MessageRequest &r) {
+        m_asked.append({r.text, r.kind});
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        return r.buttons.contains(MessageButton::Yes) ? MessageButton::Yes : MessageButton::OK;
+    });
+}
+
+void TestMainWindow::cleanup()
+{
+    setMessageHandler({});
+    m_state.reset();
+    m_dir.reset();
+}
+
+void TestMainWindow::makeGame(const QStringList &packages)
+{
+    QByteArray ini = "[Engine.Engine]\r\nFoo=1\r\n[Editor.EditorEngine]\r\n";
+    for (const QString &p : packages)
+        ini += "EditPackages=" + p.toLatin1() + "\r\n";
+    ini += "[Other]\r\nBar=2\r\n";
+    QDir().mkpath(m_game + QStringLiteral("/System"));
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/Game.ini"), ini);
+}
+
+void TestMainWindow::writeSettings(const QString &extra)
+{
+    const QString text = QStringLiteral("[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Test Game|%1|Game.ini|True\r\n")
+                             .arg(m_game)
+        + extra;
+    TestSupport::writeBytes(m_state->settingsPath, text.toUtf8());
+}
+
+bool TestMainWindow::installCompiler()
+{
+    const QString standin = QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin");
+    if (!QFile::exists(standin))
+        return false;
+    const QString target = m_game + QStringLiteral("/System/ucc");
+    QFile::remove(target);
+    return QFile::copy(standin, target)
+        && QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
+}
+
+void TestMainWindow::writeControl(const QString &body, const QString &log)
+{
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/standin.log"), log.toUtf8());
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/ucc-standin.ini"),
+                            (QStringLiteral("log=standin.log\n") + body).toUtf8());
+}
+
+std::unique_ptr<TfrmMain> TestMainWindow::makeWindow()
+{
+    auto w = std::make_unique<TfrmMain>(*m_state);
+    w->show();
+    return w;
+}
+
+void TestMainWindow::clickRow(TfrmMain *w, int row)
+{
+    auto *list = child<QListView>(w, "FileList");
+    const QRect rect = list->visualRect(m_state->packages.index(row));
+    // Right of the tick box, so the click selects without ticking.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
+}
+
+void TestMainWindow::singleSelectedPackage_upEnabledDownDisabled()
+{
+    makeGame({QStringLiteral("Only")});
+    writeSettings();
+    auto w = makeWindow();
+    clickRow(w.get(), 0);
+    QCOMPARE(m_state->packages.currentRow(), 0);
+    QVERIFY(child<QPushButton>(w.get(), "btnArrangeUp")->isEnabled());
+    QVERIFY(!child<QPushButton>(w.get(), "btnArrangeDown")->isEnabled());
+    QVERIFY(child<QPushButton>(w.get(), "btnDelete")->isEnabled());
+    QVERIFY(!child<QPushButton>(w.get(), "btnCompile")->isEnabled()); // nothing ticked
+}
+
+void TestMainWindow::movingToTheEnds_disablesTheMoveButton()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    writeSettings();
+    auto w = makeWindow();
+    auto *up = child<QPushButton>(w.get(), "btnArrangeUp");
+    auto *down = child<QPushButton>(w.get(), "btnArrangeDown");
+
+    clickRow(w.get(), 1); // B, the second-to-last
+    QVERIFY(down->isEnabled());
+    QTest::mouseClick(down, Qt::LeftButton);
+    QCOMPARE(m_state->packages.names(), QStringList({"A", "C", "B"}));
+    QCOMPARE(m_state->packages.currentRow(), 2);
+    QVERIFY(!down->isEnabled());
+    QVERIFY(up->isEnabled());
+    QVERIFY(m_state->PackagesChanged);
+
+    clickRow(w.get(), 1); // C, the second
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(m_state->packages.names(), QStringList({"C", "A", "B"}));
+    QCOMPARE(m_state->packages.currentRow(), 0);
+    QVERIFY(!up->isEnabled());
+    QVERIFY(down->isEnabled());
+}
+
+void TestMainWindow::movedPackage_keepsItsTickMark()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    writeSettings(QStringLiteral("[Packages]\r\nNumPkg=3\r\nPackage0=A,True\r\nPackage1=B,False\r\nPackage2=C,False\r\n"));
+    auto w = makeWindow();
+    QCOMPARE(m_state->packages.count(), 3);
+    QVERIFY(m_state->packages.isChecked(0));
+    clickRow(w.get(), 0);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnArrangeDown"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnArrangeDown"), Qt::LeftButton);
+    QCOMPARE(m_state->packages.names(), QStringList({"B", "C", "A"}));
+    QCOMPARE(m_state->packages.checkedNames(), QStringList({"A"}));
+    // The view shows the tick where the package went.
+    auto *list = child<QListView>(w.get(), "FileList");
+    QCOMPARE(list->model()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(list->currentIndex().row(), 2);
+}
+
+void TestMainWindow::removingOnlyTickedPackage_leavesCompileDisabled()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("MyMod")});
+    writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,False\r\nPackage1=MyMod,True\r\n"));
+    auto w = makeWindow();
+    auto *compile = child<QPushButton>(w.get(), "btnCompile");
+    QVERIFY(compile->isEnabled()); // restored tick
+    clickRow(w.get(), 1);
+    QVERIFY(compile->isEnabled());
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
+    QCOMPARE(m_asked.size(), 1);
+    QCOMPARE(m_asked[0].kind, MessageKind::Question);
+    QVERIFY2(m_asked[0].text.contains(QStringLiteral("MyMod")), qPrintable(m_asked[0].text));
+    QCOMPARE(m_state->packages.names(), QStringList({"A"}));
+    QVERIFY(m_state->PackagesChanged);
+    QVERIFY(!compile->isEnabled());
+    QVERIFY(!child<QPushButton>(w.get(), "btnDelete")->isEnabled());
+    QVERIFY(!child<QPushButton>(w.get(), "btnArrangeUp")->isEnabled());
+    QVERIFY(!child<QPushButton>(w.get(), "btnArrangeDown")->isEnabled());
+
+    clickRow(w.get(), 0);
+    QVERIFY(!compile->isEnabled());
+}
+
+void TestMainWindow::removeAnsweredNo_keepsThePackage()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    writeSettings();
+    auto w = makeWindow();
+    clickRow(w.get(), 0);
+    m_answers = {MessageButton::No};
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
+    QCOMPARE(m_state->packages.names(), QStringList({"A", "B"}));
+    QVERIFY(!m_state->PackagesChanged);
+    QVERIFY(child<QPushButton>(w.get(), "btnDelete")->isEnabled());
+}
+
+void TestMainWindow::logPanel_togglesWidthAndBorder()
+{
+    makeGame({QStringLiteral("A")});
+    writeSettings(QStringLiteral("[Main]\r\nbShowLog=false\r\n"));
+    auto w = makeWindow();
+    auto *log = child<QPushButton>(w.get(), "btnLog");
+    QCOMPARE(w->width(), LogPanelCollapsedWidth);
+    QVERIFY(w->fixedBorder());
+    QCOMPARE(w->minimumWidth(), w->maximumWidth());
+    QCOMPARE(log->text(), QStringLiteral(">"));
+
+    QTest::mouseClick(log, Qt::LeftButton);
+    QCOMPARE(w->width(), LogPanelExpandedWidth);
+    QVERIFY(!w->fixedBorder());
+    QVERIFY(w->minimumWidth() < w->maximumWidth());
+    QCOMPARE(log->text(), QStringLiteral("<"));
+    QCOMPARE(log->toolTip(), m_state->ui.text(QStringLiteral("HideLog")));
+    QVERIFY(child<QTabWidget>(w.get(), "PageControl1")->isVisible());
+
+    QTest::mouseClick(log, Qt::LeftButton);
+    QCOMPARE(w->width(), LogPanelCollapsedWidth);
+    QVERIFY(w->fixedBorder());
+    QCOMPARE(log->text(), QStringLiteral(">"));
+    QCOMPARE(log->toolTip(), QStringLiteral("Show Log Window"));
+    QVERIFY(!child<QTabWidget>(w.get(), "PageControl1")->isVisible());
+}
+
+void TestMainWindow::logPanel_opensOnErrorsPage()
+{
+    makeGame({QStringLiteral("A")});
+    writeSettings(QStringLiteral("[Main]\r\nbShowLog=false\r\n"));
+    auto w = makeWindow();
+    auto *pages = child<QTabWidget>(w.get(), "PageControl1");
+    pages->setCurrentIndex(1);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnLog"), Qt::LeftButton);
+    QCOMPARE(pages->currentIndex(), 1); // no rows: the page stays
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnLog"), Qt::LeftButton);
+
+    w->errorModel()->append({{QStringLiteral("3"), QStringLiteral("Error"), QStringLiteral("Bad"), QStringLiteral("A.uc")}});
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnLog"), Qt::LeftButton);
+    QCOMPARE(w->width(), LogPanelExpandedWidth);
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+}
+
+void TestMainWindow::packageMenu_rightClickSelectsAndNamesThePackage()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("MyMod")});
+    writeSettings();
+    auto w = makeWindow();
+    auto *list = child<QListView>(w.get(), "FileList");
+    auto *flags = w->findChild<QAction *>(QStringLiteral("mnuPkgFlags"));
+    auto *del = w->findChild<QAction *>(QStringLiteral("mnuDelPkg"));
+    QVERIFY(flags && del);
+    QVERIFY(!flags->isEnabled());
+
+    const QRect rect = list->visualRect(m_state->packages.index(1));
+    w->PreparePackageMenu(Qt::RightButton, rect.center());
+    QCOMPARE(m_state->packages.currentRow(), 1);
+    QVERIFY(flags->isEnabled());
+    QVERIFY(del->isEnabled());
+    QVERIFY2(flags->text().contains(QStringLiteral("MyMod")), qPrintable(flags->text()));
+
+    w->PreparePackageMenu(Qt::LeftButton, rect.center());
+    QVERIFY(!flags->isEnabled());
+    QVERIFY(!del->isEnabled());
+    QCOMPARE(flags->text(), QStringLiteral("Package Settings..."));
+
+    w->PreparePackageMenu(Qt::RightButton, QPoint(5, list->viewport()->height() - 2)); // below the items
+    QVERIFY(!flags->isEnabled());
+}
+
+void TestMainWindow::startUp_restoresWindowParamsGameAndTicks()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    writeSettings(QStringLiteral("[Main]\r\nbShowLog=true\r\nHWndPos=30,40\r\nHWndSize=900,500\r\nActiveView=1\r\n"
+                                 "[Compiler]\r\nParams=-auto -log=build.log\r\n"
+                                 "[Packages]\r\nNumPkg=2\r\nPackage0=A,False\r\nPackage1=B,True\r\n"));
+    TfrmMain w(*m_state);
+    QCOMPARE(w.pos(), QPoint(30, 40));
+    QCOMPARE(w.size(), QSize(900, 500));
+    QVERIFY(!w.fixedBorder());
+    QCOMPARE(child<QPushButton>(&w, "btnLog")->text(), QStringLiteral("<"));
+    QCOMPARE(child<QTabWidget>(&w, "PageControl1")->currentIndex(), 1);
+    QCOMPARE(child<QLineEdit>(&w, "txtParams")->text(), QStringLiteral("-auto -log=build.log"));
+    QCOMPARE(m_state->packages.names(), QStringList({"A", "B"}));
+    QCOMPARE(m_state->packages.checkedNames(), QStringList({"B"}));
+    QVERIFY(child<QPushButton>(&w, "btnCompile")->isEnabled());
+
+    // The second half runs when the window is first shown.
+    auto *game = child<QComboBox>(&w, "cbGame");
+    QCOMPARE(game->count(), 0);
+    w.show();
+    QCOMPARE(game->count(), 1);
+    QCOMPARE(game->currentIndex(), 0);
+    QCOMPARE(game->currentText(), QStringLiteral("Test Game"));
+    QVERIFY(child<QPushButton>(&w, "btnAdd")->isEnabled());
+}
+
+void TestMainWindow::startUp_withoutSettingsKeepsBuiltInLayout()
+{
+    auto w = makeWindow();
+    // The designed size with the fixed border; the log button then closes the panel.
+    QCOMPARE(w->size(), QSize(794, 590));
+    QVERIFY(w->fixedBorder());
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnLog"), Qt::LeftButton);
+    QCOMPARE(w->width(), LogPanelCollapsedWidth);
+    QCOMPARE(child<QLineEdit>(w.get(), "txtParams")->text(), QStringLiteral("-silent"));
+    QCOMPARE(m_state->packages.count(), 0);
+    QVERIFY(!child<QPushButton>(w.get(), "btnCompile")->isEnabled());
+    QVERIFY(!child<QPushButton>(w.get(), "btnAdd")->isEnabled());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Kelvo"));
+}
+
+void TestMainWindow::shutdown_unchangedListDoesNotAskButWritesSettings()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    writeSettings();
+    auto w = makeWindow();
+    m_state->packages.setChecked(1, true);
+    child<QLineEdit>(w.get(), "txtParams")->setText(QStringLiteral("  -auto  "));
+    QVERIFY(w->close());
+    QVERIFY(m_asked.isEmpty());
+
+    IniStore settings(m_state->settingsPath);
+    QCOMPARE(settings.ReadString(QStringLiteral("Main"), QStringLiteral("bShowLog")), QStringLiteral("false"));
+    QCOMPARE(settings.ReadString(QStringLiteral("Main"), QStringLiteral("HWndSize")), QStringLiteral("295,590"));
+    QCOMPARE(settings.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params")), QStringLiteral("-auto"));
+    QCOMPARE(settings.ReadString(QStringLiteral("Packages"), QStringLiteral("Package1")), QStringLiteral("B,True"));
+    QCOMPARE(settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame")), QStringLiteral("0"));
+}
+
+void TestMainWindow::shutdown_changedListAsksAndWritesOnYes()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    writeSettings();
+    auto w = makeWindow();
+    clickRow(w.get(), 0);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnArrangeDown"), Qt::LeftButton);
+    QVERIFY(w->close());
+    QCOMPARE(m_asked.size(), 1);
+    QCOMPARE(m_asked[0].kind, MessageKind::Question);
+    const QByteArray ini = TestSupport::readBytes(m_game + QStringLiteral("/System/Game.ini"));
+    QVERIFY2(ini.contains("EditPackages=B\r\nEditPackages=A\r\n[Other]"), ini.constData());
+    QCOMPARE(IniStore(m_state->settingsPath).ReadString(QStringLiteral("Packages"), QStringLiteral("Package0")),
+             QStringLiteral("B,False"));
+}
+
+void TestMainWindow::shutdown_changedListAnsweredNoLeavesIni()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    writeSettings();
+    const QByteArray before = TestSupport::readBytes(m_game + QStringLiteral("/System/Game.ini"));
+    auto w = makeWindow();
+    clickRow(w.get(), 1);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnArrangeUp"), Qt::LeftButton);
+    m_answers = {MessageButton::No};
+    QVERIFY(w->close());
+    QCOMPARE(m_asked.size(), 1);
+    QCOMPARE(TestSupport::readBytes(m_game + QStringLiteral("/System/Game.ini")), before);
+    QCOMPARE(IniStore(m_state->settingsPath).ReadString(QStringLiteral("Packages"), QStringLiteral("Package0")),
+             QStringLiteral("B,False"));
+}
+
+void TestMainWindow::compile_successShowsMsg1AndFillsLog()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
+    if (!installCompiler())
+        QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
+    writeControl({}, QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nParsing A\n"
+                                    "Warning: /g/A/Classes/X.uc(4) : Warning, Unused\nSuccess - 0 error(s), 1 warning(s)\n"));
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/A.u"), "old");
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/B.u"), "old");
+    auto w = makeWindow();
+    QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnCompile"), Qt::LeftButton);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(done.first().first().toBool(), true);
+
+    QCOMPARE(m_asked.size(), 2); // Msg11, then Msg1
+    QCOMPARE(m_asked[0].kind, MessageKind::Question);
+    QCOMPARE(m_asked[1].kind, MessageKind::Information);
+    QCOMPARE(m_asked[1].text, m_state->ui.text(QStringLiteral("Msg1")));
+    QCOMPARE(w->width(), LogPanelCollapsedWidth); // success leaves the panel as it was
+    QVERIFY(!QFile::exists(m_game + QStringLiteral("/System/A.u")));
+    QVERIFY(QFile::exists(m_game + QStringLiteral("/System/B.u")));
+
+    QCOMPARE(w->errorModel()->count(), 2); // the warning and the summary row
+    QCOMPARE(w->errorModel()->row(0).line, QStringLiteral("4"));
+    QCOMPARE(w->errorModel()->row(0).type, QStringLiteral("Warning"));
+    const QString log = child<QPlainTextEdit>(w.get(), "OutputList")->toPlainText();
+    QVERIFY2(log.startsWith(QStringLiteral("Log: Log file open")), qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("Success - 0 error(s)")));
+    QVERIFY(child<QPushButton>(w.get(), "btnCompile")->isEnabled());
+    QCOMPARE(child<QPushButton>(w.get(), "btnCompile")->text(), QStringLiteral("Compile"));
+}
+
+void TestMainWindow::compile_failureFillsErrorsAndOpensPanel()
+{
+    makeGame({QStringLiteral("A")});
+    writeSettings(QStringLiteral("[Main]\r\nActiveView=1\r\n[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n"));
+    if (!installCompiler())
+        QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
+    writeControl({}, QStringLiteral("Log: Log file open, 01/02/25 10:00:00\n"
+                                    "Error: /g/A/Classes/X.uc(12) : Error, Unexpected end of file\n"
+                                    "Failure - 1 error(s), 0 warning(s)\n"));
+    auto w = makeWindow();
+    // Rows of an earlier run go, unless the advanced log keeps them.
+    w->errorModel()->append({{QStringLiteral("1"), QStringLiteral("Error"), QStringLiteral("old"), QString()}});
+    QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+    w->CompileCommand();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(done.first().first().toBool(), false);
+
+    QCOMPARE(m_asked.size(), 1); // only Msg11; no Msg1
+    QCOMPARE(w->width(), LogPanelExpandedWidth);
+    QVERIFY(!w->fixedBorder());
+    QCOMPARE(child<QPushButton>(w.get(), "btnLog")->text(), QStringLiteral("<"));
+    QCOMPARE(child<QTabWidget>(w.get(), "PageControl1")->currentIndex(), 0);
+    QVERIFY(w->errorModel()->count() >= 2);
+    QCOMPARE(w->errorModel()->row(0).line, QStringLiteral("12"));
+    QCOMPARE(w->errorModel()->row(0).message, QStringLiteral("Unexpected end of file"));
+    QVERIFY(child<QPlainTextEdit>(w.get(), "OutputList")->toPlainText().contains(QStringLiteral("Unexpected end of file")));
+}
+
+void TestMainWindow::compile_answeredNoRunsNothing()
+{
+    makeGame({QStringLiteral("A")});
+    writeSettings(QStringLiteral("[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n"));
+    if (!installCompiler())
+        QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
+    writeControl({}, QStringLiteral("Log: x\n"));
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/A.u"), "old");
+    auto w = makeWindow();
+    m_answers = {MessageButton::No};
+    w->CompileCommand();
+    QVERIFY(!w->isCompiling());
+    QVERIFY(QFile::exists(m_game + QStringLiteral("/System/A.u")));
+    QVERIFY(!QFile::exists(m_game + QStringLiteral("/System/ucc-standin.args")));
+}
+
+void TestMainWindow::compile_locksControlsAndStopEndsRun()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
+    if (!installCompiler())
+        QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
+    writeControl(QStringLiteral("hang=1\n"), QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nParsing A\n"));
+    auto w = makeWindow();
+    clickRow(w.get(), 0);
+    auto *compile = child<QPushButton>(w.get(), "btnCompile");
+    QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+    QTest::mouseClick(compile, Qt::LeftButton);
+    QVERIFY(w->isCompiling());
+
+    // The output shows while the compiler still runs.
+    QTRY_VERIFY_WITH_TIMEOUT(child<QPlainTextEdit>(w.get(), "OutputList")->toPlainText().contains(QStringLiteral("Parsing A")), 10000);
+    QVERIFY(w->isCompiling());
+    for (const char *name : {"FileList", "btnAdd", "btnDelete", "btnArrangeUp", "btnArrangeDown", "cbGame", "btnOptions"})
+        QVERIFY2(!child<QWidget>(w.get(), name)->isEnabled(), name);
+    QCOMPARE(compile->text(), QStringLiteral("Stop"));
+    QVERIFY(compile->isEnabled());
+
+    QTest::mouseClick(compile, Qt::LeftButton);
+    QVERIFY(done.wait(20000));
+    QVERIFY(!w->isCompiling());
+    QCOMPARE(compile->text(), QStringLiteral("Compile"));
+    QVERIFY(compile->isEnabled());
+    QVERIFY(child<QWidget>(w.get(), "FileList")->isEnabled());
+    QVERIFY(child<QWidget>(w.get(), "cbGame")->isEnabled());
+    // The buttons come back as they were before the run.
+    QVERIFY(child<QWidget>(w.get(), "btnDelete")->isEnabled());
+    QVERIFY(!child<QWidget>(w.get(), "btnArrangeUp")->isEnabled());
+    QVERIFY(child<QWidget>(w.get(), "btnArrangeDown")->isEnabled());
+}
+
+void TestMainWindow::compile_closingDuringRunStopsItFirst()
+{
+    makeGame({QStringLiteral("A")});
+    writeSettings(QStringLiteral("[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n"));
+    if (!installCompiler())
+        QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
+    writeControl(QStringLiteral("hang=1\n"), QStringLiteral("Log: x\n"));
+    auto w = makeWindow();
+    QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+    w->CompileCommand();
+    QVERIFY(w->isCompiling());
+    QFile::remove(m_state->settingsPath);
+    QVERIFY(!w->close()); // not yet: the run ends first
+    QVERIFY(done.wait(20000));
+    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(QFile::exists(m_state->settingsPath)); // the shutdown ran after the run
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

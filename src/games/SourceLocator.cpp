@@ -1,0 +1,96 @@
+#include "games/SourceLocator.h"
+
+#include "core/AppPaths.h"
+#include "games/WineGameRegistry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+bool isDrivePath(const QString &path)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
+    return drive.match(path).hasMatch();
+}
+
+// A Linux build of ucc may name "classes/a.uc" for "Classes/A.uc"; find what it meant.
+QString withRealLetterCase(const QString &absolutePath)
+{
+    if (QFileInfo::exists(absolutePath))
+        return absolutePath;
+    const QStringList parts = absolutePath.split(u'/', Qt::SkipEmptyParts);
+    QString path;
+    bool found = true;
+    for (const QString &part : parts) {
+        QString name = part;
+        if (found && !QFileInfo::exists(path + u'/' + part)) {
+            found = false;
+            const QStringList entries = QDir(path.isEmpty() ? QStringLiteral("/") : path)
+                                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString &entry : entries) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    name = entry;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        path += u'/' + name;
+    }
+    return path;
+}
+
+} // namespace
+
+SourceLocator::SourceLocator(QString systemDir, QString winePrefix)
+    : m_systemDir(std::move(systemDir))
+    , m_winePrefix(std::move(winePrefix))
+{
+#ifndef Q_OS_WIN
+    if (m_winePrefix.isEmpty())
+        m_winePrefix = prefixHolding(m_systemDir);
+    if (m_winePrefix.isEmpty())
+        m_winePrefix = WineGameRegistry::defaultPrefix();
+#endif
+}
+
+QString SourceLocator::prefixHolding(const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    QDir dir(QFileInfo(folder).absoluteFilePath());
+    do {
+        if (dir.dirName().compare(QLatin1String("drive_c"), Qt::CaseInsensitive) == 0) {
+            QDir prefix = dir;
+            if (prefix.cdUp() && QFileInfo(prefix.filePath(QStringLiteral("dosdevices"))).isDir())
+                return prefix.absolutePath();
+        }
+    } while (dir.cdUp());
+    return {};
+}
+
+QString SourceLocator::locate(const QString &logPath) const
+{
+    const QString trimmed = logPath.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+#ifdef Q_OS_WIN
+    QString path = QDir::fromNativeSeparators(trimmed);
+    if (QDir::isRelativePath(path) && !m_systemDir.isEmpty())
+        path = AppPaths::joinPath(m_systemDir, path);
+    return QDir::cleanPath(path);
+#else
+    if (isDrivePath(trimmed))
+        return WineGameRegistry(m_winePrefix).toHostPath(trimmed);
+    // Logs of Windows builds separate with "\" even on relative paths.
+    QString path = QString(trimmed).replace(u'\\', u'/');
+    if (QDir::isRelativePath(path)) {
+        if (m_systemDir.isEmpty())
+            return path;
+        path = AppPaths::joinPath(QFileInfo(m_systemDir).absoluteFilePath(), path);
+    }
+    return withRealLetterCase(QDir::cleanPath(path));
+#endif
+}

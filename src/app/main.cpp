@@ -2,20 +2,10 @@
 #include "core/AppState.h"
 #include "ui/CarbonStyle.h"
 #include "ui/fAbout.h"
-#include "ui/fMain.h"
-
-#if __has_include("ui/fAddPkg.h")
 #include "ui/fAddPkg.h"
-#define KELVO_HAVE_ADDPKG 1
-#endif
-#if __has_include("ui/fPkgFlags.h")
-#include "ui/fPkgFlags.h"
-#define KELVO_HAVE_PKGFLAGS 1
-#endif
-#if __has_include("ui/fOptions.h")
+#include "ui/fMain.h"
 #include "ui/fOptions.h"
-#define KELVO_HAVE_OPTIONS 1
-#endif
+#include "ui/fPkgFlags.h"
 
 #include "ui/Dialogs.h"
 
@@ -98,16 +88,10 @@ int main(int argc, char *argv[])
     // dialogs come after it, and showing it fills the game lists and the language.
     TfrmMain mainWindow(state);
     MainDialogs dialogs;
-#ifdef KELVO_HAVE_ADDPKG
     dialogs.addPkg = new TfrmAddPkg(state, &mainWindow);
-#endif
-#ifdef KELVO_HAVE_PKGFLAGS
     dialogs.pkgFlags = new TfrmPkgFlags(state, &mainWindow);
-#endif
     dialogs.about = new TfrmAbout(&mainWindow);
-#ifdef KELVO_HAVE_OPTIONS
     dialogs.options = new TfrmOptions(state, [&mainWindow] { return mainWindow.windowSettings(); }, &mainWindow);
-#endif
     mainWindow.setDialogs(dialogs);
     mainWindow.show();
     if (parser.isSet(screenshots))

@@ -1,6 +1,7 @@
 #include "ui/fMain.h"
 #include "ui_fMain.h"
 
+#include "compiler/CompileRun.h"
 #include "compiler/ErrorListModel.h"
 #include "core/AppState.h"
 #include "core/FileError.h"
@@ -13,23 +14,9 @@
 #include "ui/MessageDialog.h"
 #include "ui/ShowCentered.h"
 #include "ui/fAbout.h"
-
-#if __has_include("compiler/CompileRun.h")
-#include "compiler/CompileRun.h"
-#define KELVO_HAVE_COMPILE_RUN 1
-#endif
-#if __has_include("ui/fAddPkg.h")
 #include "ui/fAddPkg.h"
-#define KELVO_HAVE_ADDPKG 1
-#endif
-#if __has_include("ui/fPkgFlags.h")
-#include "ui/fPkgFlags.h"
-#define KELVO_HAVE_PKGFLAGS 1
-#endif
-#if __has_include("ui/fOptions.h")
 #include "ui/fOptions.h"
-#define KELVO_HAVE_OPTIONS 1
-#endif
+#include "ui/fPkgFlags.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,13 +64,11 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_ui->mnuDelPkg->setEnabled(false);
     m_ui->mnuPkgFlags->setEnabled(false);
 
-#ifdef KELVO_HAVE_COMPILE_RUN
     m_run = new CompileRun(this);
     connect(m_run, &CompileRun::outputLine, this, [this](const QString &line) {
         m_ui->OutputList->appendPlainText(line);
     });
     connect(m_run, &CompileRun::finished, this, &TfrmMain::presentOutcome);
-#endif
 
     setMessageAnchor(this);
     setMessageTexts(&m_state.ui);
@@ -105,10 +90,8 @@ TfrmMain::~TfrmMain()
 void TfrmMain::setDialogs(const MainDialogs &dialogs)
 {
     m_dialogs = dialogs;
-#ifdef KELVO_HAVE_OPTIONS
     if (m_dialogs.options)
         connect(m_dialogs.options, &TfrmOptions::gamesApplied, this, &TfrmMain::afterGamesApplied);
-#endif
 }
 
 void TfrmMain::bindPackageList()
@@ -252,18 +235,12 @@ void TfrmMain::startUpSecondHalf()
         applyLanguage();
         if (m_dialogs.about)
             m_dialogs.about->applyLanguage();
-#ifdef KELVO_HAVE_ADDPKG
         if (m_dialogs.addPkg)
             m_dialogs.addPkg->applyLanguage();
-#endif
-#ifdef KELVO_HAVE_PKGFLAGS
         if (m_dialogs.pkgFlags)
             m_dialogs.pkgFlags->applyLanguage();
-#endif
-#ifdef KELVO_HAVE_OPTIONS
         if (m_dialogs.options)
             m_dialogs.options->applyLanguage();
-#endif
     });
 }
 
@@ -272,9 +249,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     if (isCompiling()) {
         // The run's end closes the window again; the compiler is not left behind.
         m_closeAfterRun = true;
-#ifdef KELVO_HAVE_COMPILE_RUN
         m_run->stop();
-#endif
         event->ignore();
         return;
     }
@@ -402,11 +377,7 @@ bool TfrmMain::logPanelOpen() const
 
 bool TfrmMain::isCompiling() const
 {
-#ifdef KELVO_HAVE_COMPILE_RUN
-    return m_run && m_run->isRunning();
-#else
-    return false;
-#endif
+    return m_run->isRunning();
 }
 
 QString TfrmMain::textOr(const QString &key, const QString &builtIn) const
@@ -578,18 +549,14 @@ void TfrmMain::PreparePackageMenu(Qt::MouseButton button, const QPoint &pos)
 
 void TfrmMain::btnAddClick()
 {
-#ifdef KELVO_HAVE_ADDPKG
     if (m_dialogs.addPkg)
         ShowCentered(m_dialogs.addPkg, this);
-#endif
 }
 
 void TfrmMain::mnuPkgFlagsClick()
 {
-#ifdef KELVO_HAVE_PKGFLAGS
     if (m_dialogs.pkgFlags)
         ShowCentered(m_dialogs.pkgFlags, this);
-#endif
 }
 
 void TfrmMain::Button1Click()
@@ -600,10 +567,8 @@ void TfrmMain::Button1Click()
 
 void TfrmMain::btnOptionsClick()
 {
-#ifdef KELVO_HAVE_OPTIONS
     if (m_dialogs.options)
         m_dialogs.options->openFromMain();
-#endif
 }
 
 void TfrmMain::afterGamesApplied()
@@ -625,12 +590,10 @@ void TfrmMain::cbGameChange(int index)
 
 void TfrmMain::btnCompileClick()
 {
-#ifdef KELVO_HAVE_COMPILE_RUN
     if (isCompiling()) {
         m_run->stop();
         return;
     }
-#endif
     CompileCommand();
 }
 
@@ -658,8 +621,6 @@ void TfrmMain::setRunning(bool running)
         m_ui->btnCompile->setText(m_compileCaption);
     }
 }
-
-#ifdef KELVO_HAVE_COMPILE_RUN
 
 void TfrmMain::CompileCommand()
 {
@@ -728,9 +689,3 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
     Q_EMIT compileFinished(outcome.success);
 }
 
-#else
-
-void TfrmMain::CompileCommand() {}
-void TfrmMain::presentOutcome(const CompileOutcome &) {}
-
-#endif

@@ -3,11 +3,16 @@
 #include "core/IniStore.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
+#include "ui/fAbout.h"
+#include "ui/fAddPkg.h"
 #include "ui/fMain.h"
+#include "ui/fOptions.h"
+#include "ui/fPkgFlags.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -16,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // The main window driven as a user would: controls found by name, questions answered
 // through the message seam, the compiler played by the stand-in program.
@@ -38,6 +44,8 @@ private Q_SLOTS:
 
     void startUp_restoresWindowParamsGameAndTicks();
     void startUp_withoutSettingsKeepsBuiltInLayout();
+    void startUp_languageFileRelabelsTheWindow();
+    void dialogs_openCentredFromTheirButtons();
     void shutdown_unchangedListDoesNotAskButWritesSettings();
     void shutdown_changedListAsksAndWritesOnYes();
     void shutdown_changedListAnsweredNoLeavesIni();
@@ -354,6 +362,64 @@ void TestMainWindow::startUp_withoutSettingsKeepsBuiltInLayout()
     QVERIFY(!child<QPushButton>(w.get(), "btnCompile")->isEnabled());
     QVERIFY(!child<QPushButton>(w.get(), "btnAdd")->isEnabled());
     QCOMPARE(w->windowTitle(), QStringLiteral("Kelvo"));
+}
+
+void TestMainWindow::startUp_languageFileRelabelsTheWindow()
+{
+    // The language file lies next to the executable and is named after it.
+    const QString language = QStringLiteral(KELVO_BIN_DIR "/tst_mainwindow.kvtest");
+    TestSupport::writeBytes(language, "[KELVO]\r\nPackages=Pakete:\r\nCompile=Kompilieren\r\nLine=Zeile:\r\n"
+                                      "ShowLog=Log zeigen\r\nError=Fehler\r\n[Messages]\r\nMsg4=Weg mit %s?\r\n");
+    makeGame({QStringLiteral("A")});
+    writeSettings(QStringLiteral("[Main]\r\nbShowLog=false\r\nLanguage=kvtest\r\n"));
+    auto w = makeWindow();
+    QFile::remove(language);
+    QCOMPARE(child<QLabel>(w.get(), "lbPackages")->text(), QStringLiteral("Pakete:"));
+    QCOMPARE(child<QPushButton>(w.get(), "btnCompile")->text(), QStringLiteral("Kompilieren"));
+    QCOMPARE(child<QPushButton>(w.get(), "btnLog")->toolTip(), QStringLiteral("Log zeigen"));
+    QCOMPARE(child<QPushButton>(w.get(), "btnAdd")->toolTip(), QString()); // a key the file lacks
+    QCOMPARE(w->errorModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" Zeile:"));
+    QCOMPARE(child<QTabWidget>(w.get(), "PageControl1")->tabText(0), QStringLiteral("Fehler"));
+    clickRow(w.get(), 0);
+    m_answers = {MessageButton::No};
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
+    QCOMPARE(m_asked.value(0).text, QStringLiteral("Weg mit A?"));
+}
+
+void TestMainWindow::dialogs_openCentredFromTheirButtons()
+{
+    makeGame({QStringLiteral("A")});
+    writeSettings(QStringLiteral("[Main]\r\nbShowLog=false\r\nHWndPos=10,10\r\n"));
+    TfrmMain w(*m_state);
+    MainDialogs dialogs;
+    dialogs.addPkg = new TfrmAddPkg(*m_state, &w);
+    dialogs.pkgFlags = new TfrmPkgFlags(*m_state, &w);
+    dialogs.about = new TfrmAbout(&w);
+    dialogs.options = new TfrmOptions(*m_state, [&w] { return w.windowSettings(); }, &w);
+    w.setDialogs(dialogs);
+    w.show();
+
+    const auto openAndClose = [&](QWidget *button, QDialog *dialog) {
+        bool seen = false;
+        QTimer::singleShot(0, dialog, [&] {
+            seen = dialog->isVisible();
+            const QRect main = w.frameGeometry();
+            QCOMPARE(dialog->pos(), QPoint(main.left() + main.width() / 2 - dialog->width() / 2,
+                                           main.top() + main.height() / 2 - dialog->height() / 2));
+            dialog->reject();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(seen);
+    };
+    openAndClose(child<QPushButton>(&w, "btnAdd"), dialogs.addPkg);
+    openAndClose(child<QPushButton>(&w, "Button1"), dialogs.about);
+    bool optionsSeen = false;
+    QTimer::singleShot(0, dialogs.options, [&] {
+        optionsSeen = dialogs.options->isVisible();
+        dialogs.options->reject();
+    });
+    QTest::mouseClick(child<QPushButton>(&w, "btnOptions"), Qt::LeftButton);
+    QVERIFY(optionsSeen);
 }
 
 void TestMainWindow::shutdown_unchangedListDoesNotAskButWritesSettings()

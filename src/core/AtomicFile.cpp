@@ -13,7 +13,9 @@ void writeFileAtomically(const QString &path, const QByteArray &data)
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable())
         throw FileError::unableToWrite(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a write the file system cuts short (file size limit, full disk) is
+    // seen here; buffered, a small file's short final flush still commits.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileError::unableToWrite(path);
     if (file.write(data) != data.size()) {
         file.cancelWriting();

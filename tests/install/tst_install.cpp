@@ -192,8 +192,10 @@ void TestInstall::cpack_makesADebWithTheSameTree()
 {
     const QString cpack = QStandardPaths::findExecutable(QStringLiteral("cpack"));
     const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
-    if (cpack.isEmpty() || dpkgDeb.isEmpty())
-        QSKIP("cpack or dpkg-deb is not installed");
+    // The package's dependencies come from dpkg-shlibdeps (package dpkg-dev).
+    const QString shlibdeps = QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps"));
+    if (cpack.isEmpty() || dpkgDeb.isEmpty() || shlibdeps.isEmpty())
+        QSKIP("cpack, dpkg-deb or dpkg-shlibdeps is not installed");
     QTemporaryDir out;
     const Run pack = run(cpack, {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
                                  buildDir() + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), out.path()});

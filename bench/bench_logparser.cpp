@@ -1,5 +1,7 @@
-// Parsing a 1,000,000-line compiler log (1% errors, 2% warnings), against reading and
-// splitting the same file into lines, and against grep -c "Error:" on it.
+// Parsing a 1,000,000-line compiler log (the suite's log: 1% errors, 2% warnings), against
+// reading and splitting the same file into lines, and against grep -c "Error:" on it.
+#include "BenchSupport.h"
+
 #include "compiler/LogParser.h"
 #include "core/LineFile.h"
 
@@ -15,28 +17,6 @@ namespace {
 constexpr int LineCount = 1000000;
 
 QString g_logPath;
-
-QByteArray generateLog()
-{
-    QByteArray log;
-    log.reserve(LineCount * 80);
-    log += "Log: Log file open, 12/18/24 17:06:16\r\n";
-    for (int i = 1; i < LineCount; ++i) {
-        const int kind = i % 100;
-        const QByteArray n = QByteArray::number(i);
-        if (kind == 17)
-            log += "Error: G:\\Games\\UT2004\\MyMod\\Classes\\Actor" + n + ".uc(" + QByteArray::number(i % 900 + 1) + ") : Error, 'Wave': Bad command or expression\r\n";
-        else if (kind == 41 || kind == 83)
-            log += "Warning: G:\\Games\\UT2004\\MyMod\\Classes\\Actor" + n + ".uc(216) : Warning, 'CreditBonkX' : unreferenced local variable\r\n";
-        else if (kind % 3 == 0)
-            log += "Log: Parsing Actor" + n + "\r\n";
-        else if (kind % 3 == 1)
-            log += "Log: Compiling Actor" + n + "\r\n";
-        else
-            log += "Log: FactoryCreateText: Class with ClassFactoryUC (0 1 ..\\MyMod\\Classes\\Actor" + n + ".uc)\r\n";
-    }
-    return log;
-}
 
 void perLine(benchmark::State &state)
 {
@@ -97,7 +77,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     g_logPath = dir.filePath(QStringLiteral("ucc.log"));
     QFile file(g_logPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(generateLog()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(Bench::generateLog(LineCount)) < 0)
         return 1;
     file.close();
 

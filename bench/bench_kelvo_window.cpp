@@ -1,0 +1,95 @@
+// Kelvo's start-up as the program entry runs it (style, state, main window, dialogs),
+// ending the moment the main window has been shown and painted. With --compile it then
+// compiles (every question answered Yes) and ends once the outcome is painted: the
+// error list on its page and the log on its page. The parent measures the process.
+#include "compiler/ErrorListModel.h"
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "ui/CarbonStyle.h"
+#include "ui/Dialogs.h"
+#include "ui/fAbout.h"
+#include "ui/fMain.h"
+
+#if __has_include("ui/fAddPkg.h")
+#include "ui/fAddPkg.h"
+#define KELVO_HAVE_ADDPKG 1
+#endif
+#if __has_include("ui/fPkgFlags.h")
+#include "ui/fPkgFlags.h"
+#define KELVO_HAVE_PKGFLAGS 1
+#endif
+#if __has_include("ui/fOptions.h")
+#include "ui/fOptions.h"
+#define KELVO_HAVE_OPTIONS 1
+#endif
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char *argv[])
+{
+    QString configDir;
+    bool compile = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--config-dir") == 0 && i + 1 < argc)
+            configDir = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--compile") == 0)
+            compile = true;
+    }
+    if (configDir.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_kelvo_window --config-dir DIR [--compile]\n");
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvo"));
+    AppPaths::setConfigDirOverride(configDir);
+    ApplyCarbonStyle(app);
+
+    AppState state;
+    TfrmMain mainWindow(state);
+    MainDialogs dialogs;
+#ifdef KELVO_HAVE_ADDPKG
+    dialogs.addPkg = new TfrmAddPkg(state, &mainWindow);
+#endif
+#ifdef KELVO_HAVE_PKGFLAGS
+    dialogs.pkgFlags = new TfrmPkgFlags(state, &mainWindow);
+#endif
+    dialogs.about = new TfrmAbout(&mainWindow);
+#ifdef KELVO_HAVE_OPTIONS
+    dialogs.options = new TfrmOptions(state, [&mainWindow] { return mainWindow.windowSettings(); }, &mainWindow);
+#endif
+    mainWindow.setDialogs(dialogs);
+    mainWindow.show();
+
+    if (!compile) {
+        QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+            mainWindow.grab();
+            std::_Exit(0);
+        });
+        return app.exec();
+    }
+
+    setMessageHandler([](QWidget *, const MessageRequest &request) {
+        return request.buttons.contains(MessageButton::Yes) ? MessageButton::Yes : MessageButton::OK;
+    });
+    QObject::connect(&mainWindow, &TfrmMain::compileFinished, &mainWindow, [&mainWindow] {
+        auto *pages = mainWindow.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        mainWindow.grab();
+        pages->setCurrentIndex(1);
+        mainWindow.grab();
+        std::_Exit(mainWindow.errorModel()->rowCount() > 1 ? 0 : 3);
+    });
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+        mainWindow.grab();
+        mainWindow.CompileCommand();
+        if (!mainWindow.isCompiling())
+            std::_Exit(4);
+    });
+    return app.exec();
+}

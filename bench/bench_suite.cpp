@@ -23,8 +23,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -91,11 +93,12 @@ QProcess *runningCompiler(TfrmMain &window)
 }
 
 // One compile through the main window. Returns the milliseconds from the compiler's
-// end (its process seen as ended) to both pages painted; presentMs gets the part up
+// end (its process seen as ended) to the error list and the log view painted; presentMs gets the part up
 // to the outcome being on show, before painting.
 double compileToScreen(TfrmMain &window, double *presentMs = nullptr, int *rows = nullptr)
 {
-    auto *pages = window.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    auto *errorList = window.findChild<QWidget *>(QStringLiteral("ErrorList"));
+    auto *output = window.findChild<QWidget *>(QStringLiteral("OutputList"));
     QEventLoop loop;
     Clock::time_point compilerEnd{};
     bool ended = false;
@@ -105,10 +108,8 @@ double compileToScreen(TfrmMain &window, double *presentMs = nullptr, int *rows 
             compilerEnd = Clock::now();
         if (presentMs)
             *presentMs = msSince(compilerEnd);
-        window.grab();
-        pages->setCurrentIndex(1);
-        window.grab();
-        pages->setCurrentIndex(0);
+        errorList->grab();
+        output->grab();
         total = msSince(compilerEnd);
         if (rows)
             *rows = window.errorModel()->rowCount();
@@ -134,7 +135,6 @@ double compileToScreen(TfrmMain &window, double *presentMs = nullptr, int *rows 
 void logStages(TfrmMain &window, const QString &logPath)
 {
     auto *output = window.findChild<QPlainTextEdit *>(QStringLiteral("OutputList"));
-    auto *pages = window.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     window.errorModel()->clear();
     output->clear();
     Clock::time_point start = Clock::now();
@@ -154,13 +154,27 @@ void logStages(TfrmMain &window, const QString &logPath)
     window.errorModel()->append(rows);
     const double fill = msSince(start);
     start = Clock::now();
-    window.grab();
-    pages->setCurrentIndex(1);
-    window.grab();
-    pages->setCurrentIndex(0);
+    window.findChild<QWidget *>(QStringLiteral("ErrorList"))->grab();
+    output->grab();
     const double paint = msSince(start);
     note(QStringLiteral("steps: read and split %1, parse %2, join %3, log view setPlainText %4, error list append %5, paint %6")
              .arg(ms(read), ms(parse), ms(join), ms(set), ms(fill), ms(paint)));
+
+    // The alternative for the log view: a list view over the lines already read, which
+    // takes them without a copy and lays out only what it shows.
+    QListView list(output->parentWidget());
+    list.setUniformItemSizes(true);
+    list.setGeometry(output->geometry());
+    QStringListModel model;
+    list.setModel(&model);
+    start = Clock::now();
+    model.setStringList(lines);
+    const double listSet = msSince(start);
+    start = Clock::now();
+    list.grab();
+    const double listPaint = msSince(start);
+    note(QStringLiteral("a QListView over a QStringListModel instead: setStringList %1, paint %2")
+             .arg(ms(listSet), ms(listPaint)));
 }
 
 void figureLogToScreen(const QString &tmp, const QString &logPath, int lines, int runs, double goalMs, double goalRatio)
@@ -196,7 +210,7 @@ void figureLogToScreen(const QString &tmp, const QString &logPath, int lines, in
             t.append(QString::number(v, 'f', 1));
         return t.join(u' ');
     }()));
-    note(QStringLiteral("compiler end -> outcome on show (read, split, parse, fill, set text): %1; painting both pages: %2; "
+    note(QStringLiteral("compiler end -> outcome on show (read, split, parse, fill, set text): %1; painting the error list and the log view: %2; "
                         "parse alone: %3")
              .arg(ms(median(presents)), ms(total - median(presents)), ms(median(parses))));
     logStages(*w.main, logPath);

@@ -7,7 +7,6 @@
 #include "core/AppState.h"
 #include "core/FileError.h"
 #include "core/Language.h"
-#include "core/LineFile.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
 #include "packages/GameSelection.h"
@@ -15,9 +14,14 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -45,56 +49,77 @@ int setupError(const QString &message)
 
 QString jsonString(const QString &text)
 {
-    QString out = QStringLiteral("\"");
-    for (QChar c : text) {
-        switch (c.unicode()) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    qsizetype run = 0; // start of the characters not yet copied
+    const auto escape = [&](qsizetype i, const QString &replacement) {
+        out += QStringView(text).sliced(run, i - run);
+        out += replacement;
+        run = i + 1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        switch (c) {
         case u'"':
-            out += QStringLiteral("\\\"");
+            escape(i, QStringLiteral("\\\""));
             break;
         case u'\\':
-            out += QStringLiteral("\\\\");
+            escape(i, QStringLiteral("\\\\"));
             break;
         case u'\n':
-            out += QStringLiteral("\\n");
+            escape(i, QStringLiteral("\\n"));
             break;
         case u'\r':
-            out += QStringLiteral("\\r");
+            escape(i, QStringLiteral("\\r"));
             break;
         case u'\t':
-            out += QStringLiteral("\\t");
+            escape(i, QStringLiteral("\\t"));
             break;
         default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
-            else
-                out += c;
+            escape(i, QStringLiteral("\\u%1").arg(int(c), 4, 16, QChar(u'0')));
         }
     }
+    out += QStringView(text).sliced(run);
     return out + u'"';
 }
 
-// rows ends with the summary row.
+// rows ends with the summary row. Written in blocks: a log can give tens of thousands
+// of rows, and a write for each would cost more than finding them.
 void printRows(const QList<ErrorRow> &rows, bool success, bool json)
 {
+    QString out;
+    const auto flush = [&out] {
+        const QByteArray bytes = out.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        out.resize(0);
+    };
     const qsizetype diagnostics = rows.isEmpty() ? 0 : rows.size() - 1;
     for (qsizetype i = 0; i < diagnostics; ++i) {
         const ErrorRow &r = rows[i];
         if (json) {
-            writeOut(QStringLiteral("{\"line\": %1, \"type\": %2, \"message\": %3, \"file\": %4}")
-                         .arg(jsonString(r.line), jsonString(r.type), jsonString(r.message), jsonString(r.file)));
-            continue;
+            out += QStringLiteral("{\"line\": %1, \"type\": %2, \"message\": %3, \"file\": %4}\n")
+                       .arg(jsonString(r.line), jsonString(r.type), jsonString(r.message), jsonString(r.file));
+        } else {
+            const QString severity = r.type.compare(QLatin1String("Warning"), Qt::CaseInsensitive) == 0 ? QStringLiteral("warning") : QStringLiteral("error");
+            if (!r.file.isEmpty() && !r.line.isEmpty())
+                out += QStringLiteral("%1:%2: %3: %4\n").arg(r.file, r.line, severity, r.message);
+            else
+                out += QStringLiteral("kelvo-make: %1: %2\n").arg(severity, r.message);
         }
-        const QString severity = r.type.compare(QLatin1String("Warning"), Qt::CaseInsensitive) == 0 ? QStringLiteral("warning") : QStringLiteral("error");
-        if (!r.file.isEmpty() && !r.line.isEmpty())
-            writeOut(QStringLiteral("%1:%2: %3: %4").arg(r.file, r.line, severity, r.message));
-        else
-            writeOut(QStringLiteral("kelvo-make: %1: %2").arg(severity, r.message));
+        if (out.size() > 32768)
+            flush();
     }
     const QString summary = rows.isEmpty() ? QString() : rows.last().message;
     if (json)
-        writeOut(QStringLiteral("{\"summary\": %1, \"success\": %2}").arg(jsonString(summary), success ? QStringLiteral("true") : QStringLiteral("false")));
+        out += QStringLiteral("{\"summary\": %1, \"success\": %2}").arg(jsonString(summary), success ? QStringLiteral("true") : QStringLiteral("false"));
     else
-        writeOut(QStringLiteral("kelvo-make: note: ") + summary);
+        out += QStringLiteral("kelvo-make: note: ") + summary;
+    out += u'\n';
+    flush();
+    std::fflush(stdout);
 }
 
 // The texts of the summary row come from the main program's language file.
@@ -127,14 +152,22 @@ int parseLogOnly(const QString &path, bool json)
         return setupError(QStringLiteral("log file not found: %1").arg(path));
     AppState state;
     loadTexts(state);
-    QStringList lines;
-    try {
-        lines = LineFile::read(path).lines;
-    } catch (const FileError &e) {
-        return setupError(e.message());
+    // Mapped rather than read: only the lines that hold a mark are ever copied.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return setupError(FileError::unableToRead(path).message());
+    QByteArray bytes;
+    if (uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+#ifdef MADV_POPULATE_READ
+        // One call maps every page of the file, instead of a fault every few pages.
+        madvise(mapped, size_t(file.size()), MADV_POPULATE_READ);
+#endif
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size());
     }
+    else
+        bytes = file.readAll();
     QList<ErrorRow> rows;
-    const bool success = ParseCompilerLog(lines, state.ui.text(QStringLiteral("Msg2")), state.ui.text(QStringLiteral("Msg3")), rows);
+    const bool success = ParseCompilerLogBytes(bytes, state.ui.text(QStringLiteral("Msg2")), state.ui.text(QStringLiteral("Msg3")), rows);
     printRows(rows, success, json);
     return success ? ExitSuccess : ExitFailed;
 }

@@ -1,6 +1,9 @@
 #include "compiler/LogParser.h"
 
+#include "core/LineFile.h"
 #include "core/TextHelpers.h"
+
+#include <cstring>
 
 namespace {
 
@@ -142,44 +145,125 @@ QString LogSummaryText(const QStringList &lines, bool success, const QString &ms
     return (success ? msgSuccess : msgFailure) + QStringLiteral(", ") + first;
 }
 
-bool ParseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
-{
-    bool success = true;
-    bool critical = false;
-    bool reasonShown = false;
-    QString firstCritical;
+namespace {
 
-    for (const QString &line : lines) {
+// The parse of one log, fed its lines in order; lines holding no "Error:", "Warning:"
+// or "Critical:" may be left out, they change nothing.
+class LogScan
+{
+public:
+    explicit LogScan(QList<ErrorRow> &rows)
+        : m_rows(rows)
+    {
+    }
+
+    void line(QStringView line)
+    {
         if (const std::optional<QStringView> text = criticalText(line)) {
             // 'Critical: appError called:' comes first, the reason on the next line,
             // then the call history; only the reason is worth a row.
-            success = false;
-            if (!critical)
-                firstCritical = text->toString();
-            critical = true;
-            if (reasonShown)
-                continue;
+            m_success = false;
+            if (!m_critical)
+                m_firstCritical = text->toString();
+            m_critical = true;
+            if (m_reasonShown)
+                return;
             QStringView reason = *text;
             static constexpr QLatin1String appError("appError called:");
             if (reason.startsWith(appError))
                 reason = reason.mid(appError.size()).trimmed();
             if (!reason.isEmpty()) {
-                rows.append({QString(), QStringLiteral("Critical"), reason.toString(), QString()});
-                reasonShown = true;
+                m_rows.append({QString(), QStringLiteral("Critical"), reason.toString(), QString()});
+                m_reasonShown = true;
             }
-            continue;
+            return;
         }
         const Marks marks = findMarks(line);
         if (!marks.error && !marks.warning)
-            continue;
+            return;
         if (std::optional<ErrorRow> row = ParseLogLine(line))
-            rows.append(std::move(*row));
+            m_rows.append(std::move(*row));
         if (marks.error)
-            success = false;
+            m_success = false;
     }
-    if (critical && !reasonShown)
-        rows.append({QString(), QStringLiteral("Critical"), firstCritical, QString()});
 
-    rows.append({QString(), QString(), LogSummaryText(lines, success, msgFailure, msgSuccess), QString()});
-    return success;
+    // Appends the summary row; firstLine is the log's first line, null for no lines.
+    bool finish(const QString &firstLine, const QString &msgFailure, const QString &msgSuccess)
+    {
+        if (m_critical && !m_reasonShown)
+            m_rows.append({QString(), QStringLiteral("Critical"), m_firstCritical, QString()});
+        const QString first = firstLine.isNull() ? QString() : ExtractField(firstLine, u',', 2);
+        m_rows.append({QString(), QString(), (m_success ? msgSuccess : msgFailure) + QStringLiteral(", ") + first, QString()});
+        return m_success;
+    }
+
+private:
+    QList<ErrorRow> &m_rows;
+    bool m_success = true;
+    bool m_critical = false;
+    bool m_reasonShown = false;
+    QString m_firstCritical;
+};
+
+bool endsWith(const char *begin, const char *colon, QLatin1String word)
+{
+    return colon - begin >= word.size() && std::memcmp(colon - word.size(), word.data(), size_t(word.size())) == 0;
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+} // namespace
+
+bool ParseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
+{
+    LogScan scan(rows);
+    for (const QString &line : lines)
+        scan.line(line);
+    return scan.finish(lines.isEmpty() ? QString() : lines.first(), msgFailure, msgSuccess);
+}
+
+bool ParseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
+{
+    qsizetype mark = 0;
+    const LineFile::Encoding encoding = LineFile::detect(bytes, &mark);
+    if (encoding == LineFile::Encoding::Utf16LE || encoding == LineFile::Encoding::Utf16BE)
+        return ParseCompilerLog(LineFile::splitLines(LineFile::decodePart(bytes.sliced(mark), encoding)), msgFailure, msgSuccess, rows);
+
+    // Every mark ends in a colon, and in these encodings a colon, a letter and a line
+    // end are single bytes that occur in no other character: visiting the colons finds
+    // every line worth decoding.
+    const char *const begin = bytes.data() + mark;
+    const char *const end = bytes.data() + bytes.size();
+    const auto lineEnd = [end](const char *p) {
+        while (p < end && !isLineEnd(*p))
+            ++p;
+        return p;
+    };
+    QString firstLine;
+    if (begin < end)
+        firstLine = LineFile::decodePart(QByteArrayView(begin, lineEnd(begin)), encoding);
+
+    LogScan scan(rows);
+    const char *lineStart = begin; // the start of the line after the last one decoded
+    const char *p = begin;
+    while (p < end) {
+        const char *colon = static_cast<const char *>(std::memchr(p, ':', size_t(end - p)));
+        if (!colon)
+            break;
+        if (!endsWith(lineStart, colon, QLatin1String("Error")) && !endsWith(lineStart, colon, QLatin1String("Warning"))
+            && !endsWith(lineStart, colon, QLatin1String("Critical"))) {
+            p = colon + 1;
+            continue;
+        }
+        const char *start = colon;
+        while (start > lineStart && !isLineEnd(start[-1]))
+            --start;
+        const char *stop = lineEnd(colon);
+        scan.line(LineFile::decodePart(QByteArrayView(start, stop), encoding));
+        p = lineStart = stop;
+    }
+    return scan.finish(firstLine, msgFailure, msgSuccess);
 }

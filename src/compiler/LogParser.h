@@ -2,6 +2,7 @@
 
 #include "compiler/ErrorRow.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QStringList>
 #include <QStringView>
@@ -13,6 +14,11 @@
 // "Error:", or a line beginning with "Critical:" (a crashed compiler), whose reason
 // becomes a row of its own.
 bool ParseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows);
+
+// The same for a whole log file's bytes, as LineFile would read them, with the same
+// rows and result; in 8-bit and UTF-8 logs only the lines that hold a mark are
+// decoded, so a long log costs little more than a search through its bytes.
+bool ParseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows);
 
 // The row one log line gives, if any. Lines beginning with "Critical:" give none here;
 // the log as a whole decides which of them states the reason.

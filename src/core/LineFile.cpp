@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -20,11 +21,17 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 
 QString decodeCp1252(const char *data, qsizetype size)
 {
-    QString text(size, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    // Latin-1 is right for every byte but 0x80..0x9F, which are rare: convert in bulk,
+    // then mend those.
+    QString text = QString::fromLatin1(data, size);
+    char16_t *out = nullptr;
     for (qsizetype i = 0; i < size; ++i) {
         const auto b = static_cast<unsigned char>(data[i]);
-        out[i] = (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : char16_t(b);
+        if ((b & 0xE0) != 0x80)
+            continue;
+        if (!out)
+            out = reinterpret_cast<char16_t *>(text.data());
+        out[i] = kCp1252High[b - 0x80];
     }
     return text;
 }
@@ -79,6 +86,18 @@ bool isNonAsciiUtf8(const char *p, qsizetype n)
 {
     bool nonAscii = false;
     for (qsizetype i = 0; i < n;) {
+        // Runs of ASCII, the bulk of every log and INI, are skipped 32 bytes a time.
+        while (i + 32 <= n) {
+            quint64 chunk[4];
+            std::memcpy(chunk, p + i, 32);
+            if ((chunk[0] | chunk[1] | chunk[2] | chunk[3]) & 0x8080808080808080ULL)
+                break;
+            i += 32;
+        }
+        while (i < n && static_cast<unsigned char>(p[i]) < 0x80)
+            ++i;
+        if (i >= n)
+            break;
         const int len = utf8SequenceLength(p, i, n);
         if (len == 0)
             return false;
@@ -140,32 +159,56 @@ QString decodeUtf16(const char *data, qsizetype size, QStringConverter::Encoding
 
 } // namespace
 
-QString LineFile::decode(const QByteArray &bytes, Encoding *encoding)
+LineFile::Encoding LineFile::detect(QByteArrayView bytes, qsizetype *markSize)
 {
-    const char *d = bytes.constData();
+    const char *d = bytes.data();
     const qsizetype n = bytes.size();
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(d[i]); };
-    Encoding enc;
-    QString text;
+    Encoding enc = Encoding::Ansi;
+    qsizetype mark = 0;
     if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
         enc = Encoding::Utf8Bom;
-        text = decodeUtf8KeepingBadBytes(d + 3, n - 3);
+        mark = 3;
     } else if (n >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
         enc = Encoding::Utf16LE;
-        text = decodeUtf16(d + 2, n - 2, QStringConverter::Utf16LE);
+        mark = 2;
     } else if (n >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
         enc = Encoding::Utf16BE;
-        text = decodeUtf16(d + 2, n - 2, QStringConverter::Utf16BE);
+        mark = 2;
     } else if (isNonAsciiUtf8(d, n)) {
         enc = Encoding::Utf8;
-        text = QString::fromUtf8(d, n);
-    } else {
-        enc = Encoding::Ansi;
-        text = decodeCp1252(d, n);
     }
+    if (markSize)
+        *markSize = mark;
+    return enc;
+}
+
+QString LineFile::decodePart(QByteArrayView part, Encoding encoding)
+{
+    const char *d = part.data();
+    const qsizetype n = part.size();
+    switch (encoding) {
+    case Encoding::Utf8Bom:
+        return decodeUtf8KeepingBadBytes(d, n);
+    case Encoding::Utf16LE:
+        return decodeUtf16(d, n, QStringConverter::Utf16LE);
+    case Encoding::Utf16BE:
+        return decodeUtf16(d, n, QStringConverter::Utf16BE);
+    case Encoding::Utf8:
+        return QString::fromUtf8(d, n);
+    case Encoding::Ansi:
+        break;
+    }
+    return decodeCp1252(d, n);
+}
+
+QString LineFile::decode(const QByteArray &bytes, Encoding *encoding)
+{
+    qsizetype mark = 0;
+    const Encoding enc = detect(bytes, &mark);
     if (encoding)
         *encoding = enc;
-    return text;
+    return decodePart(QByteArrayView(bytes).sliced(mark), enc);
 }
 
 QByteArray LineFile::encode(QStringView text, Encoding encoding)

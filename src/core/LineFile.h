@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,12 @@ public:
     // The whole text of bytes, and the encoding it was found in.
     static QString decode(const QByteArray &bytes, Encoding *encoding = nullptr);
     static QByteArray encode(QStringView text, Encoding encoding);
+    // The encoding decode() finds in bytes and the size of its byte-order mark; and
+    // part of such bytes (after the mark) decoded as decode() would decode it. Lets a
+    // caller decode only the lines it needs: in the 8-bit and UTF-8 encodings a part
+    // that starts and ends at a line end decodes to the same text either way.
+    static Encoding detect(QByteArrayView bytes, qsizetype *markSize = nullptr);
+    static QString decodePart(QByteArrayView part, Encoding encoding);
     // CR, LF and CR LF each end a line; a final line end adds no empty line.
     static QStringList splitLines(QStringView text);
 };

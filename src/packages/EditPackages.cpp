@@ -78,20 +78,21 @@ void WriteEditPackages(const QString &iniPath, const QStringList &names, bool ba
         throw FileError::unableToRead(iniPath);
     LineFile file = LineFile::fromBytes(original);
 
-    QStringList &lines = file.lines;
+    // One pass that keeps every other line; removing and inserting lines one by one in
+    // a large INI moves the whole list each time.
+    QStringList lines;
+    lines.reserve(file.lines.size() + names.size() + 2);
     qsizetype first = -1;
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        if (isEditPackagesLine(lines[i])) {
-            lines.removeAt(i);
-            first = i;
+    for (const QString &line : std::as_const(file.lines)) {
+        if (isEditPackagesLine(line)) {
+            if (first < 0)
+                first = lines.size();
+            continue;
         }
+        lines.append(line);
     }
 
-    QStringList packageLines;
-    for (const QString &name : names)
-        packageLines.append(kKey + u'=' + name);
-
-    if (first < 0 && !packageLines.isEmpty()) {
+    if (first < 0 && !names.isEmpty()) {
         first = editorSectionInsertPoint(lines);
         if (first < 0) {
             if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
@@ -100,8 +101,16 @@ void WriteEditPackages(const QString &iniPath, const QStringList &names, bool ba
             first = lines.size();
         }
     }
-    for (qsizetype i = 0; i < packageLines.size(); ++i)
-        lines.insert(first + i, packageLines[i]);
+    if (first >= 0) {
+        QStringList merged;
+        merged.reserve(lines.size() + names.size());
+        merged.append(lines.mid(0, first));
+        for (const QString &name : names)
+            merged.append(kKey + u'=' + name);
+        merged.append(lines.mid(first));
+        lines = std::move(merged);
+    }
+    file.lines = std::move(lines);
 
     // The backup is written from the very bytes the new file was made from, atomically,
     // so an older backup is only replaced by a complete one.

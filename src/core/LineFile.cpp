@@ -236,10 +236,17 @@ QByteArray LineFile::encode(QStringView text, Encoding encoding)
     case Encoding::Ansi:
         break;
     }
+    // Text the code page cannot hold (a folder named in Cyrillic, say) is written as
+    // UTF-8, which reads back as the same text, rather than as question marks.
     QByteArray out(text.size(), Qt::Uninitialized);
     char *p = out.data();
-    for (QChar c : text)
-        *p++ = encodeCp1252Char(c.unicode());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const char b = encodeCp1252Char(u);
+        if (b == '?' && u != u'?')
+            return encodeUtf8KeepingBadBytes(text);
+        *p++ = b;
+    }
     return out;
 }
 

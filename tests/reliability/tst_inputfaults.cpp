@@ -149,6 +149,32 @@ private Q_SLOTS:
         QCOMPARE(state.packages.checkedCount(), 0);
     }
 
+    // Game folders named in any script survive kelvo.ini: a new file is 8-bit, and a
+    // name the code page cannot hold must not turn into question marks.
+    void settings_pathsInAnyScript_roundTrip_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("blanks, parentheses, apostrophe") << QStringLiteral("/home/me/Games (x86)/Unreal Tournament's GOTY");
+        QTest::newRow("Latin letters") << QStringLiteral("/home/me/Jeux/L'Été Ünreal");
+        QTest::newRow("Cyrillic") << QStringLiteral("/home/me/Игры/UT2004");
+        QTest::newRow("CJK and emoji") << QStringLiteral("/home/me/ゲーム/UT 😀");
+    }
+    void settings_pathsInAnyScript_roundTrip()
+    {
+        QFETCH(QString, folder);
+        AppState state;
+        state.settingsPath = path(QStringLiteral("kelvo.ini"));
+        GameEditorState editor;
+        editor.rows.append({QStringLiteral("UT"), folder, QStringLiteral("UT2004.ini"), {}});
+        WriteSettingsFile(state, WindowSettings(), editor, 0);
+        AppState again;
+        again.settingsPath = state.settingsPath;
+        WindowSettings window;
+        ReadSettingsFile(again, window);
+        QCOMPARE(again.Games.size(), 1);
+        QCOMPARE(again.Games[0].Path, folder);
+    }
+
     // Saved tick marks with damaged counts and values are restored only for the items
     // the list has.
     void settings_damagedTickMarks()

@@ -24,12 +24,38 @@
 #endif
 
 #include <QApplication>
+#include <QFile>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+QString g_report;
+
+// Ends the process at once; with --report FILE, first writes its peak resident memory
+// (VmHWM, KiB) there. The parent cannot take it from wait4(): a child started with
+// posix_spawn inherits the parent's high-water mark.
+[[noreturn]] void finish(int status)
+{
+    if (!g_report.isEmpty()) {
+        QFile in(QStringLiteral("/proc/self/status"));
+        QFile out(g_report);
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
+            for (const QByteArray &line : in.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    out.write(line.mid(6).trimmed().split(' ').value(0));
+            }
+        }
+        out.close();
+    }
+    std::_Exit(status);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -40,9 +66,11 @@ int main(int argc, char *argv[])
             configDir = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--compile") == 0)
             compile = true;
+        else if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc)
+            g_report = QString::fromLocal8Bit(argv[++i]);
     }
     if (configDir.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_kelvo_window --config-dir DIR [--compile]\n");
+        std::fprintf(stderr, "usage: bench_kelvo_window --config-dir DIR [--compile] [--report FILE]\n");
         return 2;
     }
 
@@ -70,7 +98,7 @@ int main(int argc, char *argv[])
     if (!compile) {
         QTimer::singleShot(0, &mainWindow, [&mainWindow] {
             mainWindow.grab();
-            std::_Exit(0);
+            finish(0);
         });
         return app.exec();
     }
@@ -83,13 +111,13 @@ int main(int argc, char *argv[])
         mainWindow.grab();
         pages->setCurrentIndex(1);
         mainWindow.grab();
-        std::_Exit(mainWindow.errorModel()->rowCount() > 1 ? 0 : 3);
+        finish(mainWindow.errorModel()->rowCount() > 1 ? 0 : 3);
     });
     QTimer::singleShot(0, &mainWindow, [&mainWindow] {
         mainWindow.grab();
         mainWindow.CompileCommand();
         if (!mainWindow.isCompiling())
-            std::_Exit(4);
+            finish(4);
     });
     return app.exec();
 }

@@ -155,10 +155,13 @@ void logStages(TfrmMain &window, const QString &logPath)
     const double fill = msSince(start);
     start = Clock::now();
     window.findChild<QWidget *>(QStringLiteral("ErrorList"))->grab();
+    const double paintList = msSince(start);
+    start = Clock::now();
     output->grab();
-    const double paint = msSince(start);
-    note(QStringLiteral("steps: read and split %1, parse %2, join %3, log view setPlainText %4, error list append %5, paint %6")
-             .arg(ms(read), ms(parse), ms(join), ms(set), ms(fill), ms(paint)));
+    const double paint = paintList + msSince(start);
+    note(QStringLiteral("steps: read and split %1, parse %2, join %3, log view setPlainText %4, error list append %5, paint %6 "
+                        "(error list %7, log view %8)")
+             .arg(ms(read), ms(parse), ms(join), ms(set), ms(fill), ms(paint), ms(paintList), ms(paint - paintList)));
 
     // The alternative for the log view: a list view over the lines already read, which
     // takes them without a copy and lays out only what it shows.
@@ -311,14 +314,22 @@ void figureMemory(const QString &tmp, const QString &logPath)
 {
     const GameSetup game = makeGame(QDir(tmp).filePath(QStringLiteral("memory")), StartupPackages, StartupIniLines, logPath);
     const QString kelvo = QDir(binDir()).filePath(QStringLiteral("bench_kelvo_window"));
-    const ProcessRun empty = runProcess(kelvo, {QStringLiteral("--config-dir"), game.root});
-    const ProcessRun shown = runProcess(kelvo, {QStringLiteral("--config-dir"), game.root, QStringLiteral("--compile")});
-    if (empty.exitStatus != 0 || shown.exitStatus != 0) {
-        note(QStringLiteral("a memory run failed (%1, %2)").arg(empty.exitStatus).arg(shown.exitStatus));
+    const QString report = QDir(tmp).filePath(QStringLiteral("peak.txt"));
+    const auto peakKb = [&](const QStringList &extra, int *status) {
+        QFile::remove(report);
+        *status = runProcess(kelvo, QStringList{QStringLiteral("--config-dir"), game.root, QStringLiteral("--report"), report} + extra).exitStatus;
+        QFile file(report);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toLong() : 0L;
+    };
+    int emptyStatus = 0, shownStatus = 0;
+    const long emptyKb = peakKb({}, &emptyStatus);
+    const long shownKb = peakKb({QStringLiteral("--compile")}, &shownStatus);
+    if (emptyStatus != 0 || shownStatus != 0 || emptyKb <= 0 || shownKb <= 0) {
+        note(QStringLiteral("a memory run failed (%1, %2)").arg(emptyStatus).arg(shownStatus));
         return;
     }
     const double logMiB = double(QFileInfo(logPath).size()) / 1048576;
-    const double emptyMiB = double(empty.maxRssKb) / 1024, peakMiB = double(shown.maxRssKb) / 1024;
+    const double emptyMiB = double(emptyKb) / 1024, peakMiB = double(shownKb) / 1024;
     printFigure({QStringLiteral("5. peak memory, 1,000,000-line log shown"), peakMiB, QStringLiteral("empty Kelvo + log size"), emptyMiB + logMiB,
                  QStringLiteral("MiB"), QStringLiteral("< 3 x log + empty = %1 MiB").arg(3 * logMiB + emptyMiB, 0, 'f', 0),
                  peakMiB < 3 * logMiB + emptyMiB});

@@ -63,6 +63,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kelvo_tool.Kelvo"));
     QApplication::setApplicationVersion(QStringLiteral(KELVO_VERSION));
 
     // One option for trying Kelvo out: a settings folder other than the usual one.

@@ -54,6 +54,8 @@ constexpr DefaultText kKelvoDefaults[] = {
     {u"BrowseIni", u"Browse for Ini"},
     {u"Stop", u"Stop"},
     {u"TickChanged", u"Tick changed packages"},
+    {u"FileNotFound", u"The file %s does not exist."},
+    {u"EditorFailed", u"The editor could not be started: %s"},
 };
 
 constexpr DefaultText kMessageDefaults[] = {

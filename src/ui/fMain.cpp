@@ -7,9 +7,11 @@
 #include "core/FileError.h"
 #include "core/Language.h"
 #include "core/TextHelpers.h"
+#include "packages/ChangedPackages.h"
 #include "packages/EditPackages.h"
 #include "packages/GameSelection.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorListActions.h"
 #include "ui/LanguageApplier.h"
 #include "ui/MessageDialog.h"
 #include "ui/ShowCentered.h"
@@ -54,6 +56,7 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     for (int column = 0; column < int(std::size(ErrorColumnWidths)); ++column)
         m_ui->ErrorList->header()->resizeSection(column, ErrorColumnWidths[column]);
     m_ui->ErrorList->header()->setStretchLastSection(false);
+    new ErrorListActions(m_ui->ErrorList, m_state);
 
     m_popupFileList = new QMenu(this);
     m_popupFileList->setObjectName(QStringLiteral("popupFileList"));
@@ -61,6 +64,8 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_popupFileList->addAction(m_ui->mnuDelPkg);
     m_popupFileList->addSeparator();
     m_popupFileList->addAction(m_ui->mnuPkgFlags);
+    m_popupFileList->addSeparator();
+    m_popupFileList->addAction(m_ui->mnuTickChanged);
     m_ui->mnuDelPkg->setEnabled(false);
     m_ui->mnuPkgFlags->setEnabled(false);
 
@@ -169,6 +174,12 @@ void TfrmMain::connectControls()
         m_popupFileList->popup(m_ui->FileList->viewport()->mapToGlobal(pos));
     });
     connect(m_ui->mnuPkgFlags, &QAction::triggered, this, &TfrmMain::mnuPkgFlagsClick);
+    connect(m_ui->mnuTickChanged, &QAction::triggered, this, [this] {
+        runGuarded(this, [this] {
+            TickChangedPackages(m_state.GamePath, m_state.packages);
+            UpdatePackageButtons();
+        });
+    });
     connect(m_ui->btnCompile, &QPushButton::clicked, this, &TfrmMain::btnCompileClick);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -363,6 +374,7 @@ void TfrmMain::applyLanguage()
         bind(QStringLiteral("Error"), QStringLiteral("TabSheet1"), T::TabText),
         bind(QStringLiteral("Log"), QStringLiteral("TabSheet2"), T::TabText),
         bind(QStringLiteral("PkgSettings"), QStringLiteral("mnuPkgFlags"), T::Text),
+        bind(QStringLiteral("TickChanged"), QStringLiteral("mnuTickChanged"), T::Text),
         bind(QStringLiteral("Game"), QStringLiteral("lbGame"), T::Text),
         bind(QStringLiteral("GameHint"), QStringLiteral("lbGame"), T::ToolTip),
         bind(QStringLiteral("Options"), QStringLiteral("btnOptions"), T::ToolTip),
@@ -533,6 +545,7 @@ void TfrmMain::btnArrangeDownClick()
 
 void TfrmMain::PreparePackageMenu(Qt::MouseButton button, const QPoint &pos)
 {
+    m_ui->mnuTickChanged->setEnabled(m_state.packages.count() > 0 && !isCompiling());
     m_ui->mnuDelPkg->setEnabled(false);
     m_ui->mnuPkgFlags->setEnabled(false);
     m_ui->mnuPkgFlags->setText(textOr(QStringLiteral("PkgSettings"), QStringLiteral("Package Settings...")));

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-          clang libclang-rt-dev libbenchmark-dev xvfb xauth)
+          clang libclang-rt-dev libbenchmark-dev xvfb xauth dpkg-dev appstream)
 if [ "${KELVO_WITH_WINE:-1}" = 1 ]; then
     packages+=(wine wine64)
 fi

@@ -53,8 +53,8 @@ EditorFailed=Impossible de lancer l'éditeur : %s
 
 [Messages]
 Msg1=Les paquets ont été compilés sans erreur.
-Msg2=Échec de la compilation : corrigez les erreurs ci-dessus et compilez à nouveau.
-Msg3=Compilation terminée sans erreur.
+Msg2=Échec de la compilation (voir les erreurs ci-dessus)
+Msg3=Compilation terminée sans erreur
 Msg4=Retirer le paquet %s de la liste ?
 Msg5=Un paquet de ce nom figure déjà dans la liste.
 Msg6=Veuillez saisir un nom de paquet.

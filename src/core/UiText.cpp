@@ -60,8 +60,8 @@ constexpr DefaultText kKelvoDefaults[] = {
 
 constexpr DefaultText kMessageDefaults[] = {
     {u"Msg1", u"The packages were compiled without errors."},
-    {u"Msg2", u"Compile failed: fix the errors listed above and compile again."},
-    {u"Msg3", u"Compile finished without errors."},
+    {u"Msg2", u"Compile failed (see the errors above)"},
+    {u"Msg3", u"Compile finished without errors"},
     {u"Msg4", u"Remove the package %s from the list?"},
     {u"Msg5", u"A package of this name is already in the list."},
     {u"Msg6", u"Please enter a package name."},

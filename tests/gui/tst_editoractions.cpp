@@ -257,8 +257,8 @@ void TestEditorActions::copyLine_data()
                              << QStringLiteral("Engine.PlayerController: Unknown property in defaults:    LastSpeedHackLog=-100.0")
                              << QString()
                              << QStringLiteral("Error, Engine.PlayerController: Unknown property in defaults:    LastSpeedHackLog=-100.0");
-    QTest::newRow("summary") << QString() << QString() << QStringLiteral("Compile finished without errors., 12/18/24")
-                             << QString() << QStringLiteral("Compile finished without errors., 12/18/24");
+    QTest::newRow("summary") << QString() << QString() << QStringLiteral("Compile finished without errors, 12/18/24")
+                             << QString() << QStringLiteral("Compile finished without errors, 12/18/24");
     QTest::newRow("empty") << QString() << QString() << QString() << QString() << QString();
 }
 

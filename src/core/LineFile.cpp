@@ -110,6 +110,13 @@ bool isNonAsciiUtf8(const char *p, qsizetype n)
 // A byte that is not valid UTF-8 in a file marked as UTF-8 becomes the lone surrogate
 // U+DC80..U+DCFF and turns back into the same byte when written, so a stray 8-bit
 // character in such a file survives a rewrite.
+// QString::fromUtf8 drops a mark at the start of its input, which here is text.
+QString fromUtf8KeepingMark(const char *p, qsizetype n)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decoder(QByteArrayView(p, n));
+}
+
 QString decodeUtf8KeepingBadBytes(const char *p, qsizetype n)
 {
     QString text;
@@ -121,11 +128,11 @@ QString decodeUtf8KeepingBadBytes(const char *p, qsizetype n)
             i += len;
             continue;
         }
-        text += QString::fromUtf8(p + run, i - run);
+        text += fromUtf8KeepingMark(p + run, i - run);
         text += QChar(char16_t(0xDC00 | static_cast<unsigned char>(p[i])));
         run = ++i;
     }
-    text += QString::fromUtf8(p + run, n - run);
+    text += fromUtf8KeepingMark(p + run, n - run);
     return text;
 }
 

@@ -56,6 +56,10 @@ private Q_SLOTS:
         QVERIFY(file.lines[1].startsWith(QStringLiteral("Name=Caf")));
         QCOMPARE(file.toBytes(), bytes);
 
+        // A second mark after the first, or after a stray byte, is text too.
+        const QByteArray marks("\xEF\xBB\xBF\xEF\xBB\xBF" "A=1\r\n\xAF\xEF\xBB\xBF\r\n");
+        QCOMPARE(LineFile::fromBytes(marks).toBytes(), marks);
+
         const QByteArray after = rewrite(bytes);
         QCOMPARE(after, QByteArray("\xEF\xBB\xBF[Engine]\r\nName=Caf\xE9 \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\xFF\r\n"
                                    "EditPackages=Core\r\nEditPackages=MyMod\r\nLast=\xC3\r\n"));

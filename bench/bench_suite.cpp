@@ -17,16 +17,14 @@
 #include "core/LineFile.h"
 #include "packages/EditPackages.h"
 #include "ui/Dialogs.h"
+#include "ui/LogLineModel.h"
 #include "ui/fMain.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QListView>
-#include <QPlainTextEdit>
 #include <QProcess>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -134,21 +132,18 @@ double compileToScreen(TfrmMain &window, double *presentMs = nullptr, int *rows 
 // The steps the log takes to the screen, one by one, on the main window's own controls.
 void logStages(TfrmMain &window, const QString &logPath)
 {
-    auto *output = window.findChild<QPlainTextEdit *>(QStringLiteral("OutputList"));
+    auto *output = window.findChild<QWidget *>(QStringLiteral("OutputList"));
     window.errorModel()->clear();
-    output->clear();
+    window.logModel()->clear();
     Clock::time_point start = Clock::now();
-    const QStringList lines = LineFile::read(logPath).lines;
+    QStringList lines = LineFile::read(logPath).lines;
     const double read = msSince(start);
     start = Clock::now();
     QList<ErrorRow> rows;
     ParseCompilerLog(lines, QStringLiteral("Failed"), QStringLiteral("Done"), rows);
     const double parse = msSince(start);
     start = Clock::now();
-    const QString text = lines.join(u'\n');
-    const double join = msSince(start);
-    start = Clock::now();
-    output->setPlainText(text);
+    window.logModel()->setLines(std::move(lines));
     const double set = msSince(start);
     start = Clock::now();
     window.errorModel()->append(rows);
@@ -159,25 +154,9 @@ void logStages(TfrmMain &window, const QString &logPath)
     start = Clock::now();
     output->grab();
     const double paint = paintList + msSince(start);
-    note(QStringLiteral("steps: read and split %1, parse %2, join %3, log view setPlainText %4, error list append %5, paint %6 "
-                        "(error list %7, log view %8)")
-             .arg(ms(read), ms(parse), ms(join), ms(set), ms(fill), ms(paint), ms(paintList), ms(paint - paintList)));
-
-    // The alternative for the log view: a list view over the lines already read, which
-    // takes them without a copy and lays out only what it shows.
-    QListView list(output->parentWidget());
-    list.setUniformItemSizes(true);
-    list.setGeometry(output->geometry());
-    QStringListModel model;
-    list.setModel(&model);
-    start = Clock::now();
-    model.setStringList(lines);
-    const double listSet = msSince(start);
-    start = Clock::now();
-    list.grab();
-    const double listPaint = msSince(start);
-    note(QStringLiteral("a QListView over a QStringListModel instead: setStringList %1, paint %2")
-             .arg(ms(listSet), ms(listPaint)));
+    note(QStringLiteral("steps: read and split %1, parse %2, log view setLines %3, error list append %4, paint %5 "
+                        "(error list %6, log view %7)")
+             .arg(ms(read), ms(parse), ms(set), ms(fill), ms(paint), ms(paintList), ms(paint - paintList)));
 }
 
 void figureLogToScreen(const QString &tmp, const QString &logPath, int lines, int runs, double goalMs, double goalRatio)

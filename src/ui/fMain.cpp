@@ -13,6 +13,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorListActions.h"
 #include "ui/LanguageApplier.h"
+#include "ui/LogLineModel.h"
 #include "ui/MessageDialog.h"
 #include "ui/ShowCentered.h"
 #include "ui/fAbout.h"
@@ -21,6 +22,7 @@
 #include "ui/fPkgFlags.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -29,6 +31,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -37,6 +42,31 @@ const QString HideLogText = QStringLiteral("<");
 
 // The error list's columns at the design width.
 constexpr int ErrorColumnWidths[] = {40, 60, 400, 400};
+
+// How long compiler output gathers before it is shown: a flood of lines costs one
+// insertion per batch, and a person sees no delay.
+constexpr int OutputBatchMs = 50;
+
+// Every log row is as high as one line and as wide as the longest line, so the view
+// (uniform item sizes) asks once and can scroll to a long line's end.
+class LogLineDelegate : public QStyledItemDelegate
+{
+public:
+    LogLineDelegate(LogLineModel *model, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_model(model)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int longest = m_model->longestRow();
+        return QStyledItemDelegate::sizeHint(option, longest >= 0 ? m_model->index(longest) : index);
+    }
+
+private:
+    LogLineModel *m_model;
+};
 
 } // namespace
 
@@ -69,9 +99,12 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_ui->mnuDelPkg->setEnabled(false);
     m_ui->mnuPkgFlags->setEnabled(false);
 
+    bindLogView();
     m_run = new CompileRun(this);
     connect(m_run, &CompileRun::outputLine, this, [this](const QString &line) {
-        m_ui->OutputList->appendPlainText(line);
+        m_pendingOutput.append(line);
+        if (!m_outputFlush->isActive())
+            m_outputFlush->start();
     });
     connect(m_run, &CompileRun::finished, this, &TfrmMain::presentOutcome);
 
@@ -142,6 +175,63 @@ void TfrmMain::bindPackageList()
             [this, modelToView] { modelToView(m_state.packages.currentRow()); });
 }
 
+void TfrmMain::bindLogView()
+{
+    m_log = new LogLineModel(this);
+    QListView *view = m_ui->OutputList;
+    view->setModel(m_log);
+    view->setItemDelegate(new LogLineDelegate(m_log, view));
+    view->installEventFilter(this);
+
+    m_copyLog = new QAction(QStringLiteral("Copy"), view);
+    m_copyLog->setObjectName(QStringLiteral("mnuCopyLog"));
+    m_copyLog->setShortcut(QKeySequence::Copy);
+    m_copyLog->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_copyLog, &QAction::triggered, this, &TfrmMain::copyLogSelection);
+    view->addAction(m_copyLog);
+
+    m_outputFlush = new QTimer(this);
+    m_outputFlush->setSingleShot(true);
+    m_outputFlush->setInterval(OutputBatchMs);
+    connect(m_outputFlush, &QTimer::timeout, this, &TfrmMain::flushOutput);
+}
+
+void TfrmMain::flushOutput()
+{
+    m_outputFlush->stop();
+    if (m_pendingOutput.isEmpty())
+        return;
+    // The view follows the output while it is scrolled to the end, like a terminal.
+    QScrollBar *bar = m_ui->OutputList->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    m_log->appendLines(m_pendingOutput);
+    m_pendingOutput.clear();
+    if (atEnd)
+        m_ui->OutputList->scrollToBottom();
+}
+
+void TfrmMain::clearLog()
+{
+    m_outputFlush->stop();
+    m_pendingOutput.clear();
+    m_log->clear();
+}
+
+void TfrmMain::copyLogSelection()
+{
+    QList<int> rows;
+    if (QItemSelectionModel *selection = m_ui->OutputList->selectionModel()) {
+        for (const QItemSelectionRange &range : selection->selection()) {
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows.append(row);
+        }
+    }
+    if (rows.isEmpty() && m_ui->OutputList->currentIndex().isValid())
+        rows.append(m_ui->OutputList->currentIndex().row());
+    if (!rows.isEmpty())
+        QGuiApplication::clipboard()->setText(m_log->copyText(std::move(rows)));
+}
+
 void TfrmMain::bindGameChooser()
 {
     m_ui->cbGame->setModel(&m_state.chooser);
@@ -186,6 +276,15 @@ void TfrmMain::connectControls()
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_ui->OutputList && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        // The view's own Ctrl+C copies only the current line; the log copies its selection.
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                copyLogSelection();
+            return true;
+        }
+    }
     QListView *view = m_ui->FileList;
     if (watched == view->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -653,7 +752,7 @@ void TfrmMain::CompileCommand()
     request.msgFailure = m_state.ui.text(QStringLiteral("Msg2"));
     request.msgSuccess = m_state.ui.text(QStringLiteral("Msg3"));
 
-    m_ui->OutputList->clear();
+    clearLog();
     setRunning(true);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     bool started = false;
@@ -679,8 +778,14 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
         m_errors->clear();
     // The whole log in one piece, so a long log shows at once. Without a log of this
     // run the compiler's output, as it arrived, stays on show.
-    if (!outcome.logLines.isEmpty())
-        m_ui->OutputList->setPlainText(outcome.logLines.join(u'\n'));
+    // The lines are shared with the outcome, not copied.
+    if (!outcome.logLines.isEmpty()) {
+        m_outputFlush->stop();
+        m_pendingOutput.clear();
+        m_log->setLines(outcome.logLines);
+    } else {
+        flushOutput();
+    }
     m_errors->append(outcome.rows);
 
     m_ui->btnCompile->setEnabled(false);

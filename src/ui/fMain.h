@@ -9,7 +9,10 @@
 
 class AppState;
 class ErrorListModel;
+class LogLineModel;
+class QAction;
 class QMenu;
+class QTimer;
 class TfrmAbout;
 class TfrmAddPkg;
 class TfrmOptions;
@@ -49,6 +52,10 @@ public:
 
     void applyLanguage();
     ErrorListModel *errorModel() const { return m_errors; }
+    // The log view's lines: the compiler's output while it runs, then the run's log.
+    LogLineModel *logModel() const { return m_log; }
+    // The log view's selected lines (the current one when none is selected) on the clipboard.
+    void copyLogSelection();
     bool fixedBorder() const { return m_fixedBorder; }
     bool logPanelOpen() const;
     bool isCompiling() const;
@@ -99,10 +106,18 @@ private:
 
     void setRunning(bool running);
     void presentOutcome(const CompileOutcome &outcome);
+    void bindLogView();
+    void clearLog();
+    void flushOutput();
 
     AppState &m_state;
     std::unique_ptr<Ui::TfrmMain> m_ui;
     ErrorListModel *m_errors = nullptr;
+    LogLineModel *m_log = nullptr;
+    QAction *m_copyLog = nullptr;
+    // Output lines not yet in the log view: they go in batches, not one row at a time.
+    QStringList m_pendingOutput;
+    QTimer *m_outputFlush = nullptr;
     QMenu *m_popupFileList = nullptr;
     CompileRun *m_run = nullptr;
     MainDialogs m_dialogs;

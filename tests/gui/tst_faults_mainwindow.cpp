@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
+#include "ui/LogLineModel.h"
 #include "ui/fMain.h"
 
 #include <QDir>
@@ -168,8 +169,9 @@ private Q_SLOTS:
         QVERIFY(installCompiler("stdout=printed.txt\n", QByteArray(10 * 1024 * 1024, 'q') + " Error: late"));
         auto w = makeWindow();
         QVERIFY(compile(w.get()));
-        auto *log = w->findChild<QPlainTextEdit *>(QStringLiteral("OutputList"));
-        QCOMPARE(log->document()->characterCount(), 10 * 1024 * 1024 + 12 + 1);
+        const QStringList log = w->logModel()->lines();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().size(), 10 * 1024 * 1024 + 12);
         QVERIFY(w->logPanelOpen()); // "Error:" failed the run
         QVERIFY(w->findChild<QPushButton *>(QStringLiteral("btnCompile"))->isEnabled());
     }

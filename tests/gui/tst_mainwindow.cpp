@@ -4,18 +4,20 @@
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/fAbout.h"
+#include "ui/LogLineModel.h"
 #include "ui/fAddPkg.h"
 #include "ui/fMain.h"
 #include "ui/fOptions.h"
 #include "ui/fPkgFlags.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void compile_answeredNoRunsNothing();
     void compile_locksControlsAndStopEndsRun();
     void compile_closingDuringRunStopsItFirst();
+    void logView_copiesSelectedLinesWhole();
 
 private:
     struct Asked {
@@ -75,6 +78,15 @@ private:
         return c;
     }
     void clickRow(TfrmMain *w, int row);
+    // The log view's lines as its model gives them, joined like a text view's text.
+    QString logText(TfrmMain *w)
+    {
+        const QAbstractItemModel *model = child<QListView>(w, "OutputList")->model();
+        QStringList lines;
+        for (int row = 0; row < model->rowCount(); ++row)
+            lines.append(model->index(row, 0).data(Qt::EditRole).toString());
+        return lines.join(u'\n');
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<AppState> m_state;
@@ -499,7 +511,7 @@ void TestMainWindow::compile_successShowsMsg1AndFillsLog()
     QCOMPARE(w->errorModel()->count(), 2); // the warning and the summary row
     QCOMPARE(w->errorModel()->row(0).line, QStringLiteral("4"));
     QCOMPARE(w->errorModel()->row(0).type, QStringLiteral("Warning"));
-    const QString log = child<QPlainTextEdit>(w.get(), "OutputList")->toPlainText();
+    const QString log = logText(w.get());
     QVERIFY2(log.startsWith(QStringLiteral("Log: Log file open")), qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("Success - 0 error(s)")));
     QVERIFY(child<QPushButton>(w.get(), "btnCompile")->isEnabled());
@@ -531,7 +543,7 @@ void TestMainWindow::compile_failureFillsErrorsAndOpensPanel()
     QVERIFY(w->errorModel()->count() >= 2);
     QCOMPARE(w->errorModel()->row(0).line, QStringLiteral("12"));
     QCOMPARE(w->errorModel()->row(0).message, QStringLiteral("Unexpected end of file"));
-    QVERIFY(child<QPlainTextEdit>(w.get(), "OutputList")->toPlainText().contains(QStringLiteral("Unexpected end of file")));
+    QVERIFY(logText(w.get()).contains(QStringLiteral("Unexpected end of file")));
 }
 
 void TestMainWindow::compile_answeredNoRunsNothing()
@@ -565,7 +577,7 @@ void TestMainWindow::compile_locksControlsAndStopEndsRun()
     QVERIFY(w->isCompiling());
 
     // The output shows while the compiler still runs.
-    QTRY_VERIFY_WITH_TIMEOUT(child<QPlainTextEdit>(w.get(), "OutputList")->toPlainText().contains(QStringLiteral("Parsing A")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText(w.get()).contains(QStringLiteral("Parsing A")), 10000);
     QVERIFY(w->isCompiling());
     for (const char *name : {"FileList", "btnAdd", "btnDelete", "btnArrangeUp", "btnArrangeDown", "cbGame", "btnOptions"})
         QVERIFY2(!child<QWidget>(w.get(), name)->isEnabled(), name);
@@ -601,6 +613,42 @@ void TestMainWindow::compile_closingDuringRunStopsItFirst()
     QVERIFY(done.wait(20000));
     QTRY_VERIFY(!w->isVisible());
     QVERIFY(QFile::exists(m_state->settingsPath)); // the shutdown ran after the run
+}
+
+void TestMainWindow::logView_copiesSelectedLinesWhole()
+{
+    makeGame({QStringLiteral("A")});
+    auto w = makeWindow();
+    const QString longLine = QStringLiteral("Error: ") + QString(LogLineModel::DisplayLimit + 100, u'x');
+    w->logModel()->setLines({QStringLiteral("first"), QString(), longLine, QStringLiteral("last")});
+    auto *view = child<QListView>(w.get(), "OutputList");
+    QCOMPARE(view->model()->rowCount(), 4);
+    // A huge line shows its start; the rest is not lost.
+    const QString shown = view->model()->index(2, 0).data().toString();
+    QVERIFY(shown.size() < longLine.size());
+    QVERIFY(longLine.startsWith(shown.chopped(1)));
+
+    // Ctrl+C copies the selected lines in list order, whole, one a line.
+    QItemSelectionModel *selection = view->selectionModel();
+    selection->select(view->model()->index(3, 0), QItemSelectionModel::Select);
+    selection->select(view->model()->index(1, 0), QItemSelectionModel::Select);
+    selection->select(view->model()->index(2, 0), QItemSelectionModel::Select);
+    QGuiApplication::clipboard()->clear();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\n") + longLine + QStringLiteral("\nlast"));
+
+    // The context menu's Copy does the same.
+    selection->select(view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    QGuiApplication::clipboard()->clear();
+    QList<QAction *> actions = view->actions();
+    QCOMPARE(actions.size(), 1);
+    actions.first()->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first"));
+
+    // A new run starts with an empty log.
+    w->logModel()->clear();
+    QCOMPARE(view->model()->rowCount(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

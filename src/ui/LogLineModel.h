@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QStringList>
+
+// The compiler log as the log view shows it: one row per line, the lines held once
+// (a list handed over is shared, not copied). Rows longer than DisplayLimit show their
+// start only (EditRole gives the whole line); copying gives the whole lines.
+class LogLineModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int DisplayLimit = 4096;
+
+    explicit LogLineModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // The whole log in one piece; pass an rvalue to hand the list over.
+    void setLines(QStringList lines);
+    void appendLines(const QStringList &lines);
+    void clear();
+
+    const QStringList &lines() const { return m_lines; }
+    // The row with the most characters, -1 when there are none: it sets the view's width.
+    int longestRow() const { return m_longestRow; }
+    // The given rows' lines in list order, each once, joined with "\n".
+    QString copyText(QList<int> rows) const;
+
+private:
+    void findLongest(int from);
+
+    QStringList m_lines;
+    int m_longestRow = -1;
+};

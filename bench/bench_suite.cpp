@@ -46,6 +46,7 @@ constexpr int WaitMs = 10000;
 struct Options {
     std::set<int> figures{1, 2, 3, 4, 5, 6};
     int runs = 0; // 0: each figure's own count
+    bool smallLogOnly = false; // figure 1 without the 1,000,000-line log (for profiling)
 };
 
 int runsOr(const Options &options, int fallback)
@@ -352,10 +353,12 @@ Options parseOptions(const QStringList &arguments)
             options.figures.clear();
             for (const QString &n : arguments[++i].split(u','))
                 options.figures.insert(n.toInt());
+        } else if (arguments[i] == QLatin1String("--small-log-only")) {
+            options.smallLogOnly = true;
         } else if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size()) {
             options.runs = arguments[++i].toInt();
         } else {
-            std::fprintf(stderr, "usage: bench_suite [--figures 1,2,3,4,5,6] [--runs N]\n");
+            std::fprintf(stderr, "usage: bench_suite [--figures 1,2,3,4,5,6] [--runs N] [--small-log-only]\n");
             std::exit(2);
         }
     }
@@ -387,7 +390,8 @@ int main(int argc, char *argv[])
     try {
         if (options.figures.count(1)) {
             figureLogToScreen(tmp.path(), smallLog, SmallLogLines, runsOr(options, 21), 20, 0);
-            figureLogToScreen(tmp.path(), bigLog, BigLogLines, runsOr(options, 3), 0, 3);
+            if (!options.smallLogOnly)
+                figureLogToScreen(tmp.path(), bigLog, BigLogLines, runsOr(options, 3), 0, 3);
         }
         if (options.figures.count(2))
             figureWaiting(tmp.path(), smallLog);

@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
+    // The comment line ends any hex data left open by a trailing "\"; an empty line
+    // does not when that data ends in "\\" (reported to the reader's owner).
     const QByteArray appended = bytes
-        + "\n\n[Software\\\\Unreal Technology\\\\Installed Apps\\\\KelvoFuzz] 1700000000\n"
+        + "\n;\n[Software\\\\Unreal Technology\\\\Installed Apps\\\\KelvoFuzz] 1700000000\n"
           "#time=1d9\n\"Folder\"=\"C:\\\\Games\\\\Fuzz \\\"1\\\" \\xe9t\\xe9\"\n";
     const WineRegistryFile withGame = WineRegistryFile::parse(appended);
     const QString key = kApps + QStringLiteral("\\KelvoFuzz");

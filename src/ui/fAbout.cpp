@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStringList>
 #include <QUrl>
 
@@ -50,6 +51,10 @@ void TfrmAbout::applyLanguage()
 
 void TfrmAbout::showEvent(QShowEvent *event)
 {
+    // Decoding the banner costs about a tenth of the program's start; the box is built at
+    // start but seldom opened, so the picture is loaded when it first shows.
+    if (m_ui->imgBanner->pixmap().isNull())
+        m_ui->imgBanner->setPixmap(QPixmap(QStringLiteral(":/kelvo/images/banner.png")));
     QFont title = m_ui->lbTitle->font();
     title.setPointSize(26);
     m_ui->lbTitle->setFont(title);

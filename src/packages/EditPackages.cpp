@@ -46,6 +46,66 @@ qsizetype editorSectionInsertPoint(const QStringList &lines)
     return insertAt;
 }
 
+bool isAscii(const QStringList &names)
+{
+    for (const QString &name : names) {
+        for (QChar c : name) {
+            if (c.unicode() > 0x7F)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The new file made from the old one's bytes: in 8-bit and UTF-8 text a line end is a
+// single CR or LF byte, so every other line is copied as it is (its end made CR LF,
+// as a rewrite writes it) and only lines holding "EditPackages" are decoded to be
+// judged. Gives a null array when the file needs the whole rewrite: another encoding,
+// names outside ASCII, or no package line to put the new ones in place of.
+QByteArray splicePackageLines(const QByteArray &original, const QStringList &names)
+{
+    qsizetype mark = 0;
+    const LineFile::Encoding encoding = LineFile::detect(original, &mark);
+    if (encoding != LineFile::Encoding::Ansi && encoding != LineFile::Encoding::Utf8 && encoding != LineFile::Encoding::Utf8Bom)
+        return {};
+    if (!isAscii(names))
+        return {};
+
+    QByteArray packageLines;
+    for (const QString &name : names) {
+        packageLines += kKey.toLatin1();
+        packageLines += '=';
+        packageLines += name.toLatin1();
+        packageLines += "\r\n";
+    }
+
+    QByteArray out;
+    out.reserve(original.size() + packageLines.size() + original.size() / 32);
+    out.append(original.constData(), mark);
+    const char *data = original.constData();
+    const qsizetype n = original.size();
+    bool placed = false;
+    qsizetype start = mark;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QByteArrayView line(data + start, end - start);
+        if (line.contains("EditPackages") && isEditPackagesLine(LineFile::decodePart(line, encoding))) {
+            if (!placed)
+                out += packageLines;
+            placed = true;
+        } else {
+            out.append(line.data(), line.size());
+            out += "\r\n";
+        }
+        if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return placed ? out : QByteArray();
+}
+
 } // namespace
 
 bool isEditPackagesLine(QStringView line)
@@ -76,6 +136,17 @@ void WriteEditPackages(const QString &iniPath, const QStringList &names, bool ba
     const QByteArray original = readWholeFile(iniPath, &exists);
     if (!exists)
         throw FileError::unableToRead(iniPath);
+
+    // The backup is written from the very bytes the new file was made from, atomically,
+    // so an older backup is only replaced by a complete one.
+    const QByteArray spliced = splicePackageLines(original, names);
+    if (!spliced.isNull()) {
+        if (backup)
+            writeFileAtomically(iniPath + QStringLiteral(".backup"), original);
+        writeFileAtomically(iniPath, spliced);
+        return;
+    }
+
     LineFile file = LineFile::fromBytes(original);
 
     // One pass that keeps every other line; removing and inserting lines one by one in
@@ -112,8 +183,6 @@ void WriteEditPackages(const QString &iniPath, const QStringList &names, bool ba
     }
     file.lines = std::move(lines);
 
-    // The backup is written from the very bytes the new file was made from, atomically,
-    // so an older backup is only replaced by a complete one.
     if (backup)
         writeFileAtomically(iniPath + QStringLiteral(".backup"), original);
     file.write(iniPath);

@@ -6,6 +6,8 @@
 #include "core/PackageListModel.h"
 #include "core/TextHelpers.h"
 
+#include <cstring>
+
 namespace {
 
 const QString kKey = QStringLiteral("EditPackages");
@@ -57,6 +59,45 @@ bool isAscii(const QStringList &names)
     return true;
 }
 
+// Appends the lines of data[begin, end) with every line end made CR LF (a last line
+// without one gets one). Text already in CR LF is copied in one piece.
+void appendWithCrLf(QByteArray &out, const char *data, qsizetype begin, qsizetype end)
+{
+    if (begin >= end)
+        return;
+    const QByteArrayView part(data + begin, end - begin);
+    // Every CR followed by an LF and as many LFs as CRs: every line ends in CR LF.
+    // memchr finds them far faster than a byte loop.
+    const char *p = part.data();
+    const char *const stop = p + part.size();
+    qsizetype pairs = 0, feeds = 0;
+    bool crLf = true;
+    for (const char *c = p; crLf && (c = static_cast<const char *>(std::memchr(c, '\r', stop - c))); ++c) {
+        crLf = c + 1 < stop && c[1] == '\n';
+        ++pairs;
+    }
+    for (const char *c = p; crLf && (c = static_cast<const char *>(std::memchr(c, '\n', stop - c))); ++c)
+        ++feeds;
+    crLf = crLf && pairs == feeds;
+    if (crLf) {
+        out.append(part.data(), part.size());
+        if (!part.endsWith('\n'))
+            out += "\r\n";
+        return;
+    }
+    qsizetype start = begin;
+    while (start < end) {
+        qsizetype stop = start;
+        while (stop < end && data[stop] != '\r' && data[stop] != '\n')
+            ++stop;
+        out.append(data + start, stop - start);
+        out += "\r\n";
+        if (stop + 1 < end && data[stop] == '\r' && data[stop + 1] == '\n')
+            ++stop;
+        start = stop + 1;
+    }
+}
+
 // The new file made from the old one's bytes: in 8-bit and UTF-8 text a line end is a
 // single CR or LF byte, so every other line is copied as it is (its end made CR LF,
 // as a rewrite writes it) and only lines holding "EditPackages" are decoded to be
@@ -71,39 +112,44 @@ QByteArray splicePackageLines(const QByteArray &original, const QStringList &nam
     if (!isAscii(names))
         return {};
 
-    QByteArray packageLines;
-    for (const QString &name : names) {
-        packageLines += kKey.toLatin1();
-        packageLines += '=';
-        packageLines += name.toLatin1();
-        packageLines += "\r\n";
-    }
-
-    QByteArray out;
-    out.reserve(original.size() + packageLines.size() + original.size() / 32);
-    out.append(original.constData(), mark);
     const char *data = original.constData();
     const qsizetype n = original.size();
+    const QByteArrayView bytes(data, n);
+    QByteArray out;
+    out.reserve(n + 32 * names.size() + 64);
+    out.append(data, mark);
     bool placed = false;
-    qsizetype start = mark;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && data[end] != '\r' && data[end] != '\n')
-            ++end;
-        const QByteArrayView line(data + start, end - start);
-        if (line.contains("EditPackages") && isEditPackagesLine(LineFile::decodePart(line, encoding))) {
-            if (!placed)
-                out += packageLines;
+    qsizetype copied = mark; // bytes before this are in out (or dropped)
+    qsizetype hit = mark;
+    while ((hit = bytes.indexOf("EditPackages", hit)) >= 0) {
+        qsizetype lineStart = hit;
+        while (lineStart > mark && data[lineStart - 1] != '\r' && data[lineStart - 1] != '\n')
+            --lineStart;
+        qsizetype lineEnd = hit;
+        while (lineEnd < n && data[lineEnd] != '\r' && data[lineEnd] != '\n')
+            ++lineEnd;
+        qsizetype next = lineEnd;
+        if (next < n)
+            next += (data[next] == '\r' && next + 1 < n && data[next + 1] == '\n') ? 2 : 1;
+        if (lineStart >= copied
+            && isEditPackagesLine(LineFile::decodePart(bytes.sliced(lineStart, lineEnd - lineStart), encoding))) {
+            appendWithCrLf(out, data, copied, lineStart);
+            if (!placed) {
+                for (const QString &name : names) {
+                    out += "EditPackages=";
+                    out += name.toLatin1();
+                    out += "\r\n";
+                }
+            }
             placed = true;
-        } else {
-            out.append(line.data(), line.size());
-            out += "\r\n";
+            copied = next;
         }
-        if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n')
-            ++end;
-        start = end + 1;
+        hit = next;
     }
-    return placed ? out : QByteArray();
+    if (!placed)
+        return {};
+    appendWithCrLf(out, data, copied, n);
+    return out;
 }
 
 } // namespace

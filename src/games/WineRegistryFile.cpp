@@ -79,12 +79,24 @@ bool parseEscaped(const QString &s, qsizetype &pos, QChar end, QString &out)
 // Comma-separated hex bytes; a trailing "\" continues the data on the next line.
 bool parseHexData(const QList<QString> &lines, qsizetype &lineNo, qsizetype pos, QByteArray &out)
 {
-    QString text = lines[lineNo].mid(pos).trimmed();
-    while (text.endsWith(QLatin1Char('\\'))) {
-        text.chop(1);
+    // A line ending in "\\" continues on the next; a key or value line never does, so a
+    // damaged value cannot swallow the keys after it.
+    QString text;
+    QString part = lines[lineNo].mid(pos).trimmed();
+    for (;;) {
+        const bool more = part.endsWith(QLatin1Char('\\'));
+        if (more)
+            part.chop(1);
+        text += part;
+        if (!more)
+            break;
         if (lineNo + 1 >= lines.size())
             return false;
-        text += lines[++lineNo].trimmed();
+        const QString next = lines[lineNo + 1].trimmed();
+        if (next.startsWith(QLatin1Char('[')) || next.startsWith(QLatin1Char('"')) || next.startsWith(QLatin1Char('@')))
+            return false;
+        ++lineNo;
+        part = next;
     }
     for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString byte = part.trimmed();

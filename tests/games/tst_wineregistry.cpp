@@ -66,6 +66,7 @@ private Q_SLOTS:
     void parse_keyNamesWithEscapesAndNonAscii();
     void parse_hexStringContinuedOverLines();
     void parse_otherTypesAreNotStrings();
+    void parse_damagedContinuationKeepsTheNextKey();
     void parse_laterDefinitionOfAValueWins();
     void subKeys_comeFromDeeperKeysAndIgnoreCase();
     void load_missingFileIsEmpty();
@@ -145,6 +146,18 @@ void TestWineRegistry::parse_otherTypesAreNotStrings()
     QVERIFY(reg.stringValue(k, QStringLiteral("Binary")).isEmpty());
     QVERIFY(reg.stringValue(k, QStringLiteral("Multi")).isEmpty());
     QCOMPARE(reg.stringValue(k, QStringLiteral("After")), QStringLiteral("still read"));
+}
+
+void TestWineRegistry::parse_damagedContinuationKeepsTheNextKey()
+{
+    // Hex data ending in a backslash followed by a blank line must not swallow the
+    // game key below it.
+    const QByteArray file = systemHeader64 + key("Software\\\\A", "\"X\"=hex:41,\\\\\n")
+        + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\UT", "\"Folder\"=\"C:\\\\UT\"\n");
+    const WineRegistryFile reg = WineRegistryFile::parse(file);
+    const QString game = QStringLiteral("Software\\Unreal Technology\\Installed Apps\\UT");
+    QVERIFY(reg.hasKey(game));
+    QCOMPARE(reg.stringValue(game, QStringLiteral("Folder")), QStringLiteral("C:\\UT"));
 }
 
 void TestWineRegistry::parse_laterDefinitionOfAValueWins()

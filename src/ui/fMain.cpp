@@ -181,6 +181,11 @@ void TfrmMain::bindLogView()
     QListView *view = m_ui->OutputList;
     view->setModel(m_log);
     view->setItemDelegate(new LogLineDelegate(m_log, view));
+    // A log reads best in fixed pitch, which also makes the line with the most characters
+    // the widest, so the rows' width is exact.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(view->font().pointSizeF());
+    view->setFont(fixed);
     view->installEventFilter(this);
 
     m_copyLog = new QAction(QStringLiteral("Copy"), view);

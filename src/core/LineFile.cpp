@@ -280,7 +280,28 @@ QStringList LineFile::splitLines(QStringView text)
 LineFile LineFile::fromBytes(const QByteArray &bytes)
 {
     LineFile file;
-    file.lines = splitLines(decode(bytes, &file.encoding));
+    qsizetype mark = 0;
+    file.encoding = detect(bytes, &mark);
+    if (file.encoding == Encoding::Utf16LE || file.encoding == Encoding::Utf16BE) {
+        file.lines = splitLines(decodePart(QByteArrayView(bytes).sliced(mark), file.encoding));
+        return file;
+    }
+    // In 8-bit and UTF-8 text a CR or LF byte is always a line end, so each line is
+    // decoded on its own and the whole text is never held decoded next to its lines.
+    const char *d = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype start = mark;
+    for (qsizetype i = mark; i < n; ++i) {
+        const char c = d[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        file.lines.append(decodePart(QByteArrayView(d + start, i - start), file.encoding));
+        if (c == '\r' && i + 1 < n && d[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        file.lines.append(decodePart(QByteArrayView(d + start, n - start), file.encoding));
     return file;
 }
 

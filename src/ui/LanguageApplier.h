@@ -55,6 +55,12 @@ struct LanguageBinding {
         return b;
     }
 
+    // Any place by its target; the windows' tables are lists of these.
+    static LanguageBinding bind(const QString &key, const QString &objectName, Target target, int index = -1)
+    {
+        return make(key, objectName, target, index, {});
+    }
+
 private:
     static LanguageBinding make(const QString &key, const QString &objectName, Target target, int index,
                                 const QString &prefix)

@@ -26,19 +26,12 @@ TfrmAddPkg::~TfrmAddPkg() = default;
 const LanguageTable &TfrmAddPkg::languageTable()
 {
     using T = LanguageBinding::Target;
-    const auto bind = [](const QString &key, const QString &objectName, T target) {
-        LanguageBinding b;
-        b.key = key;
-        b.objectName = objectName;
-        b.target = target;
-        return b;
-    };
     static const LanguageTable table{
-        bind(QStringLiteral("AddPkg"), QString(), T::WindowTitle),
-        bind(QStringLiteral("PkgName"), QStringLiteral("lbPkgName"), T::Text),
-        bind(QStringLiteral("BrowseExistPkg"), QStringLiteral("btnBrowse"), T::ToolTip),
-        bind(QStringLiteral("OK"), QStringLiteral("btnOK"), T::Text),
-        bind(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), T::Text),
+        LanguageBinding::bind(QStringLiteral("AddPkg"), QString(), T::WindowTitle),
+        LanguageBinding::bind(QStringLiteral("PkgName"), QStringLiteral("lbPkgName"), T::Text),
+        LanguageBinding::bind(QStringLiteral("BrowseExistPkg"), QStringLiteral("btnBrowse"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("OK"), QStringLiteral("btnOK"), T::Text),
+        LanguageBinding::bind(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), T::Text),
     };
     return table;
 }

@@ -429,13 +429,6 @@ void TfrmMain::applyWindowSettings(const WindowSettings &settings)
 void TfrmMain::applyLanguage()
 {
     using T = LanguageBinding::Target;
-    auto bind = [](const QString &key, const QString &objectName, T target) {
-        LanguageBinding b;
-        b.key = key;
-        b.objectName = objectName;
-        b.target = target;
-        return b;
-    };
     auto custom = [](const QString &key, const QString &prefix, std::function<void(const QString &)> apply) {
         LanguageBinding b;
         b.key = key;
@@ -455,16 +448,16 @@ void TfrmMain::applyLanguage()
     };
     const QString blank = QStringLiteral(" ");
     const LanguageTable table = {
-        bind(QStringLiteral("Packages"), QStringLiteral("lbPackages"), T::Text),
-        bind(QStringLiteral("AddPkg"), QStringLiteral("btnAdd"), T::ToolTip),
-        bind(QStringLiteral("RemPkg"), QStringLiteral("btnDelete"), T::ToolTip),
-        bind(QStringLiteral("PkgUp"), QStringLiteral("btnArrangeUp"), T::ToolTip),
-        bind(QStringLiteral("PkgDown"), QStringLiteral("btnArrangeDown"), T::ToolTip),
-        bind(QStringLiteral("Params"), QStringLiteral("lbParams"), T::Text),
-        bind(QStringLiteral("ParamsHint"), QStringLiteral("lbParams"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("Packages"), QStringLiteral("lbPackages"), T::Text),
+        LanguageBinding::bind(QStringLiteral("AddPkg"), QStringLiteral("btnAdd"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("RemPkg"), QStringLiteral("btnDelete"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("PkgUp"), QStringLiteral("btnArrangeUp"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("PkgDown"), QStringLiteral("btnArrangeDown"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("Params"), QStringLiteral("lbParams"), T::Text),
+        LanguageBinding::bind(QStringLiteral("ParamsHint"), QStringLiteral("lbParams"), T::ToolTip),
         // ShowLog or HideLog, whichever fits the panel's state now.
         custom(QStringLiteral("ShowLog"), {}, [this](const QString &) { setLogHint(); }),
-        bind(QStringLiteral("Exit"), QStringLiteral("btnExit"), T::Text),
+        LanguageBinding::bind(QStringLiteral("Exit"), QStringLiteral("btnExit"), T::Text),
         custom(QStringLiteral("Compile"), {},
                [this](const QString &text) {
                    m_compileCaption = text;
@@ -475,13 +468,13 @@ void TfrmMain::applyLanguage()
         custom(QStringLiteral("Type"), blank, headerColumn(ErrorListModel::TypeColumn)),
         custom(QStringLiteral("Message"), blank, headerColumn(ErrorListModel::MessageColumn)),
         custom(QStringLiteral("File"), blank, headerColumn(ErrorListModel::FileColumn)),
-        bind(QStringLiteral("Error"), QStringLiteral("TabSheet1"), T::TabText),
-        bind(QStringLiteral("Log"), QStringLiteral("TabSheet2"), T::TabText),
-        bind(QStringLiteral("PkgSettings"), QStringLiteral("mnuPkgFlags"), T::Text),
-        bind(QStringLiteral("TickChanged"), QStringLiteral("mnuTickChanged"), T::Text),
-        bind(QStringLiteral("Game"), QStringLiteral("lbGame"), T::Text),
-        bind(QStringLiteral("GameHint"), QStringLiteral("lbGame"), T::ToolTip),
-        bind(QStringLiteral("Options"), QStringLiteral("btnOptions"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("Error"), QStringLiteral("TabSheet1"), T::TabText),
+        LanguageBinding::bind(QStringLiteral("Log"), QStringLiteral("TabSheet2"), T::TabText),
+        LanguageBinding::bind(QStringLiteral("PkgSettings"), QStringLiteral("mnuPkgFlags"), T::Text),
+        LanguageBinding::bind(QStringLiteral("TickChanged"), QStringLiteral("mnuTickChanged"), T::Text),
+        LanguageBinding::bind(QStringLiteral("Game"), QStringLiteral("lbGame"), T::Text),
+        LanguageBinding::bind(QStringLiteral("GameHint"), QStringLiteral("lbGame"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("Options"), QStringLiteral("btnOptions"), T::ToolTip),
     };
     ApplyLanguage(m_state.ui, this, table);
 }

@@ -69,31 +69,23 @@ void TfrmOptions::setGameRegistry(std::shared_ptr<const GameRegistry> registry)
 const LanguageTable &TfrmOptions::languageTable()
 {
     using T = LanguageBinding::Target;
-    const auto bind = [](const QString &key, const QString &objectName, T target, int index = -1) {
-        LanguageBinding b;
-        b.key = key;
-        b.objectName = objectName;
-        b.target = target;
-        b.index = index;
-        return b;
-    };
     static const LanguageTable table{
-        bind(QStringLiteral("Options"), QString(), T::WindowTitle),
-        bind(QStringLiteral("Name"), QStringLiteral("GameList"), T::HeaderColumn, 0),
-        bind(QStringLiteral("Path"), QStringLiteral("GameList"), T::HeaderColumn, 1),
-        bind(QStringLiteral("GameIni"), QStringLiteral("GameList"), T::HeaderColumn, 2),
-        bind(QStringLiteral("Name"), QStringLiteral("lbGame"), T::Text),
-        bind(QStringLiteral("Path"), QStringLiteral("lbPath"), T::Text),
-        bind(QStringLiteral("GameIni"), QStringLiteral("lbGameIni"), T::Text),
-        bind(QStringLiteral("FindGames"), QStringLiteral("btnFindGames"), T::Text),
-        bind(QStringLiteral("Delete"), QStringLiteral("btnDelete"), T::Text),
-        bind(QStringLiteral("DeleteAll"), QStringLiteral("btnDelAll"), T::Text),
-        bind(QStringLiteral("BrowseFolder"), QStringLiteral("btnBrowseFolder"), T::ToolTip),
-        bind(QStringLiteral("BrowseIni"), QStringLiteral("btnBrowseIni"), T::ToolTip),
-        bind(QStringLiteral("CreateBackup"), QStringLiteral("cbBackup"), T::Text),
-        bind(QStringLiteral("OK"), QStringLiteral("btnOK"), T::Text),
-        bind(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), T::Text),
-        bind(QStringLiteral("Apply"), QStringLiteral("btnApply"), T::Text),
+        LanguageBinding::bind(QStringLiteral("Options"), QString(), T::WindowTitle),
+        LanguageBinding::bind(QStringLiteral("Name"), QStringLiteral("GameList"), T::HeaderColumn, 0),
+        LanguageBinding::bind(QStringLiteral("Path"), QStringLiteral("GameList"), T::HeaderColumn, 1),
+        LanguageBinding::bind(QStringLiteral("GameIni"), QStringLiteral("GameList"), T::HeaderColumn, 2),
+        LanguageBinding::bind(QStringLiteral("Name"), QStringLiteral("lbGame"), T::Text),
+        LanguageBinding::bind(QStringLiteral("Path"), QStringLiteral("lbPath"), T::Text),
+        LanguageBinding::bind(QStringLiteral("GameIni"), QStringLiteral("lbGameIni"), T::Text),
+        LanguageBinding::bind(QStringLiteral("FindGames"), QStringLiteral("btnFindGames"), T::Text),
+        LanguageBinding::bind(QStringLiteral("Delete"), QStringLiteral("btnDelete"), T::Text),
+        LanguageBinding::bind(QStringLiteral("DeleteAll"), QStringLiteral("btnDelAll"), T::Text),
+        LanguageBinding::bind(QStringLiteral("BrowseFolder"), QStringLiteral("btnBrowseFolder"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("BrowseIni"), QStringLiteral("btnBrowseIni"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("CreateBackup"), QStringLiteral("cbBackup"), T::Text),
+        LanguageBinding::bind(QStringLiteral("OK"), QStringLiteral("btnOK"), T::Text),
+        LanguageBinding::bind(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), T::Text),
+        LanguageBinding::bind(QStringLiteral("Apply"), QStringLiteral("btnApply"), T::Text),
         // btnAdd shows Add or Apply by its mode; applyLanguage() sets it.
     };
     return table;

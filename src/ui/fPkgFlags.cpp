@@ -32,19 +32,12 @@ TfrmPkgFlags::~TfrmPkgFlags() = default;
 const LanguageTable &TfrmPkgFlags::languageTable()
 {
     using T = LanguageBinding::Target;
-    const auto bind = [](const QString &key, const QString &objectName, T target) {
-        LanguageBinding b;
-        b.key = key;
-        b.objectName = objectName;
-        b.target = target;
-        return b;
-    };
     static const LanguageTable table{
-        bind(QStringLiteral("PkgSettings"), QString(), T::WindowTitle),
-        bind(QStringLiteral("Folders"), QStringLiteral("lbFolders"), T::Text),
-        bind(QStringLiteral("PkgFlags"), QStringLiteral("lbFlags"), T::Text),
-        bind(QStringLiteral("OK"), QStringLiteral("btnOk"), T::Text),
-        bind(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), T::Text),
+        LanguageBinding::bind(QStringLiteral("PkgSettings"), QString(), T::WindowTitle),
+        LanguageBinding::bind(QStringLiteral("Folders"), QStringLiteral("lbFolders"), T::Text),
+        LanguageBinding::bind(QStringLiteral("PkgFlags"), QStringLiteral("lbFlags"), T::Text),
+        LanguageBinding::bind(QStringLiteral("OK"), QStringLiteral("btnOk"), T::Text),
+        LanguageBinding::bind(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), T::Text),
     };
     return table;
 }

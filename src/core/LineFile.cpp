@@ -201,8 +201,12 @@ QString LineFile::decodePart(QByteArrayView part, Encoding encoding)
         return decodeUtf16(d, n, QStringConverter::Utf16LE);
     case Encoding::Utf16BE:
         return decodeUtf16(d, n, QStringConverter::Utf16BE);
-    case Encoding::Utf8:
-        return QString::fromUtf8(d, n);
+    case Encoding::Utf8: {
+        // A part may begin with a byte-order mark that is text (a line after one that
+        // ended); it must stay, where fromUtf8 would drop it.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(d, n));
+    }
     case Encoding::Ansi:
         break;
     }

@@ -73,6 +73,7 @@ private Q_SLOTS:
         QTest::newRow("NUL bytes") << QByteArray("a\0b\r\nc\0", 7);
         QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBFK\xC3\xA4se\r\nx");
         QTest::newRow("utf-8 no mark") << QByteArray("\xE2\x82\xAC\n\xF0\x9F\x98\x80");
+        QTest::newRow("utf-8, a mark starting a later line") << QByteArray("a\r\xEF\xBB\xBFnb\r\n");
         QTest::newRow("utf-16le") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE", 12);
         QTest::newRow("utf-16be") << QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10);
         QTest::newRow("no final line end") << QByteArray("[Core]\r\nEditPackages=Core");

@@ -52,7 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     WriteEditPackages(path, names, size % 2 == 0);
     const QByteArray rewritten = readWholeFile(path);
-    const LineFile after = LineFile::fromBytes(rewritten);
+    LineFile after = LineFile::fromBytes(rewritten);
+    using E = LineFile::Encoding;
+    const auto unmarked = [](E e) { return e == E::Ansi || e == E::Utf8; };
+    if (after.encoding != before.encoding && unmarked(before.encoding) && unmarked(after.encoding)) {
+        // Without a mark the encoding is read off the bytes: dropping the only bytes that
+        // were not UTF-8 (the tail of a package line) changes that reading, not the bytes.
+        after.lines = LineFile::splitLines(LineFile::decodePart(rewritten, before.encoding));
+        after.encoding = before.encoding;
+    }
 
     if (size % 2 == 0)
         FUZZ_CHECK(readWholeFile(path + QStringLiteral(".backup")) == original);

@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh [seconds per target, default 20] [target ...]
 # FUZZ_MAX_LEN (default 16384) is the largest input tried; real files are cut to it.
 # FUZZ_SEED fixes libFuzzer's random seed, so a short run explores the same inputs on
-# every machine (./test sets it); without it each run explores new ones.
+# every machine (./test sets it); without it each run explores new ones. FUZZ_RUNS caps
+# the number of inputs tried, so with a fixed seed a run tries exactly the same inputs.
 # A target that finds a crash or a broken property stops the script with status 1;
 # the failing input is kept in build/fuzz/findings/.
 set -euo pipefail
@@ -64,7 +65,7 @@ for t in "${targets[@]}"; do
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:allocator_may_return_null=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     QT_LOGGING_RULES="*.debug=false" \
-    "build/fuzz/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+    "build/fuzz/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} ${FUZZ_RUNS:+-runs="$FUZZ_RUNS"} -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -max_len="${FUZZ_MAX_LEN:-16384}" -print_final_stats=1 -artifact_prefix="$findings/${t}-" "$corpus" >"$log" 2>&1
     rc=$?
     set -e

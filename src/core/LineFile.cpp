@@ -157,7 +157,8 @@ QByteArray encodeUtf8KeepingBadBytes(QStringView text)
 
 QString decodeUtf16(const char *data, qsizetype size, QStringConverter::Encoding enc)
 {
-    QStringDecoder decoder(enc, QStringConverter::Flag::Stateless);
+    // The mark was skipped already; a second one is text and must stay.
+    QStringDecoder decoder(enc, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder(QByteArrayView(data, size & ~qsizetype(1)));
     if (size & 1)
         text.append(QChar::ReplacementCharacter);

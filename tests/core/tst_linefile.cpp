@@ -46,6 +46,7 @@ private Q_SLOTS:
         QTest::newRow("utf-16le") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\xE4\0", 10) << Encoding::Utf16LE << QStringList{"a", QStringLiteral("ä")};
         QTest::newRow("utf-16be") << QByteArray("\xFE\xFF\0a\0\n\0b", 8) << Encoding::Utf16BE << QStringList{"a", "b"};
         QTest::newRow("utf-16 with a broken last character") << QByteArray("\xFF\xFE" "a\0b", 5) << Encoding::Utf16LE << QStringList{QStringLiteral("a\uFFFD")};
+        QTest::newRow("utf-16be, a second mark is text") << QByteArray("\xFE\xFF\xFE\xFF\0a", 6) << Encoding::Utf16BE << QStringList{QStringLiteral("\uFEFFa")};
         QTest::newRow("empty file") << QByteArray() << Encoding::Ansi << QStringList{};
     }
     void decode()

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     WriteEditPackages(path, names, size % 2 == 0);
     const QByteArray rewritten = readWholeFile(path);
-    LineFile after = LineFile::fromBytes(rewritten);
+    const LineFile actual = LineFile::fromBytes(rewritten);
+    LineFile after = actual;
     using E = LineFile::Encoding;
     const auto unmarked = [](E e) { return e == E::Ansi || e == E::Utf8; };
     if (after.encoding != before.encoding && unmarked(before.encoding) && unmarked(after.encoding)) {
@@ -81,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const qsizetype first = firstPackageLine(after.lines);
     FUZZ_CHECK(first >= 0);
+    // The package lines as the file reads now (their names may have gone in as UTF-8).
     for (qsizetype i = 0; i < names.size(); ++i)
-        FUZZ_CHECK(after.lines.value(first + i) == QStringLiteral("EditPackages=") + names[i]);
+        FUZZ_CHECK(actual.lines.value(first + i) == QStringLiteral("EditPackages=") + names[i]);
     if (oldFirst >= 0)
         FUZZ_CHECK(first == oldFirst);
 

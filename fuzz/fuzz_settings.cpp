@@ -5,7 +5,9 @@
 
 #include "core/AppState.h"
 #include "core/AtomicFile.h"
+#include "core/FileError.h"
 #include "core/Settings.h"
+#include "packages/GameSelection.h"
 
 #include <cstdint>
 
@@ -45,29 +47,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FUZZ_CHECK(!state.Language.isEmpty());
     FUZZ_CHECK(state.Games.size() <= bytes.count('\n') + bytes.count('\r') + 1);
-    FUZZ_CHECK(state.SelectedGameIndex >= -1 && state.SelectedGameIndex < state.Games.size());
-    if (state.SelectedGameIndex >= 0)
-        FUZZ_CHECK(state.Games[state.SelectedGameIndex].Checked);
+    const int saved = savedChosenGame(state);
+    FUZZ_CHECK(saved >= -1 && saved < state.Games.size());
+    if (saved >= 0)
+        FUZZ_CHECK(state.Games[saved].Checked);
 
-    // Write the table back through the editor rows and read it again.
-    GameEditorState editor;
+    // Install the table with one game chosen, write it and read it again. The games'
+    // folders do not exist, so choosing one reads nothing.
     bool comparable = true;
+    QList<GameEntry> games;
     for (const GameEntry &g : std::as_const(state.Games)) {
-        editor.rows.append({g.Name, g.Path, g.Ini, {}});
+        games.append({g.Name, g.Path, g.Ini, false});
         comparable = comparable && survivesRoundTrip(g);
     }
-    const int chooser = state.Games.isEmpty() ? -1 : int(size % state.Games.size());
-    WriteSettingsFile(state, window, editor, chooser);
+    const int chosen = games.isEmpty() ? -1 : int(size % games.size());
+    if (chosen >= 0)
+        games[chosen].Checked = true;
+    try {
+        applyGameTable(state, games, chosen);
+    } catch (const FileError &) {
+        // A game folder named by the input may exist on this machine and be unreadable.
+    }
+    WriteSettingsFile(state, window);
 
     AppState again;
     again.settingsPath = path;
     WindowSettings window2;
     ReadSettingsFile(again, window2);
-    FUZZ_CHECK(again.Games.size() == editor.rows.size());
-    FUZZ_CHECK(again.SelectedGameIndex == chooser);
-    FUZZ_CHECK(again.SavedActiveGame == chooser);
+    FUZZ_CHECK(again.Games.size() == games.size());
+    FUZZ_CHECK(savedChosenGame(again) == chosen);
+    FUZZ_CHECK(again.SavedActiveGame == chosen);
     if (comparable) {
-        FUZZ_CHECK(again.Games == state.Games);
+        FUZZ_CHECK(again.Games == games);
     }
     FUZZ_CHECK(window2.fixedBorder == window.fixedBorder);
     FUZZ_CHECK(window2.activeView == window.activeView);

@@ -50,6 +50,9 @@ Stop=Arrêter
 TickChanged=Cocher les paquets modifiés
 FileNotFound=Le fichier %s n'existe pas.
 EditorFailed=Impossible de lancer l'éditeur : %s
+IniNotFound=%s introuvable
+IniUnreadable=Impossible de lire %s
+NoGame=Choisissez un jeu, ou configurez-en un avec le bouton ...
 
 [Messages]
 Msg1=Les paquets ont été compilés sans erreur.
@@ -63,6 +66,9 @@ Msg8=Le nom du paquet ne peut contenir que des lettres, des chiffres et des tire
 Msg9=Le dossier du paquet n'existe pas. Faut-il le créer ?
 Msg10=Enregistrer maintenant les réglages du paquet ?\nLes dossiers manquants sont créés et le fichier des drapeaux du paquet est réécrit.
 Msg11=Compiler maintenant les paquets cochés ?\nLeurs fichiers .u compilés sont d'abord supprimés, puis reconstruits.
-Msg12=Chercher maintenant les jeux installés ?\nLes jeux trouvés remplacent la liste actuelle.
+Msg12=Chercher maintenant les jeux installés ?\nLes jeux trouvés sont ajoutés à la liste des jeux.
 Msg13=La liste des paquets a changé. L'enregistrer dans l'INI du jeu ?
 Msg14=Veuillez indiquer le nom, le chemin et l'INI du jeu.
+AskDeleteAllGames=Retirer tous les jeux de la liste ?\nLes fichiers des jeux ne sont pas touchés.
+NoGamesFound=Aucun jeu installé qui ne soit pas déjà dans la liste n'a été trouvé.
+AskCloseWithoutSettings=Les réglages n'ont pas pu être enregistrés.\nFermer Kelvo quand même ?

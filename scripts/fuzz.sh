@@ -3,11 +3,13 @@
 # on a seed corpus of real game files and the small seeds in fuzz/seeds/.
 #   scripts/fuzz.sh [seconds per target, default 20] [target ...]
 # FUZZ_MAX_LEN (default 16384) is the largest input tried; real files are cut to it.
-# FUZZ_SEED fixes libFuzzer's random seed, so a short run explores the same inputs on
-# every machine (./test sets it); without it each run explores new ones. FUZZ_RUNS caps
-# the number of inputs tried, so with a fixed seed a run tries exactly the same inputs.
+# FUZZ_SEED fixes libFuzzer's random seed; FUZZ_RUNS sets the number of inputs tried and
+# then no time limit applies, so a run tries exactly the same inputs on every machine,
+# however fast (./test sets both). Without FUZZ_RUNS each target explores for the given
+# seconds: that is for people hunting faults, never for the gate.
 # A target that finds a crash or a broken property stops the script with status 1;
-# the failing input is kept in build/fuzz/findings/.
+# the failing input is kept in build/fuzz/findings/. Copy it to fuzz/regressions/<target>/
+# and the test suite replays it from then on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -60,12 +62,18 @@ for t in "${targets[@]}"; do
             cp "$realworld/$d"/* "$corpus"/ 2>/dev/null || true
         done
     fi
+    cp fuzz/regressions/"$t"/* "$corpus"/ 2>/dev/null || true
+    if [ -n "${FUZZ_RUNS:-}" ]; then
+        limit="-runs=$FUZZ_RUNS"
+    else
+        limit="-max_total_time=$seconds"
+    fi
     log="build/fuzz/fuzz_$t.log"
     set +e
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:allocator_may_return_null=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     QT_LOGGING_RULES="*.debug=false" \
-    "build/fuzz/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} ${FUZZ_RUNS:+-runs="$FUZZ_RUNS"} -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+    "build/fuzz/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} $limit -timeout=30 -rss_limit_mb=2048 \
         -max_len="${FUZZ_MAX_LEN:-16384}" -print_final_stats=1 -artifact_prefix="$findings/${t}-" "$corpus" >"$log" 2>&1
     rc=$?
     set -e

@@ -235,7 +235,7 @@ int main(int argc, char *argv[])
             if (index < 0)
                 return setupError(QStringLiteral("unknown game: %1").arg(parser.value(gameOption)));
         } else {
-            index = state.SelectedGameIndex;
+            index = savedChosenGame(state);
             if (index < 0 && state.SavedActiveGame >= 0 && state.SavedActiveGame < state.Games.size())
                 index = state.SavedActiveGame;
             if (index < 0)

@@ -2,6 +2,13 @@
 
 #include "core/AppPaths.h"
 
+#include <QDir>
+
+QString gameKey(const QString &path, const QString &ini)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(path)) + u'|' + ini;
+}
+
 AppState::AppState()
     : settingsPath(AppPaths::settingsFile())
 {
@@ -9,15 +16,15 @@ AppState::AppState()
 
 QString AppState::systemDir() const
 {
-    return AppPaths::systemDir(GamePath);
+    return AppPaths::systemDir(GamePath());
 }
 
 QString AppState::gameIniPath() const
 {
-    return AppPaths::gameIniPath(GamePath, GameIni);
+    return AppPaths::gameIniPath(GamePath(), GameIni());
 }
 
 QString AppState::packageFolder(const QString &packageName) const
 {
-    return AppPaths::packageFolder(GamePath, packageName);
+    return AppPaths::packageFolder(GamePath(), packageName);
 }

@@ -5,19 +5,31 @@
 #include "core/Settings.h"
 #include "core/UiText.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 struct GameEntry {
     QString Name;
     QString Path;
     QString Ini;
+    // Chosen when the settings file was written; read at start-up to choose the game.
+    // After that the chooser holds the choice, and a write takes the mark from it.
     bool Checked = false;
 
     friend bool operator==(const GameEntry &, const GameEntry &) = default;
 };
 
+// What tells one game from another: its folder and its INI, as a key for tickMemory.
+QString gameKey(const QString &path, const QString &ini);
+
 // Everything the windows and commands share, for the life of the process.
+//
+// Which game is chosen lives in one place, the chooser; the list on screen is the
+// chosen game's, and the list itself records the INI it came from and whether it
+// changed. The game selection operations (packages/GameSelection.h) are the only code
+// that changes the choice, and they change the list with it. Everything else reads.
 class AppState
 {
 public:
@@ -25,23 +37,36 @@ public:
     AppState(const AppState &) = delete;
     AppState &operator=(const AppState &) = delete;
 
+    // The game table. Written by ReadSettingsFile at start-up and by the game selection
+    // operations when the Options dialog is applied.
     QList<GameEntry> Games;
-    int SelectedGameIndex = -1;
+    // ActiveGame as read at start-up: the game whose tick marks the settings file holds.
     int SavedActiveGame = -1;
-    QString GamePath;
-    QString GameIni;
-    bool PackagesChanged = false;
+
+    // Options. bShowLog and bAdvancedLog are read at start-up; bBackup also changes
+    // when the Options dialog is applied.
     bool bBackup = false;
     bool bShowLog = false;
     bool bAdvancedLog = false;
     QString Language = QStringLiteral("int");
-    UiText ui;
-    PackageListModel packages;   // the package list (FileList)
-    GameChooser chooser;         // the main window's game chooser (cbGame)
-    GameEditorState editor;      // the Options dialog's game rows (GameList) and backup box
+    UiText ui; // filled by LoadLanguage
+
+    GameChooser chooser;       // the chosen game and the games' names (cbGame)
+    PackageListModel packages; // the chosen game's package list (FileList)
+    GameEditorState editor;    // the Options dialog's working copy of the table
+
+    // Tick marks of the games chosen earlier in this session (and, from the settings
+    // file, of the game saved as active), by game, so switching back keeps them.
+    QHash<QString, QSet<QString>> tickMemory;
 
     // Where kelvo.ini lives; set from AppPaths at construction, tests point it elsewhere.
     QString settingsPath;
+
+    // Read-only views of the choice, under the names the window design uses.
+    int SelectedGameIndex() const { return chooser.currentIndex(); }
+    QString GamePath() const { return packages.source().gamePath; }
+    QString GameIni() const { return packages.source().gameIni; }
+    bool PackagesChanged() const { return packages.isChanged(); }
 
     QString systemDir() const;
     QString gameIniPath() const;

@@ -10,15 +10,10 @@ void GameChooser::setCurrentIndex(int index)
     Q_EMIT currentIndexChanged(index);
 }
 
-void GameChooser::clearItems()
+void GameChooser::setNames(const QStringList &names)
 {
-    setStringList({});
-    setCurrentIndex(-1);
-}
-
-void GameChooser::appendItem(const QString &name)
-{
-    const int row = rowCount();
-    insertRows(row, 1);
-    setData(index(row), name);
+    // The choice is set again by the caller; a reset must not leave a stale index behind.
+    if (m_current >= names.size())
+        setCurrentIndex(-1);
+    setStringList(names);
 }

@@ -2,7 +2,12 @@
 
 #include <QStringListModel>
 
-// The main window's game chooser: the games' names and the chosen one (-1 = none).
+class AppState;
+
+// The games' names, shown by the main window's game chooser (cbGame), and the one
+// record of which game is chosen (-1 = none). Only the game selection operations
+// change the choice, and they load the chosen game's package list with it, so the
+// choice and the list on screen never disagree.
 class GameChooser : public QStringListModel
 {
     Q_OBJECT
@@ -10,13 +15,16 @@ public:
     using QStringListModel::QStringListModel;
 
     int currentIndex() const { return m_current; }
-    void setCurrentIndex(int index);
-    void clearItems();
-    void appendItem(const QString &name);
 
 Q_SIGNALS:
     void currentIndexChanged(int index);
 
 private:
+    friend void setChosenGame(AppState &state, int index);
+    friend void setGameNames(AppState &state, const QStringList &names);
+
+    void setCurrentIndex(int index);
+    void setNames(const QStringList &names);
+
     int m_current = -1;
 };

@@ -83,13 +83,34 @@ int PackageListModel::indexOf(const QString &name) const
 
 void PackageListModel::setNames(const QStringList &names)
 {
+    const int oldCurrent = m_current;
     beginResetModel();
     m_items.clear();
     m_items.reserve(names.size());
     for (const QString &n : names)
         m_items.append({n, false});
+    m_current = -1;
     endResetModel();
-    setCurrentRow(-1);
+    if (oldCurrent != -1)
+        Q_EMIT currentRowChanged(-1);
+    setChangedFlag(false);
+}
+
+void PackageListModel::load(const Source &source, const QStringList &names)
+{
+    const bool otherSource = !(source == m_source);
+    m_source = source;
+    setNames(names);
+    if (otherSource)
+        Q_EMIT sourceChanged();
+}
+
+void PackageListModel::setChangedFlag(bool changed)
+{
+    if (changed == m_changed)
+        return;
+    m_changed = changed;
+    Q_EMIT changedChanged(changed);
 }
 
 void PackageListModel::append(const QString &name, bool checked)
@@ -98,6 +119,7 @@ void PackageListModel::append(const QString &name, bool checked)
     beginInsertRows({}, row, row);
     m_items.append({name, checked});
     endInsertRows();
+    setChangedFlag(true);
 }
 
 void PackageListModel::removeAt(int row)
@@ -107,6 +129,7 @@ void PackageListModel::removeAt(int row)
     beginRemoveRows({}, row, row);
     m_items.removeAt(row);
     endRemoveRows();
+    setChangedFlag(true);
     if (m_current == row)
         setCurrentRow(-1);
     else if (m_current > row)
@@ -120,13 +143,14 @@ void PackageListModel::move(int from, int to)
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     m_items.move(from, to);
     endMoveRows();
+    setChangedFlag(true);
     if (m_current == from)
         setCurrentRow(to);
 }
 
 void PackageListModel::clear()
 {
-    setNames({});
+    load(Source{}, {});
 }
 
 void PackageListModel::setCurrentRow(int row)

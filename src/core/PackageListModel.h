@@ -5,7 +5,10 @@
 #include <QString>
 
 // The package list: names in order, a tick mark each, at most one current item.
-// Moving an item carries its tick mark.
+// Moving an item carries its tick mark. The list remembers the game INI it was read
+// from (its source) and whether the user changed it since: it is written back to that
+// file and nowhere else. Adding, removing and moving items mark it changed; loading
+// and saving clear the mark; tick marks are not part of the INI and never mark it.
 class PackageListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -13,6 +16,23 @@ public:
     struct Item {
         QString name;
         bool checked = false;
+    };
+
+    // Where the list came from.
+    struct Source {
+        enum class Status {
+            None,       // no game: the list belongs to no INI
+            Read,       // read from iniPath
+            Missing,    // the game's INI does not exist
+            Unreadable, // the game's INI exists but could not be read (error says why)
+        };
+        Status status = Status::None;
+        QString gamePath; // the game's folder, as stored in its game entry
+        QString gameIni;  // the INI's file name, as stored in its game entry
+        QString iniPath;  // the full path the list is read from and written to
+        QString error;
+
+        friend bool operator==(const Source &, const Source &) = default;
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -31,19 +51,34 @@ public:
     QStringList checkedNames() const;
     int indexOf(const QString &name) const; // exact letter case
 
-    void setNames(const QStringList &names); // all unticked, no current item
+    void setNames(const QStringList &names); // all unticked, no current item, not changed
     void append(const QString &name, bool checked = false);
     void removeAt(int row);
     void move(int from, int to);
-    void clear();
+    void clear(); // no items and no source
+
+    const Source &source() const { return m_source; }
+    // The user may add, remove and move items only in a list read from its INI.
+    bool isEditable() const { return m_source.status == Source::Status::Read; }
+    bool isChanged() const { return m_changed; }
+    // Replaces items and source at once: the list of another game, unchanged.
+    void load(const Source &source, const QStringList &names);
+    // The list's names are now what its INI holds.
+    void markSaved() { setChangedFlag(false); }
 
     int currentRow() const { return m_current; }
     void setCurrentRow(int row); // -1 for none
 
 Q_SIGNALS:
     void currentRowChanged(int row);
+    void changedChanged(bool changed);
+    void sourceChanged();
 
 private:
+    void setChangedFlag(bool changed);
+
     QList<Item> m_items;
     int m_current = -1;
+    Source m_source;
+    bool m_changed = false;
 };

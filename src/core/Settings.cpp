@@ -61,12 +61,24 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
         g.Path = ExtractField(value, u'|', 2);
         g.Ini = ExtractField(value, u'|', 3);
         g.Checked = ReadBool(ExtractField(value, u'|', 4));
-        if (g.Checked)
-            state.SelectedGameIndex = i;
+    }
+
+    // The tick marks belong to the game that was active; they are kept by name, so a
+    // package that left the INI takes its mark with it instead of passing it on.
+    if (state.SavedActiveGame >= 0 && state.SavedActiveGame < state.Games.size()) {
+        const int saved = std::clamp(ini.ReadInteger(QStringLiteral("Packages"), QStringLiteral("NumPkg"), 0), 0, maxCount);
+        QSet<QString> ticked;
+        for (int i = 0; i < saved; ++i) {
+            const QString value = ini.ReadString(QStringLiteral("Packages"), QStringLiteral("Package%1").arg(i));
+            if (ReadBool(ExtractField(value, u',', 2)))
+                ticked.insert(ExtractField(value, u',', 1));
+        }
+        const GameEntry &active = state.Games[state.SavedActiveGame];
+        state.tickMemory.insert(gameKey(active.Path, active.Ini), ticked);
     }
 }
 
-void WriteSettingsFile(AppState &state, const WindowSettings &window, const GameEditorState &editor, int chooserIndex)
+void WriteSettingsFile(const AppState &state, const WindowSettings &window)
 {
     IniStore store(state.settingsPath);
     IniDocument ini = store.snapshot();
@@ -86,24 +98,18 @@ void WriteSettingsFile(AppState &state, const WindowSettings &window, const Game
                         packages.name(i) + (packages.isChecked(i) ? QStringLiteral(",True") : QStringLiteral(",False")));
     }
 
-    QList<GameEntry> games;
-    if (ini.SectionExists(QStringLiteral("InstalledGames")))
-        ini.EraseSection(QStringLiteral("InstalledGames"));
-    ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("NumGames"), int(editor.rows.size()));
-    ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame"), -1);
-    for (int i = 0; i < editor.rows.size(); ++i) {
-        const GameRow &row = editor.rows[i];
-        const bool chosen = i == chooserIndex;
-        if (chosen)
-            ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame"), i);
+    // The table replaces the old one whole: no GameN key of a longer table survives.
+    const int chosen = state.chooser.currentIndex();
+    ini.EraseSection(QStringLiteral("InstalledGames"));
+    ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("NumGames"), int(state.Games.size()));
+    ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame"), chosen >= 0 && chosen < state.Games.size() ? chosen : -1);
+    for (int i = 0; i < state.Games.size(); ++i) {
+        const GameEntry &game = state.Games[i];
         ini.WriteString(QStringLiteral("InstalledGames"), QStringLiteral("Game%1").arg(i),
-                        row.name + u'|' + row.path + u'|' + row.ini + u'|' + (chosen ? QStringLiteral("True") : QStringLiteral("False")));
-        games.append({row.name, row.path, row.ini, chosen});
+                        game.Name + u'|' + game.Path + u'|' + game.Ini + u'|' + (i == chosen ? QStringLiteral("True") : QStringLiteral("False")));
     }
 
-    ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("bBackup"), editor.backupChecked ? QStringLiteral("True") : QStringLiteral("False"));
+    ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("bBackup"), state.bBackup ? QStringLiteral("True") : QStringLiteral("False"));
 
     store.save(ini);
-    state.Games = games;
-    state.bBackup = editor.backupChecked;
 }

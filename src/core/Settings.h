@@ -36,10 +36,11 @@ struct GameEditorState {
 inline constexpr int LogPanelCollapsedWidth = 295;
 inline constexpr int LogPanelExpandedWidth = 1024;
 
-// Fills the option flags, Language, the game table and the window's part from kelvo.ini.
+// Fills the option flags, Language, the game table, the saved tick marks (into
+// tickMemory, for the game saved as active) and the window's part from kelvo.ini.
 void ReadSettingsFile(AppState &state, WindowSettings &window);
 
-// Writes kelvo.ini from the state, the window and the editor rows, and rebuilds Games
-// from the rows. chooserIndex is the main window's game chooser selection.
-// Throws FileError when the file cannot be written; the file is then unchanged.
-void WriteSettingsFile(AppState &state, const WindowSettings &window, const GameEditorState &editor, int chooserIndex);
+// Writes kelvo.ini from the state as it stands (the game table, the chosen game, its
+// package list and tick marks, the options) and the window's part. Changes nothing in
+// the state. Throws FileError when the file cannot be written; the file is then unchanged.
+void WriteSettingsFile(const AppState &state, const WindowSettings &window);

@@ -52,10 +52,17 @@ constexpr DefaultText kKelvoDefaults[] = {
     {u"DeleteAll", u"Delete All"},
     {u"BrowseFolder", u"Browse for folder"},
     {u"BrowseIni", u"Browse for Ini"},
+};
+
+// Keys Kelvo added, read from section KELVO after the design's keys.
+constexpr DefaultText kAddedKelvoDefaults[] = {
     {u"Stop", u"Stop"},
     {u"TickChanged", u"Tick changed packages"},
     {u"FileNotFound", u"The file %s does not exist."},
     {u"EditorFailed", u"The editor could not be started: %s"},
+    {u"IniNotFound", u"%s not found"},
+    {u"IniUnreadable", u"%s cannot be read"},
+    {u"NoGame", u"Choose a game, or set one up with the ... button."},
 };
 
 constexpr DefaultText kMessageDefaults[] = {
@@ -70,9 +77,16 @@ constexpr DefaultText kMessageDefaults[] = {
     {u"Msg9", u"The package folder does not exist. Create it?"},
     {u"Msg10", u"Save the package settings now?\\nMissing folders are created and the package flag file is rewritten."},
     {u"Msg11", u"Compile the ticked packages now?\\nTheir compiled .u files are deleted first and then rebuilt."},
-    {u"Msg12", u"Search for installed games now?\\nThe games found replace the current game list."},
+    {u"Msg12", u"Search for installed games now?\\nThe games found are added to the game list."},
     {u"Msg13", u"The package list has changed. Save it to the game INI?"},
     {u"Msg14", u"Please fill in the name, the path and the game INI."},
+};
+
+// Messages Kelvo added, read from section Messages after the design's ones.
+constexpr DefaultText kAddedMessageDefaults[] = {
+    {u"AskDeleteAllGames", u"Remove every game from the list?\\nThe games' own files are not touched."},
+    {u"NoGamesFound", u"No installed games were found that are not in the list already."},
+    {u"AskCloseWithoutSettings", u"The settings could not be saved.\\nClose Kelvo anyway?"},
 };
 
 template <std::size_t N>
@@ -84,13 +98,20 @@ QStringList keysOf(const DefaultText (&table)[N])
     return keys;
 }
 
+template <std::size_t N>
+void insertAll(QHash<QString, QString> &texts, const DefaultText (&table)[N])
+{
+    for (const DefaultText &d : table)
+        texts.insert(QString::fromUtf16(d.key), QString::fromUtf16(d.text));
+}
+
 QHash<QString, QString> buildDefaults()
 {
     QHash<QString, QString> texts;
-    for (const DefaultText &d : kKelvoDefaults)
-        texts.insert(QString::fromUtf16(d.key), QString::fromUtf16(d.text));
-    for (const DefaultText &d : kMessageDefaults)
-        texts.insert(QString::fromUtf16(d.key), QString::fromUtf16(d.text));
+    insertAll(texts, kKelvoDefaults);
+    insertAll(texts, kAddedKelvoDefaults);
+    insertAll(texts, kMessageDefaults);
+    insertAll(texts, kAddedMessageDefaults);
     return texts;
 }
 
@@ -98,14 +119,20 @@ QHash<QString, QString> buildDefaults()
 
 const QStringList &UiText::kelvoKeys()
 {
-    static const QStringList keys = keysOf(kKelvoDefaults);
+    static const QStringList keys = keysOf(kKelvoDefaults) + keysOf(kAddedKelvoDefaults);
     return keys;
 }
 
 const QStringList &UiText::messageKeys()
 {
-    static const QStringList keys = keysOf(kMessageDefaults);
+    static const QStringList keys = keysOf(kMessageDefaults) + keysOf(kAddedMessageDefaults);
     return keys;
+}
+
+bool UiText::isAddedKey(const QString &key)
+{
+    static const QStringList added = keysOf(kAddedKelvoDefaults) + keysOf(kAddedMessageDefaults);
+    return added.contains(key);
 }
 
 QString UiText::defaultText(const QString &key)

@@ -5,14 +5,20 @@
 #include <QStringList>
 
 // The interface texts, one per language-file key. value() is what the language file
-// gave (empty until one is read, and for keys it lacks); text() falls back to the
-// built-in English wording while no language file has been read, so no question,
-// warning or caption is ever empty without one.
+// gave (empty until one is read, and for the window design's keys it lacks); text()
+// falls back to the built-in English wording while no language file has been read, so
+// no question, warning or caption is ever empty without one. Keys Kelvo added to the
+// design's set (addedKeys()) fall back to English also when a file lacks them: language
+// files written before a key existed must not blank its caption.
 class UiText
 {
 public:
-    QString value(const QString &key) const { return m_texts.value(key); }
-    QString text(const QString &key) const { return m_loaded ? m_texts.value(key) : defaultText(key); }
+    QString value(const QString &key) const
+    {
+        const QString v = m_texts.value(key);
+        return v.isEmpty() && isAddedKey(key) ? defaultText(key) : v;
+    }
+    QString text(const QString &key) const { return m_loaded ? value(key) : defaultText(key); }
     void set(const QString &key, const QString &text) { m_texts.insert(key, text); }
     bool isLoaded() const { return m_loaded; }
     void setLoaded(bool loaded) { m_loaded = loaded; }
@@ -30,6 +36,8 @@ public:
 
     // The built-in English text of a key; empty for an unknown key.
     static QString defaultText(const QString &key);
+    // Keys that are not in the window design's set; they are read from the same sections.
+    static bool isAddedKey(const QString &key);
 
 private:
     QHash<QString, QString> m_texts;

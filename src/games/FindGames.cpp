@@ -7,7 +7,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <numeric>
 
 const QStringList &GameIniCandidates()
 {
@@ -44,35 +43,29 @@ QStringList findGameInis(const QString &folder)
     return found;
 }
 
-void FindGames(const GameRegistry &registry, GameEditorState &editor)
+int FindGames(const GameRegistry &registry, GameEditorState &editor)
 {
-    editor.rows.clear();
-    editor.selectedRow = -1;
+    auto known = [&editor](const QString &folder) {
+        const QString key = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+        return std::any_of(editor.rows.cbegin(), editor.rows.cend(), [&key](const GameRow &row) {
+            return QDir::cleanPath(QDir::fromNativeSeparators(row.path)).compare(key, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QList<GameRow> found;
     for (const InstalledApp &app : registry.installedApps()) {
+        if (!app.folder.isEmpty() && known(app.folder))
+            continue;
         GameRow row{app.name, app.folder, {}, {}};
         QStringList inis = findGameInis(app.folder);
         if (!inis.isEmpty())
             row.ini = inis.takeFirst();
         row.moreInis = inis;
-        editor.rows.append(row);
+        found.append(row);
     }
-    if (editor.rows.isEmpty())
-        return;
-
-    // The first game found stays selected through the sort.
-    QList<int> order(editor.rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const QString &x = editor.rows[a].name;
-        const QString &y = editor.rows[b].name;
-        const int folded = x.compare(y, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : x < y;
+    std::stable_sort(found.begin(), found.end(), [](const GameRow &a, const GameRow &b) {
+        const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.name < b.name;
     });
-    QList<GameRow> sorted;
-    for (int i : order) {
-        if (i == 0)
-            editor.selectedRow = int(sorted.size());
-        sorted.append(editor.rows[i]);
-    }
-    editor.rows = sorted;
+    editor.rows.append(found);
+    return int(found.size());
 }

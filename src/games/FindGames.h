@@ -13,7 +13,8 @@ const QStringList &GameIniCandidates();
 // file is (letter case is ignored, as on Windows). Nothing for an empty or relative folder.
 QStringList findGameInis(const QString &folder);
 
-// Replaces the editor's rows by one row per installed game: its key name, its folder, the
-// first INI candidate found (later ones kept in moreInis). The first game found is
-// selected, then the rows are sorted by caption.
-void FindGames(const GameRegistry &registry, GameEditorState &editor);
+// Adds one row per installed game whose folder no row has yet: its key name, its folder,
+// the first INI candidate found (later ones kept in moreInis). The new rows, sorted by
+// caption, follow the rows already there; the selected row stays selected. Returns how
+// many rows were added.
+int FindGames(const GameRegistry &registry, GameEditorState &editor);

@@ -2,9 +2,9 @@
 
 #include "core/AppState.h"
 #include "core/Settings.h"
+#include "core/FileError.h"
 #include "packages/GameSelection.h"
 
-#include <QDir>
 
 bool isValidGameField(const QString &text)
 {
@@ -43,49 +43,48 @@ void deleteSelectedGameRow(GameEditorState &editor)
     editor.selectedRow = -1;
 }
 
-void deleteAllGames(AppState &state)
+void deleteAllGames(GameEditorState &editor)
 {
-    state.editor.rows.clear();
-    state.editor.selectedRow = -1;
-    state.packages.clear();
-    state.chooser.clearItems();
-    // The emptied list is not the game's list: it must not be offered for writing into
-    // the game INI at shutdown.
-    state.PackagesChanged = false;
+    editor.rows.clear();
+    editor.selectedRow = -1;
 }
 
-void AddGames(AppState &state)
+QList<GameEntry> editorGames(const GameEditorState &editor)
 {
-    state.chooser.clearItems();
-    state.SelectedGameIndex = -1;
-    state.SavedActiveGame = -1;
-    for (int i = 0; i < state.editor.rows.size(); ++i) {
-        state.chooser.appendItem(state.editor.rows[i].name);
-        if (i == state.editor.selectedRow) {
-            state.chooser.setCurrentIndex(i);
-            state.SelectedGameIndex = i;
-            state.SavedActiveGame = i;
-        }
+    QList<GameEntry> games;
+    for (const GameRow &row : editor.rows)
+        games.append({row.name, row.path, row.ini, false});
+    return games;
+}
+
+int gameToChoose(const AppState &state)
+{
+    const GameEditorState &editor = state.editor;
+    if (editor.selectedRow >= 0 && editor.selectedRow < editor.rows.size())
+        return editor.selectedRow;
+    const QList<GameEntry> games = editorGames(editor);
+    for (int i = 0; i < games.size(); ++i) {
+        if (!wouldReplaceList(state, games, i))
+            return i;
     }
+    return -1;
 }
 
 bool ApplyGames(AppState &state, const WindowSettings &window, bool writeSettings)
 {
-    const GameEditorState &editor = state.editor;
-    const bool hasChosen = editor.selectedRow >= 0 && editor.selectedRow < editor.rows.size();
-    // The package list (and the tick marks kelvo.ini holds) belong to the game loaded now.
-    const bool sameGame = hasChosen && !state.GamePath.isEmpty()
-        && QDir::cleanPath(editor.rows[editor.selectedRow].path) == QDir::cleanPath(state.GamePath)
-        && editor.rows[editor.selectedRow].ini == state.GameIni && !state.packages.names().isEmpty();
-
-    if (writeSettings)
-        WriteSettingsFile(state, window, state.editor, state.chooser.currentIndex());
-    AddGames(state);
-    if (sameGame) {
-        // Reloading the same game would drop unsaved list edits and ticks.
-        return state.packages.checkedCount() > 0;
+    const int chosen = gameToChoose(state);
+    state.bBackup = state.editor.backupChecked;
+    bool ticked = false;
+    try {
+        ticked = applyGameTable(state, editorGames(state.editor), chosen);
+    } catch (const FileError &) {
+        // The table is in place and the chosen game's unreadable INI is recorded; the
+        // settings are still written, then the error is reported.
+        if (writeSettings)
+            WriteSettingsFile(state, window);
+        throw;
     }
-    // Another game: the saved tick marks are those of the previous one.
-    state.SavedActiveGame = -1;
-    return SelectGame(state, state.SelectedGameIndex);
+    if (writeSettings)
+        WriteSettingsFile(state, window);
+    return ticked;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class AppState;
 struct GameEditorState;
+struct GameEntry;
 struct WindowSettings;
 
 // A field of the game editor that can be stored: not empty, and without the "|" that
@@ -21,14 +23,22 @@ bool storeGameRow(GameEditorState &editor, const QString &name, const QString &p
 // Deletes the selected row; no row is selected afterwards.
 void deleteSelectedGameRow(GameEditorState &editor);
 
-// Removes every row and empties the main window's package list and game chooser at once.
-void deleteAllGames(AppState &state);
+// Removes every row of the editor (the working copy); the game table and the main
+// window change only when the dialog is applied.
+void deleteAllGames(GameEditorState &editor);
 
-// Rebuilds the game chooser from the editor's rows; the selected row becomes the chosen
-// game (SelectedGameIndex and SavedActiveGame), or none when no row is selected.
-void AddGames(AppState &state);
+// The game table the editor's rows describe.
+QList<GameEntry> editorGames(const GameEditorState &editor);
 
-// Apply / OK of the Options dialog: writes kelvo.ini when writeSettings is set (throws
-// FileError, and then nothing else happens), rebuilds the chooser and chooses the
-// selected row's game. Returns whether at least one package ended up ticked.
+// Which of the editor's rows becomes the chosen game when the dialog is applied: the
+// selected row; without one, the row of the game whose list is loaded now, if it is
+// still there; otherwise none (-1).
+int gameToChoose(const AppState &state);
+
+// Apply / OK of the Options dialog: installs the editor's rows as the game table with
+// gameToChoose() chosen (the loaded list stays when that is its game, otherwise the
+// chosen game's list is loaded: the caller has settled a changed list first), takes the
+// backup option, and writes kelvo.ini when writeSettings is set. Throws FileError
+// when a write or read fails; the state in memory is whole either way.
+// Returns whether at least one package ended up ticked.
 bool ApplyGames(AppState &state, const WindowSettings &window, bool writeSettings);

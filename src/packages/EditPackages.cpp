@@ -48,15 +48,14 @@ qsizetype editorSectionInsertPoint(const QStringList &lines)
     return insertAt;
 }
 
-bool isAscii(const QStringList &names)
+QStringList packageNames(const QStringList &lines)
 {
-    for (const QString &name : names) {
-        for (QChar c : name) {
-            if (c.unicode() > 0x7F)
-                return false;
-        }
+    QStringList names;
+    for (const QString &line : lines) {
+        if (isEditPackagesLine(line))
+            names.append(ExtractField(line, u'=', 2));
     }
-    return true;
+    return names;
 }
 
 // Appends the lines of data[begin, end) with every line end made CR LF (a last line
@@ -101,16 +100,17 @@ void appendWithCrLf(QByteArray &out, const char *data, qsizetype begin, qsizetyp
 // The new file made from the old one's bytes: in 8-bit and UTF-8 text a line end is a
 // single CR or LF byte, so every other line is copied as it is (its end made CR LF,
 // as a rewrite writes it) and only lines holding "EditPackages" are decoded to be
-// judged. Gives a null array when the file needs the whole rewrite: another encoding,
-// names outside ASCII, or no package line to put the new ones in place of.
-QByteArray splicePackageLines(const QByteArray &original, const QStringList &names)
+// judged. The names are written in the file's encoding, or in UTF-8 when namesAsUtf8.
+// Gives a null array when the file needs the whole rewrite: another encoding, or no
+// package line to put the new ones in place of.
+QByteArray splicePackageLines(const QByteArray &original, const QStringList &names, bool namesAsUtf8)
 {
     qsizetype mark = 0;
     const LineFile::Encoding encoding = LineFile::detect(original, &mark);
     if (encoding != LineFile::Encoding::Ansi && encoding != LineFile::Encoding::Utf8 && encoding != LineFile::Encoding::Utf8Bom)
         return {};
-    if (!isAscii(names))
-        return {};
+    // The mark stands once at the start; a name is encoded without one.
+    const LineFile::Encoding nameEncoding = namesAsUtf8 || encoding == LineFile::Encoding::Utf8Bom ? LineFile::Encoding::Utf8 : encoding;
 
     const char *data = original.constData();
     const qsizetype n = original.size();
@@ -137,7 +137,7 @@ QByteArray splicePackageLines(const QByteArray &original, const QStringList &nam
             if (!placed) {
                 for (const QString &name : names) {
                     out += "EditPackages=";
-                    out += name.toLatin1();
+                    out += LineFile::encode(name, nameEncoding);
                     out += "\r\n";
                 }
             }
@@ -162,13 +162,7 @@ bool isEditPackagesLine(QStringView line)
 
 QStringList readEditPackageNames(const QString &iniPath)
 {
-    const LineFile file = LineFile::read(iniPath);
-    QStringList names;
-    for (const QString &line : file.lines) {
-        if (isEditPackagesLine(line))
-            names.append(ExtractField(line, u'=', 2));
-    }
-    return names;
+    return packageNames(LineFile::read(iniPath).lines);
 }
 
 void ReadEditPackages(const QString &iniPath, PackageListModel &list)
@@ -185,7 +179,16 @@ void WriteEditPackages(const QString &iniPath, const QStringList &names, bool ba
 
     // The backup is written from the very bytes the new file was made from, atomically,
     // so an older backup is only replaced by a complete one.
-    const QByteArray spliced = splicePackageLines(original, names);
+    QByteArray spliced = splicePackageLines(original, names, false);
+    // An 8-bit file is told from UTF-8 by its bytes alone. When the package lines held its
+    // only bytes that were not UTF-8, the new file reads as UTF-8, and names written in
+    // the 8-bit code page would read back as other letters: they go in as UTF-8 then.
+    if (!spliced.isNull() && LineFile::detect(spliced) != LineFile::detect(original)
+        && packageNames(LineFile::fromBytes(spliced).lines) != names) {
+        const QByteArray utf8Names = splicePackageLines(original, names, true);
+        if (packageNames(LineFile::fromBytes(utf8Names).lines) == names)
+            spliced = utf8Names;
+    }
     if (!spliced.isNull()) {
         if (backup)
             writeFileAtomically(iniPath + QStringLiteral(".backup"), original);

@@ -14,7 +14,8 @@ constexpr int kMinimumNameLength = 4;
 
 NewPackageProblem checkNewPackageName(const QStringList &listed, const QString &name)
 {
-    if (listed.contains(name, Qt::CaseSensitive))
+    // The compiler knows packages without regard to letter case: "hellomod" is "HelloMod".
+    if (listed.contains(name, Qt::CaseInsensitive))
         return NewPackageProblem::AlreadyListed;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())

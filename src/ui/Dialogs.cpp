@@ -23,6 +23,8 @@ QMessageBox::StandardButton toStandard(MessageButton b)
         return QMessageBox::No;
     case MessageButton::OK:
         return QMessageBox::Ok;
+    case MessageButton::Cancel:
+        return QMessageBox::Cancel;
     case MessageButton::None:
         break;
     }
@@ -58,6 +60,8 @@ MessageButton realMessageBox(QWidget *parent, const MessageRequest &r)
         const QRect a = anchor->frameGeometry();
         box.move(a.left() + a.width() / 2 - box.width() / 2, a.top() + a.height() / 2 - box.height() / 2);
     }
+    if (r.buttons.contains(MessageButton::Cancel))
+        box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:
@@ -66,6 +70,8 @@ MessageButton realMessageBox(QWidget *parent, const MessageRequest &r)
         return MessageButton::No;
     case QMessageBox::Ok:
         return MessageButton::OK;
+    case QMessageBox::Cancel:
+        return MessageButton::Cancel;
     default:
         return MessageButton::None;
     }

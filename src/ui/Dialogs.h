@@ -12,7 +12,7 @@ class UiText;
 // Every modal dialog goes through one of these seams, so tests can answer them.
 
 enum class MessageKind { Warning, Information, Question, Critical };
-enum class MessageButton { None, OK, Yes, No };
+enum class MessageButton { None, OK, Yes, No, Cancel };
 
 struct MessageRequest {
     QString title; // empty: the platform's own title

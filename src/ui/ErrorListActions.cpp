@@ -53,7 +53,7 @@ void ErrorListActions::openRow(const QModelIndex &index)
     if (row.file.trimmed().isEmpty())
         return;
     runGuarded(m_view->window(), [&] {
-        const QString systemDir = m_state.GamePath.isEmpty() ? QString() : m_state.systemDir();
+        const QString systemDir = m_state.GamePath().isEmpty() ? QString() : m_state.systemDir();
         const QString path = SourceLocator(systemDir).locate(row.file);
         if (!QFileInfo(path).isFile()) {
             warn(QStringLiteral("FileNotFound"), QStringLiteral("The file %s does not exist."), QDir::toNativeSeparators(path));

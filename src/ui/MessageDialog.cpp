@@ -18,10 +18,12 @@ int buttonRank(MessageButton b)
         return 1;
     case MessageButton::OK:
         return 2;
+    case MessageButton::Cancel:
+        return 3;
     case MessageButton::None:
         break;
     }
-    return 3;
+    return 4;
 }
 
 MessageButton showKey(const UiText &ui, const QString &msgKey, const QString &value, MessageKind kind,
@@ -29,9 +31,10 @@ MessageButton showKey(const UiText &ui, const QString &msgKey, const QString &va
 {
     QStringList captions;
     for (MessageButton b : buttons)
-        captions.append(ui.text(b == MessageButton::Yes ? QStringLiteral("Yes")
-                                : b == MessageButton::No ? QStringLiteral("No")
-                                                          : QStringLiteral("OK")));
+        captions.append(ui.text(b == MessageButton::Yes      ? QStringLiteral("Yes")
+                                : b == MessageButton::No     ? QStringLiteral("No")
+                                : b == MessageButton::Cancel ? QStringLiteral("Cancel")
+                                                             : QStringLiteral("OK")));
     return ShowMessageDialog(ui, ExpandMessage(ui.text(msgKey), value), kind, buttons, captions);
 }
 
@@ -73,6 +76,14 @@ bool askQuestion(const UiText &ui, const QString &msgKey, const QString &value)
 {
     return showKey(ui, msgKey, value, MessageKind::Question, {MessageButton::Yes, MessageButton::No})
         == MessageButton::Yes;
+}
+
+MessageButton askYesNoCancel(const UiText &ui, const QString &msgKey, const QString &value)
+{
+    const MessageButton answer = showKey(ui, msgKey, value, MessageKind::Question,
+                                         {MessageButton::Yes, MessageButton::No, MessageButton::Cancel});
+    // Closing the box with Esc or its title bar is no decision: the same as Cancel.
+    return answer == MessageButton::None ? MessageButton::Cancel : answer;
 }
 
 void showWarning(const UiText &ui, const QString &msgKey, const QString &value)

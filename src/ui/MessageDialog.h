@@ -13,7 +13,7 @@ class UiText;
 void setMessageTexts(const UiText *ui);
 
 // Shows the standard message dialog centred on the main window: its buttons in the
-// order Yes, No, OK, captions given to them in that order until they run out; title
+// order Yes, No, OK, Cancel, captions given to them in that order until they run out; title
 // DlgConfirmation for a question, DlgInformation for information, the platform's own
 // for a warning. Returns the button pressed; None when closed another way.
 MessageButton ShowMessageDialog(const QString &text, MessageKind kind, const QList<MessageButton> &buttons,
@@ -23,6 +23,8 @@ MessageButton ShowMessageDialog(const UiText &ui, const QString &text, MessageKi
 
 // The message msgKey with "\n" and "%s" expanded, asked with Yes/No; true only on Yes.
 bool askQuestion(const UiText &ui, const QString &msgKey, const QString &value = {});
+// The message msgKey asked with Yes, No and Cancel; closing the box counts as Cancel.
+MessageButton askYesNoCancel(const UiText &ui, const QString &msgKey, const QString &value = {});
 // The message msgKey as a warning / information with one OK button.
 void showWarning(const UiText &ui, const QString &msgKey, const QString &value = {});
 void showInformation(const UiText &ui, const QString &msgKey, const QString &value = {});

@@ -6,6 +6,7 @@
 #include "ui/Dialogs.h"
 #include "ui/MessageDialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 TfrmAddPkg::TfrmAddPkg(AppState &state, QWidget *parent)
@@ -73,12 +74,18 @@ void TfrmAddPkg::AddPackage()
         showWarning(m_state.ui, newPackageMessageKey(problem));
         return;
     }
-    // Without a chosen game there is no folder to create the package in.
-    if (!m_state.GamePath.isEmpty() && !QFileInfo(classesFolder(m_state.GamePath, name)).isDir()) {
-        if (askQuestion(m_state.ui, QStringLiteral("Msg9"), name))
-            createPackageSkeleton(m_state.GamePath, name);
+    // The list belongs to the chosen game's INI; without one there is nothing to add to.
+    if (!m_state.packages.isEditable())
+        return;
+    const QString gamePath = m_state.GamePath();
+    // A package that exists neither as sources nor compiled is offered a folder; declined,
+    // the name is not added: it could be neither built nor loaded (a typo, most often).
+    const bool compiled = QFileInfo(QDir(m_state.systemDir()).filePath(name.trimmed() + QStringLiteral(".u"))).isFile();
+    if (!QFileInfo(classesFolder(gamePath, name)).isDir() && !compiled) {
+        if (!askQuestion(m_state.ui, QStringLiteral("Msg9"), name))
+            return;
+        createPackageSkeleton(gamePath, name);
     }
     m_state.packages.append(name.trimmed(), false);
-    m_state.PackagesChanged = true;
     accept();
 }

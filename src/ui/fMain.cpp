@@ -3,6 +3,7 @@
 
 #include "compiler/CompileRun.h"
 #include "compiler/ErrorListModel.h"
+#include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/FileError.h"
 #include "core/Language.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -128,8 +130,10 @@ TfrmMain::~TfrmMain()
 void TfrmMain::setDialogs(const MainDialogs &dialogs)
 {
     m_dialogs = dialogs;
-    if (m_dialogs.options)
+    if (m_dialogs.options) {
         connect(m_dialogs.options, &TfrmOptions::gamesApplied, this, &TfrmMain::afterGamesApplied);
+        m_dialogs.options->setLeaveListCheck([this] { return settleChangedList(); });
+    }
 }
 
 void TfrmMain::bindPackageList()
@@ -159,12 +163,6 @@ void TfrmMain::bindPackageList()
             view->scrollTo(index);
         }
         m_syncingSelection = false;
-        // Nothing selected: the buttons that act on the selection have nothing to act on.
-        if (row < 0) {
-            m_ui->btnDelete->setEnabled(false);
-            m_ui->btnArrangeUp->setEnabled(false);
-            m_ui->btnArrangeDown->setEnabled(false);
-        }
     };
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, viewToModel);
     connect(&m_state.packages, &PackageListModel::currentRowChanged, this, modelToView);
@@ -173,6 +171,17 @@ void TfrmMain::bindPackageList()
             [this, modelToView] { modelToView(m_state.packages.currentRow()); });
     connect(&m_state.packages, &QAbstractItemModel::rowsMoved, this,
             [this, modelToView] { modelToView(m_state.packages.currentRow()); });
+
+    // The buttons follow the list however it changes: ticks by mouse, keyboard or menu,
+    // rows added, removed, moved or loaded, the selection.
+    const PackageListModel *list = &m_state.packages;
+    connect(list, &QAbstractItemModel::dataChanged, this, &TfrmMain::updateControls);
+    connect(list, &QAbstractItemModel::rowsInserted, this, &TfrmMain::updateControls);
+    connect(list, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::updateControls);
+    connect(list, &QAbstractItemModel::rowsMoved, this, &TfrmMain::updateControls);
+    connect(list, &QAbstractItemModel::modelReset, this, &TfrmMain::updateControls);
+    connect(list, &PackageListModel::currentRowChanged, this, &TfrmMain::updateControls);
+    connect(list, &PackageListModel::sourceChanged, this, &TfrmMain::showListStatus);
 }
 
 void TfrmMain::bindLogView()
@@ -241,10 +250,7 @@ void TfrmMain::bindGameChooser()
 {
     m_ui->cbGame->setModel(&m_state.chooser);
     // QComboBox picks row 0 by itself when rows arrive; the chooser's index rules.
-    auto sync = [this] {
-        const QSignalBlocker block(m_ui->cbGame);
-        m_ui->cbGame->setCurrentIndex(m_state.chooser.currentIndex());
-    };
+    auto sync = [this] { syncGameBox(); };
     connect(&m_state.chooser, &GameChooser::currentIndexChanged, this, sync);
     connect(&m_state.chooser, &QAbstractItemModel::rowsInserted, this, sync);
     connect(&m_state.chooser, &QAbstractItemModel::rowsRemoved, this, sync);
@@ -264,16 +270,12 @@ void TfrmMain::connectControls()
     connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
     connect(m_ui->btnOptions, &QPushButton::clicked, this, &TfrmMain::btnOptionsClick);
     connect(m_ui->cbGame, &QComboBox::activated, this, &TfrmMain::cbGameChange);
-    connect(m_ui->FileList, &QListView::clicked, this, &TfrmMain::UpdatePackageButtons);
     connect(m_ui->FileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         m_popupFileList->popup(m_ui->FileList->viewport()->mapToGlobal(pos));
     });
     connect(m_ui->mnuPkgFlags, &QAction::triggered, this, &TfrmMain::mnuPkgFlagsClick);
     connect(m_ui->mnuTickChanged, &QAction::triggered, this, [this] {
-        runGuarded(this, [this] {
-            TickChangedPackages(m_state.GamePath, m_state.packages);
-            UpdatePackageButtons();
-        });
+        runGuarded(this, [this] { TickChangedPackages(m_state.GamePath(), m_state.packages); });
     });
     connect(m_ui->btnCompile, &QPushButton::clicked, this, &TfrmMain::btnCompileClick);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QWidget::close);
@@ -295,16 +297,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::MouseButtonPress) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             PreparePackageMenu(mouse->button(), mouse->position().toPoint());
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            // A click on an item arrives as the view's clicked signal; one beside the items
-            // counts as a click on the list too.
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton && !view->indexAt(mouse->position().toPoint()).isValid())
-                QMetaObject::invokeMethod(this, &TfrmMain::UpdatePackageButtons, Qt::QueuedConnection);
         }
-    } else if (watched == view && event->type() == QEvent::KeyRelease) {
-        // Moving the selection or ticking with the keyboard counts as a click.
-        UpdatePackageButtons();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -327,9 +320,11 @@ void TfrmMain::startUpFirstHalf()
         applyWindowSettings(settings);
     });
     runGuarded(this, [this] {
-        if (SelectGame(m_state, m_state.SelectedGameIndex))
-            enableCompileAndFocus();
+        if (applyGameTable(m_state, m_state.Games, savedChosenGame(m_state)))
+            m_ui->btnCompile->setFocus();
     });
+    showListStatus();
+    updateControls();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -343,7 +338,8 @@ void TfrmMain::showEvent(QShowEvent *event)
 
 void TfrmMain::startUpSecondHalf()
 {
-    runGuarded(this, [this] { m_ui->btnAdd->setEnabled(FillGameLists(m_state)); });
+    runGuarded(this, [this] { FillGameLists(m_state); });
+    updateControls();
     runGuarded(this, [this] {
         if (!LoadLanguage(m_state))
             return;
@@ -374,23 +370,38 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
+bool TfrmMain::settleChangedList()
+{
+    if (!m_state.PackagesChanged())
+        return true;
+    switch (askYesNoCancel(m_state.ui, QStringLiteral("Msg13"))) {
+    case MessageButton::Yes: {
+        // Written to the INI the list came from; a refused write keeps it on screen.
+        bool saved = false;
+        runGuarded(this, [this, &saved] {
+            saveGameList(m_state, m_state.bBackup);
+            saved = true;
+        });
+        return saved;
+    }
+    case MessageButton::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TfrmMain::shutdown()
 {
-    bool packagesWritten = true;
-    if (m_state.PackagesChanged && askQuestion(m_state.ui, QStringLiteral("Msg13"))) {
-        packagesWritten = false;
-        runGuarded(this, [this, &packagesWritten] {
-            WriteEditPackages(m_state.gameIniPath(), m_state.packages.names(), m_state.bBackup);
-            m_state.PackagesChanged = false;
-            packagesWritten = true;
-        });
-    }
-    runGuarded(this, [this] {
-        WriteSettingsFile(m_state, windowSettings(), m_state.editor, m_state.chooser.currentIndex());
+    // Cancel, or a list the user wanted written but that could not be, keeps the window.
+    if (!settleChangedList())
+        return false;
+    bool saved = false;
+    runGuarded(this, [this, &saved] {
+        WriteSettingsFile(m_state, windowSettings());
+        saved = true;
     });
-    // A package list the user wanted written but that could not be stays on screen;
-    // closing again asks again, and No leaves.
-    return packagesWritten;
+    return saved || askQuestion(m_state.ui, QStringLiteral("AskCloseWithoutSettings"));
 }
 
 WindowSettings TfrmMain::windowSettings() const
@@ -552,92 +563,87 @@ void TfrmMain::ToggleLogPanel()
     }
 }
 
-void TfrmMain::enableCompileAndFocus()
+void TfrmMain::updateControls()
 {
-    m_ui->btnCompile->setEnabled(true);
-    m_ui->btnCompile->setFocus();
+    // Every enabled state of the window's own controls is decided here, from the state.
+    const PackageListModel &list = m_state.packages;
+    const bool running = m_running;
+    const bool editable = list.isEditable() && !running;
+    const int selected = list.currentRow();
+    m_ui->FileList->setEnabled(!running);
+    m_ui->cbGame->setEnabled(!running);
+    m_ui->btnOptions->setEnabled(!running);
+    m_ui->btnAdd->setEnabled(editable);
+    m_ui->mnuPkgAdd->setEnabled(editable);
+    m_ui->btnDelete->setEnabled(editable && selected >= 0);
+    m_ui->btnArrangeUp->setEnabled(editable && selected > 0);
+    m_ui->btnArrangeDown->setEnabled(editable && selected >= 0 && selected < list.count() - 1);
+    // While a run lasts the button is its Stop button.
+    m_ui->btnCompile->setEnabled(running || list.checkedCount() > 0);
 }
 
 void TfrmMain::UpdatePackageButtons()
 {
-    const PackageListModel &list = m_state.packages;
-    if (list.count() == 0)
-        return;
-    const int selected = list.currentRow();
-    m_ui->btnCompile->setEnabled(false);
-    m_ui->btnDelete->setEnabled(false);
-    if (list.checkedCount() > 0)
-        m_ui->btnCompile->setEnabled(true);
-    if (selected < 0)
-        m_ui->btnCompile->setEnabled(false);
-    if (selected >= 0)
-        m_ui->btnDelete->setEnabled(true);
-    if (selected == 0) {
-        m_ui->btnArrangeUp->setEnabled(false);
-        m_ui->btnArrangeDown->setEnabled(true);
+    updateControls();
+}
+
+void TfrmMain::showListStatus()
+{
+    using Status = PackageListModel::Source::Status;
+    const PackageListModel::Source &source = m_state.packages.source();
+    const QString where = QDir::toNativeSeparators(AppPaths::systemDir(source.gamePath));
+    QString text;
+    switch (source.status) {
+    case Status::Read:
+        break;
+    case Status::None:
+        text = m_state.ui.text(QStringLiteral("NoGame"));
+        break;
+    case Status::Missing:
+        text = ExpandMessage(m_state.ui.text(QStringLiteral("IniNotFound")), source.gameIni) + QStringLiteral(" (") + where + u')';
+        break;
+    case Status::Unreadable:
+        text = ExpandMessage(m_state.ui.text(QStringLiteral("IniUnreadable")), source.gameIni) + QStringLiteral(" (") + where + u')';
+        break;
     }
-    if (selected > 0) {
-        m_ui->btnArrangeUp->setEnabled(true);
-        m_ui->btnArrangeDown->setEnabled(true);
-    }
-    if (selected >= 0 && selected == list.count() - 1) {
-        m_ui->btnArrangeDown->setEnabled(false);
-        m_ui->btnArrangeUp->setEnabled(true);
-    }
+    m_ui->lbListStatus->setText(text);
+    m_ui->lbListStatus->setToolTip(source.iniPath.isEmpty() ? QString() : QDir::toNativeSeparators(source.iniPath));
+    m_ui->lbListStatus->setVisible(!text.isEmpty());
 }
 
 void TfrmMain::RemovePackage()
 {
     const int selected = m_state.packages.currentRow();
-    if (selected < 0)
+    if (selected < 0 || !m_state.packages.isEditable())
         return;
     if (!askQuestion(m_state.ui, QStringLiteral("Msg4"), m_state.packages.name(selected)))
         return;
     m_state.packages.removeAt(selected);
     m_state.packages.setCurrentRow(-1);
-    m_ui->btnDelete->setEnabled(false);
-    m_ui->btnArrangeUp->setEnabled(false);
-    m_ui->btnArrangeDown->setEnabled(false);
-    if (m_state.packages.currentRow() < 0)
-        m_ui->btnCompile->setEnabled(false);
-    m_state.PackagesChanged = true;
 }
 
 void TfrmMain::MovePackageUp()
 {
-    m_ui->btnArrangeUp->setEnabled(true);
     const int selected = m_state.packages.currentRow();
-    if (selected > 0)
+    if (selected > 0 && m_state.packages.isEditable())
         m_state.packages.move(selected, selected - 1);
-    if (m_state.packages.currentRow() == 0)
-        m_ui->btnArrangeUp->setEnabled(false);
 }
 
 void TfrmMain::MovePackageDown()
 {
-    m_ui->btnArrangeDown->setEnabled(true);
     const int selected = m_state.packages.currentRow();
-    const int count = m_state.packages.count();
-    if (selected < 0)
-        return;
-    if (selected + 2 == count)
-        m_ui->btnArrangeDown->setEnabled(false);
-    if (selected + 1 < count)
+    if (selected >= 0 && selected + 1 < m_state.packages.count() && m_state.packages.isEditable())
         m_state.packages.move(selected, selected + 1);
 }
 
 void TfrmMain::btnArrangeUpClick()
 {
     MovePackageUp();
-    m_ui->btnArrangeDown->setEnabled(true);
-    m_state.PackagesChanged = true;
 }
 
 void TfrmMain::btnArrangeDownClick()
 {
     MovePackageDown();
-    m_ui->btnArrangeUp->setEnabled(true);
-    m_state.PackagesChanged = true;
 }
 
 void TfrmMain::PreparePackageMenu(Qt::MouseButton button, const QPoint &pos)
@@ -652,14 +658,15 @@ void TfrmMain::PreparePackageMenu(Qt::MouseButton button, const QPoint &pos)
     if (!index.isValid())
         return;
     m_state.packages.setCurrentRow(index.row());
-    m_ui->mnuDelPkg->setEnabled(true);
     m_ui->mnuPkgFlags->setEnabled(true);
     m_ui->mnuPkgFlags->setText(ExpandMessage(m_state.ui.text(QStringLiteral("PkgSetting")), m_state.packages.name(index.row())));
+    m_ui->mnuDelPkg->setEnabled(m_state.packages.isEditable());
 }
 
 void TfrmMain::btnAddClick()
 {
-    if (m_dialogs.addPkg)
+    // A list that belongs to no readable INI has nowhere to be written.
+    if (m_dialogs.addPkg && m_state.packages.isEditable())
         ShowCentered(m_dialogs.addPkg, this);
 }
 
@@ -683,19 +690,37 @@ void TfrmMain::btnOptionsClick()
 
 void TfrmMain::afterGamesApplied()
 {
-    // The Options dialog rebuilt the chooser and loaded the chosen game again.
-    m_ui->btnAdd->setEnabled(m_state.chooser.currentIndex() >= 0);
+    // The Options dialog installed the table and chose a game (or kept the loaded one).
+    syncGameBox();
+    showListStatus();
+    updateControls();
     if (m_state.packages.checkedCount() > 0)
-        enableCompileAndFocus();
+        m_ui->btnCompile->setFocus();
+}
+
+void TfrmMain::syncGameBox()
+{
+    // QComboBox picks row 0 by itself when rows arrive; the chooser's choice rules.
+    const QSignalBlocker block(m_ui->cbGame);
+    m_ui->cbGame->setCurrentIndex(m_state.chooser.currentIndex());
 }
 
 void TfrmMain::cbGameChange(int index)
 {
-    m_ui->btnAdd->setEnabled(true);
+    // The chosen game again: its list, edits and ticks stay as they are.
+    if (index == m_state.chooser.currentIndex())
+        return;
+    if (!settleChangedList()) {
+        syncGameBox();
+        return;
+    }
     runGuarded(this, [this, index] {
         if (SelectGame(m_state, index))
-            enableCompileAndFocus();
+            m_ui->btnCompile->setFocus();
     });
+    syncGameBox();
+    showListStatus();
+    updateControls();
 }
 
 void TfrmMain::btnCompileClick()
@@ -709,27 +734,11 @@ void TfrmMain::btnCompileClick()
 
 void TfrmMain::setRunning(bool running)
 {
-    // Nothing may start a second run or change the package list or the game meanwhile.
-    if (running) {
-        m_lockedWidgets.clear();
-        for (QWidget *w : {static_cast<QWidget *>(m_ui->FileList), static_cast<QWidget *>(m_ui->btnAdd),
-                           static_cast<QWidget *>(m_ui->btnDelete), static_cast<QWidget *>(m_ui->btnArrangeUp),
-                           static_cast<QWidget *>(m_ui->btnArrangeDown), static_cast<QWidget *>(m_ui->cbGame),
-                           static_cast<QWidget *>(m_ui->btnOptions)}) {
-            m_lockedWidgets.append({w, w->isEnabled()});
-            w->setEnabled(false);
-        }
-        m_ui->mnuPkgAdd->setEnabled(false);
-        const QString stop = m_state.ui.text(QStringLiteral("Stop"));
-        m_ui->btnCompile->setText(stop.isEmpty() ? QStringLiteral("Stop") : stop);
-        m_ui->btnCompile->setEnabled(true);
-    } else {
-        for (const auto &[widget, enabled] : std::as_const(m_lockedWidgets))
-            widget->setEnabled(enabled);
-        m_lockedWidgets.clear();
-        m_ui->mnuPkgAdd->setEnabled(true);
-        m_ui->btnCompile->setText(m_compileCaption);
-    }
+    // Nothing may start a second run or change the package list or the game meanwhile
+    // (updateControls() locks them while the run lasts).
+    m_running = running;
+    m_ui->btnCompile->setText(running ? m_state.ui.text(QStringLiteral("Stop")) : m_compileCaption);
+    updateControls();
 }
 
 void TfrmMain::CompileCommand()
@@ -738,11 +747,22 @@ void TfrmMain::CompileCommand()
         return;
     if (!askQuestion(m_state.ui, QStringLiteral("Msg11")))
         return;
+    // The changed list goes to its own INI before anything else happens; a refused
+    // write stops here, with the previous run's log and errors still on show.
+    if (m_state.PackagesChanged()) {
+        bool saved = false;
+        runGuarded(this, [this, &saved] {
+            saveGameList(m_state, m_state.bBackup);
+            saved = true;
+        });
+        if (!saved)
+            return;
+    }
 
     CompileRequest request;
     request.systemDir = m_state.systemDir();
-    request.gameIniPath = m_state.gameIniPath();
-    request.rewriteIni = m_state.PackagesChanged;
+    request.gameIniPath = m_state.packages.source().iniPath;
+    request.rewriteIni = false;
     request.packageList = m_state.packages.names();
     request.tickedPackages = m_state.packages.checkedNames();
     request.backup = m_state.bBackup;
@@ -757,9 +777,6 @@ void TfrmMain::CompileCommand()
     runGuarded(this, [this, &request, &started] {
         m_run->start(request);
         started = true;
-        // start() has written the game INI when asked, or thrown before anything else.
-        if (request.rewriteIni)
-            m_state.PackagesChanged = false;
     });
     if (!started) {
         QApplication::restoreOverrideCursor();
@@ -786,12 +803,10 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
     }
     m_errors->append(outcome.rows);
 
-    m_ui->btnCompile->setEnabled(false);
     m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
 
     if (m_closeAfterRun) {
         m_closeAfterRun = false;
-        m_ui->btnCompile->setEnabled(true);
         Q_EMIT compileFinished(outcome.success);
         close();
         return;
@@ -801,7 +816,6 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
         showInformation(m_state.ui, QStringLiteral("Msg1"));
     else
         setLogPanel(true);
-    m_ui->btnCompile->setEnabled(true);
     Q_EMIT compileFinished(outcome.success);
 }
 

@@ -66,6 +66,9 @@ public:
     void MovePackageDown();
     void ToggleLogPanel();
     void UpdatePackageButtons();
+    // A changed package list is saved to its INI (Yes), dropped (No) or kept (Cancel:
+    // false). Asked before the list on screen is replaced or the window closes.
+    bool settleChangedList();
     void PreparePackageMenu(Qt::MouseButton button, const QPoint &pos);
     void CompileCommand();
 
@@ -101,7 +104,9 @@ private:
     void setWindowSizeKeepingBorder(int width, int height);
     void setLogPanel(bool open);
     void setLogHint();
-    void enableCompileAndFocus();
+    void updateControls();
+    void showListStatus();
+    void syncGameBox();
     QString textOr(const QString &key, const QString &builtIn) const;
 
     void setRunning(bool running);
@@ -124,7 +129,7 @@ private:
     bool m_fixedBorder = true;
     bool m_shown = false;
     bool m_closeAfterRun = false;
+    bool m_running = false; // from the confirmed Compile to the shown outcome
     bool m_syncingSelection = false;
     QString m_compileCaption;
-    QList<QPair<QWidget *, bool>> m_lockedWidgets;
 };

@@ -45,20 +45,24 @@ TfrmOptions::TfrmOptions(AppState &state, std::function<WindowSettings()> window
     connect(m_ui->btnApply, &QPushButton::clicked, this, &TfrmOptions::btnApplyClick);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &TfrmOptions::btnOKClick);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_ui->cbBackup, &QCheckBox::toggled, this, [this](bool checked) { m_state.editor.backupChecked = checked; });
+    connect(m_ui->cbBackup, &QCheckBox::clicked, this, [this](bool checked) {
+        m_state.editor.backupChecked = checked;
+        // A changed option is something to apply, as a changed game row is.
+        m_ui->btnApply->setEnabled(true);
+    });
 }
 
 TfrmOptions::~TfrmOptions() = default;
 
 int TfrmOptions::openFromMain()
 {
-    const int chosen = m_state.chooser.currentIndex();
-    if (chosen >= 0) {
-        for (int i = 0; i < m_state.Games.size(); ++i)
-            m_state.Games[i].Checked = i == chosen;
-        m_state.editor.selectedRow = chosen;
-    }
+    // Showing refills the rows from the game table and selects the chosen game's row.
     return ShowCentered(this, parentWidget());
+}
+
+void TfrmOptions::setLeaveListCheck(std::function<bool()> check)
+{
+    m_leaveListCheck = std::move(check);
 }
 
 void TfrmOptions::setGameRegistry(std::shared_ptr<const GameRegistry> registry)
@@ -191,7 +195,9 @@ void TfrmOptions::btnDeleteClick()
 
 void TfrmOptions::btnDelAllClick()
 {
-    deleteAllGames(m_state);
+    if (!askQuestion(m_state.ui, QStringLiteral("AskDeleteAllGames")))
+        return;
+    deleteAllGames(m_state.editor);
     showRows();
     m_ui->btnApply->setEnabled(true);
     setAddMode(true);
@@ -208,8 +214,12 @@ void TfrmOptions::btnFindGamesClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!m_registry)
         m_registry = createSystemGameRegistry();
-    FindGames(*m_registry, m_state.editor);
+    const int added = FindGames(*m_registry, m_state.editor);
     QApplication::restoreOverrideCursor();
+    if (added == 0) {
+        showInformation(m_state.ui, QStringLiteral("NoGamesFound"));
+        return;
+    }
     showRows();
     // The selected row is not loaded into the boxes, so Add stays in add mode.
     m_ui->btnDelAll->setEnabled(true);
@@ -245,27 +255,33 @@ void TfrmOptions::btnBrowseIniClick()
 }
 
 
-void TfrmOptions::btnOKClick()
+bool TfrmOptions::applyGames(bool writeSettings)
 {
+    // Choosing another game replaces the list on screen: a changed one is settled first.
+    if (wouldReplaceList(m_state, editorGames(m_state.editor), gameToChoose(m_state)) && m_state.PackagesChanged()
+        && m_leaveListCheck && !m_leaveListCheck())
+        return false;
     bool failed = true;
-    runGuarded(this, [this, &failed] {
-        const bool writeSettings = m_ui->btnApply->isEnabled();
+    runGuarded(this, [this, writeSettings, &failed] {
         ApplyGames(m_state, m_windowSettings ? m_windowSettings() : WindowSettings{}, writeSettings);
         failed = false;
     });
     Q_EMIT gamesApplied();
-    if (!failed)
+    return !failed;
+}
+
+void TfrmOptions::btnOKClick()
+{
+    if (applyGames(m_ui->btnApply->isEnabled()))
         accept();
 }
 
 void TfrmOptions::btnApplyClick()
 {
-    runGuarded(this, [this] {
-        ApplyGames(m_state, m_windowSettings ? m_windowSettings() : WindowSettings{}, true);
-        m_ui->btnApply->setEnabled(false);
-        setIniControlsEnabled(false);
-    });
-    Q_EMIT gamesApplied();
+    if (!applyGames(true))
+        return;
+    m_ui->btnApply->setEnabled(false);
+    setIniControlsEnabled(false);
 }
 
 void TfrmOptions::ClearInput()

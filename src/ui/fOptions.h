@@ -30,6 +30,10 @@ public:
     // centred on the main window. Returns the dialog's result.
     int openFromMain();
 
+    // Asked before Apply or OK replaces a changed package list with another game's;
+    // false keeps the dialog open and changes nothing.
+    void setLeaveListCheck(std::function<bool()> check);
+
     // Where Find Games looks; the system's registry (or Wine prefix) unless replaced.
     void setGameRegistry(std::shared_ptr<const GameRegistry> registry);
 
@@ -58,6 +62,7 @@ private:
     void btnApplyClick();
     void btnOKClick();
     void ClearInput();
+    bool applyGames(bool writeSettings);
 
     void setAddMode(bool addMode);
     void setIniControlsEnabled(bool enabled);
@@ -65,6 +70,7 @@ private:
 
     AppState &m_state;
     std::function<WindowSettings()> m_windowSettings;
+    std::function<bool()> m_leaveListCheck;
     std::shared_ptr<const GameRegistry> m_registry;
     std::unique_ptr<Ui::TfrmOptions> m_ui;
     bool m_addMode = true;

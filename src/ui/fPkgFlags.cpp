@@ -79,7 +79,7 @@ void TfrmPkgFlags::LoadSettings()
     m_ui->btnOk->setEnabled(false);
 
     const int row = m_state.packages.currentRow();
-    if (row < 0 || row >= m_state.packages.count() || m_state.GamePath.isEmpty())
+    if (row < 0 || row >= m_state.packages.count() || m_state.GamePath().isEmpty())
         return;
     const QString name = m_state.packages.name(row);
     if (!isUsablePackageFolderName(name)) {
@@ -90,10 +90,10 @@ void TfrmPkgFlags::LoadSettings()
     m_package = name;
     m_ui->btnOk->setEnabled(true);
 
-    const PackageSettingsState settings = readPackageSettings(m_state.GamePath, name);
+    const PackageSettingsState settings = readPackageSettings(m_state.GamePath(), name);
     if (!settings.packageFolderExists) {
         if (askQuestion(m_state.ui, QStringLiteral("Msg9"), name))
-            createPackageClassesFolder(m_state.GamePath, name);
+            createPackageClassesFolder(m_state.GamePath(), name);
         return;
     }
     for (int i = 0; i < kAssetFolderCount; ++i) {
@@ -126,6 +126,6 @@ void TfrmPkgFlags::SavePackageSettings()
     for (int i = 0; i < kPackageFlagCount; ++i)
         flags[i] = m_ui->FlagList->item(i)->checkState() == Qt::Checked;
     // A failure throws before accept(), so the dialog stays open.
-    writePackageSettings(m_state.GamePath, m_package, folders, flags);
+    writePackageSettings(m_state.GamePath(), m_package, folders, flags);
     accept();
 }

@@ -31,7 +31,8 @@ private Q_SLOTS:
     {
         const UiText ui;
         QVERIFY(!ui.isLoaded());
-        QCOMPARE(UiText::messageKeys().size(), 14);
+        QCOMPARE(UiText::messageKeys().mid(0, 14), (QStringList{"Msg1", "Msg2", "Msg3", "Msg4", "Msg5", "Msg6", "Msg7", "Msg8", "Msg9",
+                                                              "Msg10", "Msg11", "Msg12", "Msg13", "Msg14"}));
         for (const QString &key : UiText::kelvoKeys() + UiText::messageKeys())
             QVERIFY2(!ui.text(key).isEmpty(), qPrintable(key));
         for (const char *key : {"Packages", "ParamsHint", "HideLog", "PkgSetting", "BrowseIni", "Stop", "TickChanged"})

@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "packages/GameSelection.h"
 #include "core/FileError.h"
 #include "core/Settings.h"
 #include "support/TestSupport.h"
@@ -33,7 +34,7 @@ private Q_SLOTS:
         QCOMPARE(window.params, QStringLiteral("-silent"));
         QVERIFY(!window.width.has_value());
         QVERIFY(state.Games.isEmpty());
-        QCOMPARE(state.SelectedGameIndex, -1);
+        QCOMPARE(savedChosenGame(state), -1);
         QCOMPARE(state.SavedActiveGame, -1);
     }
 
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(window.params, QStringLiteral("-auto"));
         QCOMPARE(state.Games.size(), 3);
         QCOMPARE(state.Games[1], (GameEntry{QStringLiteral("Old"), QStringLiteral("/g/old"), QStringLiteral("Unreal.ini"), false}));
-        QCOMPARE(state.SelectedGameIndex, 2); // the last marked entry wins
+        QCOMPARE(savedChosenGame(state), 2); // the last marked entry wins
         QCOMPARE(state.SavedActiveGame, 2);
     }
 
@@ -111,8 +112,13 @@ private Q_SLOTS:
     {
         AppState state;
         state.settingsPath = m_path;
+        applyGameTable(state,
+                       {{QStringLiteral("UT"), QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"), false},
+                        {QStringLiteral("Dx"), QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"), false}},
+                       1);
         state.packages.append(QStringLiteral("Core"), false);
         state.packages.append(QStringLiteral("MyMod"), true);
+        state.bBackup = true;
         WindowSettings window;
         window.fixedBorder = true;
         window.left = 5;
@@ -120,20 +126,13 @@ private Q_SLOTS:
         window.width = LogPanelCollapsedWidth;
         window.height = 590;
         window.params = QStringLiteral("  -silent  ");
-        GameEditorState editor;
-        editor.rows = {{QStringLiteral("UT"), QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"), {}},
-                       {QStringLiteral("Dx"), QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"), {}}};
-        editor.backupChecked = true;
-        WriteSettingsFile(state, window, editor, 1);
+        WriteSettingsFile(state, window);
         QCOMPARE(TestSupport::readBytes(m_path),
                  QByteArray("[Main]\r\nbShowLog=false\r\nHWndPos=5,6\r\nHWndSize=295,590\r\nActiveView=0\r\n"
                             "[Compiler]\r\nParams=-silent\r\nbBackup=True\r\n"
                             "[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n"
                             "[InstalledGames]\r\nNumGames=2\r\nActiveGame=1\r\n"
                             "Game0=UT|/g/ut|UT2004.ini|False\r\nGame1=Dx|/g/dx|DeusEx.ini|True\r\n"));
-        QCOMPARE(state.Games.size(), 2);
-        QVERIFY(state.Games[1].Checked);
-        QVERIFY(state.bBackup);
     }
 
     void write_emptyList_hasNoPackageKeys()
@@ -141,7 +140,7 @@ private Q_SLOTS:
         write("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n[Main]\r\nLanguage=det\r\n");
         AppState state;
         state.settingsPath = m_path;
-        WriteSettingsFile(state, WindowSettings{}, GameEditorState{}, -1);
+        WriteSettingsFile(state, WindowSettings{});
         const QByteArray bytes = TestSupport::readBytes(m_path);
         QVERIFY(bytes.contains("NumPkg=0\r\n"));
         QVERIFY(!bytes.contains("Package0"));
@@ -158,9 +157,8 @@ private Q_SLOTS:
         w.left = 1, w.top = 2, w.width = 1024, w.height = 700;
         w.activeView = 1;
         w.params = QStringLiteral("-silent -log=build.log");
-        GameEditorState editor;
-        editor.rows = {{QStringLiteral("Game (x86) ö"), QStringLiteral("/home/me/Game's"), QStringLiteral("UT2004.ini"), {}}};
-        WriteSettingsFile(a, w, editor, 0);
+        applyGameTable(a, {{QStringLiteral("Game (x86) ö"), QStringLiteral("/home/me/Game's"), QStringLiteral("UT2004.ini"), false}}, 0);
+        WriteSettingsFile(a, w);
 
         AppState b;
         b.settingsPath = m_path;
@@ -170,8 +168,10 @@ private Q_SLOTS:
         QCOMPARE(r.width, 1024);
         QCOMPARE(r.params, w.params);
         QCOMPARE(r.activeView, 1);
-        QCOMPARE(b.Games, a.Games);
-        QCOMPARE(b.SelectedGameIndex, 0);
+        QCOMPARE(b.Games.size(), 1);
+        QCOMPARE(b.Games[0].Path, a.Games[0].Path);
+        QCOMPARE(b.Games[0].Name, a.Games[0].Name);
+        QCOMPARE(savedChosenGame(b), 0);
     }
 
     void write_refused_keepsFileAndState()
@@ -179,7 +179,7 @@ private Q_SLOTS:
         AppState state;
         state.settingsPath = m_dir.filePath(QStringLiteral("missing/kelvo.ini"));
         state.Games = {GameEntry{QStringLiteral("UT"), QStringLiteral("/g"), QStringLiteral("UT2004.ini"), true}};
-        QVERIFY_THROWS_EXCEPTION(FileError, WriteSettingsFile(state, WindowSettings{}, GameEditorState{}, -1));
+        QVERIFY_THROWS_EXCEPTION(FileError, WriteSettingsFile(state, WindowSettings{}));
         QCOMPARE(state.Games.size(), 1);
     }
 };

@@ -5,6 +5,7 @@
 #include "games/GameEditor.h"
 #include "games/GameRegistry.h"
 #include "games/WindowsGameRegistry.h"
+#include "packages/GameSelection.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,18 +67,18 @@ private Q_SLOTS:
     void windowsRegistry_readsMachine32ThenMachine64ThenUser();
     void windowsRegistry_withoutKeysFindsNothing();
 
-    void findGames_sortsRowsAndKeepsFirstGameSelected();
+    void findGames_sortsNewRowsByCaption();
     void findGames_gameWithoutKnownIniGetsEmptyIniColumn();
     void findGames_emptyOrRelativeFolderIsNotProbed();
     void findGames_iniNameMatchesWithoutLetterCase();
-    void findGames_replacesEarlierRows();
+    void findGames_addsOnlyFoldersNotListedYet();
 
     void addGameRow_needsThreeValidFields_data();
     void addGameRow_needsThreeValidFields();
     void storeGameRow_changesOnlyTheSelectedRow();
     void deleteSelectedGameRow_leavesNoSelection();
-    void deleteAllGames_emptiesPackagesAndChooser();
-    void addGames_rebuildsChooserWithSelectedRow();
+    void deleteAllGames_touchesOnlyTheEditorRows();
+    void gameToChoose_followsTheLoadedGameWithoutSelection();
 
     void applyGames_otherGameLoadsItsPackagesWithoutTicks();
     void applyGames_sameGameKeepsUnsavedListEdits();
@@ -106,7 +107,7 @@ void TestFindGames::windowsRegistry_withoutKeysFindsNothing()
     QVERIFY(WindowsGameRegistry(nullptr).installedApps().isEmpty());
 }
 
-void TestFindGames::findGames_sortsRowsAndKeepsFirstGameSelected()
+void TestFindGames::findGames_sortsNewRowsByCaption()
 {
     QTemporaryDir dir;
     const QString ut2004 = dir.filePath(QStringLiteral("UT2004"));
@@ -122,7 +123,7 @@ void TestFindGames::findGames_sortsRowsAndKeepsFirstGameSelected()
         {QStringLiteral("UT2004"), ut2004, QStringLiteral("UT2004.ini"), {}},
     };
     QCOMPARE(editor.rows, expected);
-    QCOMPARE(editor.selectedRow, 1); // UT2004 was found first
+    QCOMPARE(editor.selectedRow, -1); // finding games chooses none of them
 }
 
 void TestFindGames::findGames_gameWithoutKnownIniGetsEmptyIniColumn()
@@ -135,7 +136,6 @@ void TestFindGames::findGames_gameWithoutKnownIniGetsEmptyIniColumn()
     GameEditorState editor;
     FindGames(MemoryGameRegistry({{QStringLiteral("Other"), folder}}), editor);
     QCOMPARE(editor.rows, (QList<GameRow>{{QStringLiteral("Other"), folder, QString(), {}}}));
-    QCOMPARE(editor.selectedRow, 0);
 }
 
 void TestFindGames::findGames_emptyOrRelativeFolderIsNotProbed()
@@ -165,14 +165,28 @@ void TestFindGames::findGames_iniNameMatchesWithoutLetterCase()
     QCOMPARE(findGameInis(dir.path()), (QStringList{QStringLiteral("ut2004.INI"), QStringLiteral("system.ini")}));
 }
 
-void TestFindGames::findGames_replacesEarlierRows()
+// Rows the user set up stay, with their selection; a folder already listed (in any
+// spelling of its letter case or separators) is not added twice; nothing found adds nothing.
+void TestFindGames::findGames_addsOnlyFoldersNotListedYet()
 {
+    QTemporaryDir dir;
+    const QString ut2004 = dir.filePath(QStringLiteral("UT2004"));
+    const QString unreal = dir.filePath(QStringLiteral("Unreal"));
+    makeGame(ut2004, {QStringLiteral("UT2004.ini")});
+    makeGame(unreal, {QStringLiteral("Unreal.ini")});
     GameEditorState editor;
-    editor.rows = {{QStringLiteral("Old"), QStringLiteral("/old"), QStringLiteral("Old.ini"), {}}};
+    editor.rows = {{QStringLiteral("Mine"), ut2004 + QStringLiteral("/"), QStringLiteral("UT2004.ini"), {}}};
     editor.selectedRow = 0;
-    FindGames(MemoryGameRegistry(), editor);
-    QVERIFY(editor.rows.isEmpty());
-    QCOMPARE(editor.selectedRow, -1);
+
+    QCOMPARE(FindGames(MemoryGameRegistry({{QStringLiteral("UT2004"), ut2004}, {QStringLiteral("Unreal"), unreal}}), editor), 1);
+    QCOMPARE(editor.rows.size(), 2);
+    QCOMPARE(editor.rows[0].name, QStringLiteral("Mine"));
+    QCOMPARE(editor.rows[1].name, QStringLiteral("Unreal"));
+    QCOMPARE(editor.selectedRow, 0);
+
+    QCOMPARE(FindGames(MemoryGameRegistry({{QStringLiteral("Unreal"), unreal}}), editor), 0);
+    QCOMPARE(FindGames(MemoryGameRegistry(), editor), 0);
+    QCOMPARE(editor.rows.size(), 2);
 }
 
 void TestFindGames::addGameRow_needsThreeValidFields_data()
@@ -237,43 +251,56 @@ void TestFindGames::deleteSelectedGameRow_leavesNoSelection()
     QCOMPARE(editor.rows.size(), 2);
 }
 
-void TestFindGames::deleteAllGames_emptiesPackagesAndChooser()
+// Delete All empties the dialog's working copy only: Cancel afterwards leaves the game
+// table, the chooser and the list as they were.
+void TestFindGames::deleteAllGames_touchesOnlyTheEditorRows()
 {
     AppState state;
+    applyGameTable(state, {{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false}}, 0);
     state.editor.rows = {{QStringLiteral("A"), {}, {}, {}}};
     state.editor.selectedRow = 0;
-    state.chooser.appendItem(QStringLiteral("A"));
-    state.chooser.setCurrentIndex(0);
-    state.packages.setNames({QStringLiteral("Core"), QStringLiteral("MyMod")});
-    state.PackagesChanged = true;
 
-    deleteAllGames(state);
+    deleteAllGames(state.editor);
     QVERIFY(state.editor.rows.isEmpty());
     QCOMPARE(state.editor.selectedRow, -1);
-    QCOMPARE(state.packages.count(), 0);
-    QCOMPARE(state.chooser.rowCount(), 0);
-    QCOMPARE(state.chooser.currentIndex(), -1);
-    QVERIFY(!state.PackagesChanged); // the empty list must not be written into the game INI
+    QCOMPARE(state.Games.size(), 1);
+    QCOMPARE(state.chooser.rowCount(), 1);
+    QCOMPARE(state.chooser.currentIndex(), 0);
 }
 
-void TestFindGames::addGames_rebuildsChooserWithSelectedRow()
+// Deleting another row leaves no row selected; the game whose list is loaded stays
+// chosen, at its new place, instead of whichever game took its index.
+void TestFindGames::gameToChoose_followsTheLoadedGameWithoutSelection()
 {
+    QTemporaryDir dir;
+    QStringList folders;
+    for (const char *name : {"A", "B", "C"}) {
+        folders.append(dir.filePath(QLatin1String(name)));
+        QVERIFY(QDir().mkpath(folders.last() + QStringLiteral("/System")));
+        writeIni(folders.last() + QStringLiteral("/System/G.ini"), {QStringLiteral("Core"), QLatin1String(name) + QStringLiteral("Mod")});
+    }
     AppState state;
-    state.chooser.appendItem(QStringLiteral("Stale"));
-    state.chooser.setCurrentIndex(0);
-    state.editor.rows = {{QStringLiteral("A"), {}, {}, {}}, {QStringLiteral("B"), {}, {}, {}}};
-    state.editor.selectedRow = 1;
-    AddGames(state);
-    QCOMPARE(state.chooser.stringList(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    QCOMPARE(state.chooser.currentIndex(), 1);
-    QCOMPARE(state.SelectedGameIndex, 1);
-    QCOMPARE(state.SavedActiveGame, 1);
+    state.settingsPath = dir.filePath(QStringLiteral("kelvo.ini"));
+    applyGameTable(state,
+                   {{QStringLiteral("A"), folders[0], QStringLiteral("G.ini"), false},
+                    {QStringLiteral("B"), folders[1], QStringLiteral("G.ini"), false},
+                    {QStringLiteral("C"), folders[2], QStringLiteral("G.ini"), false}},
+                   1);
+    FillGameLists(state);
+    state.editor.selectedRow = 0;
+    deleteSelectedGameRow(state.editor); // A
+    QCOMPARE(gameToChoose(state), 0);    // B, now first
+    ApplyGames(state, WindowSettings{}, true);
+    QCOMPARE(state.SelectedGameIndex(), 0);
+    QCOMPARE(state.GamePath(), folders[1]);
+    QCOMPARE(state.packages.names(), (QStringList{QStringLiteral("Core"), QStringLiteral("BMod")}));
 
-    state.editor.selectedRow = -1;
-    AddGames(state);
-    QCOMPARE(state.chooser.currentIndex(), -1);
-    QCOMPARE(state.SelectedGameIndex, -1);
-    QCOMPARE(state.SavedActiveGame, -1);
+    // Reopening the dialog selects B's row again; Apply keeps B.
+    state.editor.rows.clear();
+    FillGameLists(state);
+    QCOMPARE(state.editor.selectedRow, 0);
+    ApplyGames(state, WindowSettings{}, true);
+    QCOMPARE(state.GamePath(), folders[1]);
 }
 
 void TestFindGames::applyGames_otherGameLoadsItsPackagesWithoutTicks()
@@ -288,21 +315,15 @@ void TestFindGames::applyGames_otherGameLoadsItsPackagesWithoutTicks()
 
     AppState state;
     state.settingsPath = dir.filePath(QStringLiteral("kelvo.ini"));
-    state.Games = {{QStringLiteral("A"), a, QStringLiteral("A.ini"), true}, {QStringLiteral("B"), b, QStringLiteral("B.ini"), false}};
+    applyGameTable(state, {{QStringLiteral("A"), a, QStringLiteral("A.ini"), true}, {QStringLiteral("B"), b, QStringLiteral("B.ini"), false}}, 0);
     state.editor.rows = {{QStringLiteral("A"), a, QStringLiteral("A.ini"), {}}, {QStringLiteral("B"), b, QStringLiteral("B.ini"), {}}};
-    state.chooser.appendItem(QStringLiteral("A"));
-    state.chooser.appendItem(QStringLiteral("B"));
-    state.chooser.setCurrentIndex(0);
-    state.GamePath = a;
-    state.GameIni = QStringLiteral("A.ini");
-    state.packages.setNames({QStringLiteral("Core"), QStringLiteral("AMod")});
     state.packages.setChecked(0, true);
     state.packages.setChecked(1, true);
 
     state.editor.selectedRow = 1;
     QVERIFY(!ApplyGames(state, WindowSettings{}, true));
     QCOMPARE(state.chooser.currentIndex(), 1);
-    QCOMPARE(state.GamePath, b);
+    QCOMPARE(state.GamePath(), b);
     QCOMPARE(state.packages.names(), (QStringList{QStringLiteral("Core"), QStringLiteral("BMod"), QStringLiteral("BTwo")}));
     QCOMPARE(state.packages.checkedCount(), 0); // A's saved ticks are not B's
 }
@@ -316,21 +337,15 @@ void TestFindGames::applyGames_sameGameKeepsUnsavedListEdits()
 
     AppState state;
     state.settingsPath = dir.filePath(QStringLiteral("kelvo.ini"));
-    state.Games = {{QStringLiteral("A"), a, QStringLiteral("A.ini"), true}};
+    applyGameTable(state, {{QStringLiteral("A"), a, QStringLiteral("A.ini"), true}}, 0);
     state.editor.rows = {{QStringLiteral("A"), a, QStringLiteral("A.ini"), {}}};
     state.editor.selectedRow = 0;
-    state.chooser.appendItem(QStringLiteral("A"));
-    state.chooser.setCurrentIndex(0);
-    state.GamePath = a;
-    state.GameIni = QStringLiteral("A.ini");
-    state.packages.setNames({QStringLiteral("Core")});
     state.packages.append(QStringLiteral("NewMod"), true);
-    state.PackagesChanged = true;
 
     QVERIFY(ApplyGames(state, WindowSettings{}, false));
     QCOMPARE(state.packages.names(), (QStringList{QStringLiteral("Core"), QStringLiteral("NewMod")}));
     QVERIFY(state.packages.isChecked(1));
-    QVERIFY(state.PackagesChanged);
+    QVERIFY(state.PackagesChanged());
     QCOMPARE(state.chooser.currentIndex(), 0);
 }
 
@@ -347,11 +362,13 @@ void TestFindGames::applyGames_writesSettingsFromRows()
     ApplyGames(state, WindowSettings{}, true);
     IniStore ini(state.settingsPath);
     QCOMPARE(ini.ReadInteger(QStringLiteral("InstalledGames"), QStringLiteral("NumGames"), 0), 2);
-    QCOMPARE(ini.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game1")), QStringLiteral("B|/b|B.ini|False"));
+    // Written after the table is in place, so the chosen game carries the mark.
+    QCOMPARE(ini.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game1")), QStringLiteral("B|/b|B.ini|True"));
+    QCOMPARE(ini.ReadInteger(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame"), -1), 1);
     QCOMPARE(ini.ReadString(QStringLiteral("Compiler"), QStringLiteral("bBackup")), QStringLiteral("True"));
     QCOMPARE(state.Games.size(), 2);
     QVERIFY(state.bBackup);
-    QCOMPARE(state.SelectedGameIndex, 1);
+    QCOMPARE(state.SelectedGameIndex(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFindGames)

@@ -300,7 +300,6 @@ void TestWineRegistry::findGames_probesTheMappedFolder()
     QCOMPARE(editor.rows[0], (GameRow{QStringLiteral("Lost"), QStringLiteral("Q:\\Lost"), QString(), {}}));
     QCOMPARE(editor.rows[1], (GameRow{QStringLiteral("Unreal"), outside, QStringLiteral("Unreal.ini"), {QStringLiteral("UnrealTournament.ini")}}));
     QCOMPARE(editor.rows[2], (GameRow{QStringLiteral("UT2004"), prefix + QStringLiteral("/drive_c/UT2004"), QStringLiteral("UT2004.ini"), {}}));
-    QCOMPARE(editor.selectedRow, 2);
 }
 
 QTEST_GUILESS_MAIN(TestWineRegistry)

@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "packages/GameSelection.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/fAddPkg.h"
@@ -55,8 +56,7 @@ private Q_SLOTS:
     {
         m_game = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<AppState>();
-        m_state->GamePath = m_game->path();
-        m_state->packages.setNames({QStringLiteral("Core"), QStringLiteral("MyMod")});
+        TestSupport::chooseGame(*m_state, m_game->path(), {QStringLiteral("Core"), QStringLiteral("MyMod")});
         for (int i = 5; i <= 9; ++i)
             m_state->ui.set(QStringLiteral("Msg%1").arg(i), QStringLiteral("M%1").arg(i));
         m_state->ui.set(QStringLiteral("OK"), QStringLiteral("OK"));
@@ -106,6 +106,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::newRow("already listed") << "MyMod" << "M5";
+        // The compiler takes package names without regard to letter case.
+        QTest::newRow("listed in another letter case") << "mymod" << "M5";
         QTest::newRow("empty") << "" << "M6";
         QTest::newRow("blanks") << "   " << "M6";
         QTest::newRow("three characters") << "Abc" << "M7";
@@ -117,7 +119,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        m_state->PackagesChanged = true; // pending from an earlier reorder
+        m_state->packages.move(0, 1); // a change pending from an earlier reorder
+        m_state->packages.move(0, 1);
         typeAndPressOK(typed);
         QCOMPARE(m_messages.texts(), QStringList{message});
         QCOMPARE(m_messages.shown.first().kind, MessageKind::Warning);
@@ -125,28 +128,49 @@ private Q_SLOTS:
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(name()->text(), typed);
         QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
-        QVERIFY(m_state->PackagesChanged);
-        QCOMPARE(QDir(m_game->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+        QVERIFY(m_state->PackagesChanged());
+        QCOMPARE(QDir(m_game->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"System"});
     }
 
     void rejectedName_leavesAClearFlagClear()
     {
         typeAndPressOK(QStringLiteral("Abc"));
-        QVERIFY(!m_state->PackagesChanged);
+        QVERIFY(!m_state->PackagesChanged());
     }
 
-    void noToCreate_appendsWithoutCreating()
+    // Deliberate: a name that exists neither as sources nor compiled and whose folder
+    // the user declined to create is a typo more often than not; it is not added.
+    void noToCreate_addsNothing()
     {
         m_messages.answers = {MessageButton::No};
-        typeAndPressOK(QStringLiteral("mymod")); // another letter case is another package
+        typeAndPressOK(QStringLiteral("HeloMod"));
         QCOMPARE(m_messages.texts(), QStringList{"M9"});
         QCOMPARE(m_messages.shown.first().kind, MessageKind::Question);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        QVERIFY(!m_state->PackagesChanged());
+        QVERIFY(!QFileInfo::exists(m_game->path() + QStringLiteral("/HeloMod")));
+    }
+
+    // A compiled package without sources (a stock one, or one added back) needs no folder.
+    void compiledPackage_addedWithoutQuestion()
+    {
+        TestSupport::writeBytes(m_game->path() + QStringLiteral("/System/Fire.u"), "compiled");
+        typeAndPressOK(QStringLiteral("Fire"));
+        QCOMPARE(m_messages.texts(), QStringList{});
+        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod", "Fire"}));
+        QVERIFY(!QFileInfo::exists(m_game->path() + QStringLiteral("/Fire")));
         QVERIFY(!m_dialog->isVisible());
-        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod", "mymod"}));
-        QVERIFY(!m_state->packages.isChecked(2));
-        QVERIFY(m_state->PackagesChanged);
-        QVERIFY(QDir(m_game->path()).isEmpty());
+    }
+
+    // Without a game INI the list belongs to no file: nothing can be added to it.
+    void noGameIni_addsNothing()
+    {
+        QFile::remove(m_game->path() + QStringLiteral("/System/Game.ini"));
+        SelectGame(*m_state, 0);
+        typeAndPressOK(QStringLiteral("NewMod"));
+        QCOMPARE(m_state->packages.count(), 0);
+        QVERIFY(!m_state->PackagesChanged());
     }
 
     void yesToCreate_writesTheSkeletonClass()
@@ -157,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readBytes(m_game->path() + QStringLiteral("/Ab_1/Classes/Ab_1.uc")),
                  QByteArray("class Ab_1 extends Actor;\r\n\r\ndefaultproperties\r\n{\r\n}\r\n"));
         QCOMPARE(m_state->packages.names().last(), QStringLiteral("Ab_1"));
-        QVERIFY(m_state->PackagesChanged);
+        QVERIFY(m_state->PackagesChanged());
         QVERIFY(!m_dialog->isVisible());
     }
 
@@ -180,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(m_messages.shown.last().kind, MessageKind::Critical);
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
-        QVERIFY(!m_state->PackagesChanged);
+        QVERIFY(!m_state->PackagesChanged());
     }
 
     void cancel_changesNothing()
@@ -192,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
         QCOMPARE(m_messages.shown.size(), 0);
         QCOMPARE(m_state->packages.count(), 2);
-        QVERIFY(!m_state->PackagesChanged);
+        QVERIFY(!m_state->PackagesChanged());
     }
 
     void browse_takesTheFileNameWithoutExtension()

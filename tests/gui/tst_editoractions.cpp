@@ -1,5 +1,6 @@
 #include "compiler/ErrorListModel.h"
 #include "core/AppState.h"
+#include "support/TestSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorListActions.h"
 
@@ -78,7 +79,8 @@ void TestEditorActions::init()
     QVERIFY(QFile::setPermissions(m_editor, QFile::permissions(m_editor) | QFile::ExeOwner));
 
     m_state = std::make_unique<AppState>();
-    m_state->GamePath = game;
+    m_state->settingsPath = m_dir->filePath(QStringLiteral("kelvo.ini"));
+    TestSupport::chooseGame(*m_state, game, {QStringLiteral("MyMod")});
     m_state->settingsPath = m_dir->filePath(QStringLiteral("kelvo.ini"));
 
     m_model = std::make_unique<ErrorListModel>();

@@ -110,8 +110,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(ini() + QStringLiteral(".backup")));
         TestSupport::writeBytes(system() + QStringLiteral("/A.u"), "compiled A");
         auto w = makeWindow();
-        m_state->packages.move(0, 1);
-        m_state->PackagesChanged = true; // the list changed: the compile rewrites the INI first
+        m_state->packages.move(0, 1); // the list changed: the compile rewrites the INI first
 
         w->CompileCommand();
         QVERIFY(!w->isCompiling());
@@ -119,7 +118,7 @@ private Q_SLOTS:
         QVERIFY2(critical().first().contains(QStringLiteral("Game.ini")), qPrintable(critical().first()));
         QCOMPARE(TestSupport::readBytes(ini()), iniBytes);
         QCOMPARE(TestSupport::readBytes(system() + QStringLiteral("/A.u")), QByteArray("compiled A"));
-        QVERIFY(m_state->PackagesChanged); // still to be written
+        QVERIFY(m_state->PackagesChanged()); // still to be written
         QVERIFY(w->findChild<QPushButton *>(QStringLiteral("btnCompile"))->isEnabled());
     }
 

@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "packages/GameSelection.h"
 #include "core/IniStore.h"
 #include "games/GameRegistry.h"
 #include "support/TestSupport.h"
@@ -58,9 +59,15 @@ private:
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
+    // The table installed as at start-up: the game marked Checked is chosen.
     void showWithGames(const QList<GameEntry> &games)
     {
-        m_state->Games = games;
+        int chosen = -1;
+        for (int i = 0; i < games.size(); ++i) {
+            if (games[i].Checked)
+                chosen = i;
+        }
+        applyGameTable(*m_state, games, chosen);
         m_dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     }
@@ -143,11 +150,13 @@ private Q_SLOTS:
         QCOMPARE(m_messages[0].buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No}));
         QVERIFY(m_messages[0].text.contains(QStringLiteral("\r\n")));
 
-        QCOMPARE(list()->topLevelItemCount(), 2);
-        QCOMPARE(row(0), (QStringList{QStringLiteral("Unreal"), unreal, QStringLiteral("Unreal.ini")}));
-        QCOMPARE(row(1), (QStringList{QStringLiteral("UT2004"), ut2004, QStringLiteral("UT2004.ini")}));
-        QCOMPARE(m_state->editor.rows[0].moreInis, QStringList{QStringLiteral("UnrealTournament.ini")});
-        QCOMPARE(list()->currentItem(), list()->topLevelItem(1)); // the first game found
+        // The rows there stay first; the games found follow, sorted by caption.
+        QCOMPARE(list()->topLevelItemCount(), 3);
+        QCOMPARE(row(0).value(0), QStringLiteral("Old"));
+        QCOMPARE(row(1), (QStringList{QStringLiteral("Unreal"), unreal, QStringLiteral("Unreal.ini")}));
+        QCOMPARE(row(2), (QStringList{QStringLiteral("UT2004"), ut2004, QStringLiteral("UT2004.ini")}));
+        QCOMPARE(m_state->editor.rows[1].moreInis, QStringList{QStringLiteral("UnrealTournament.ini")});
+        QVERIFY(list()->selectedItems().isEmpty()); // finding games chooses none of them
         QVERIFY(button("btnApply")->isEnabled());
         QVERIFY(button("btnDelAll")->isEnabled());
     }
@@ -269,19 +278,64 @@ private Q_SLOTS:
         QVERIFY(!button("btnDelAll")->isEnabled());
     }
 
-    void deleteAll_emptiesMainWindowAtOnce()
+    // Delete All asks first, and empties only the dialog's rows: the main window changes
+    // when the dialog is applied, and Cancel leaves the game table as it was.
+    void deleteAll_asksAndTouchesOnlyTheRows()
     {
         showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true}});
-        m_state->packages.setNames({QStringLiteral("Core"), QStringLiteral("MyMod")});
-        QCOMPARE(m_state->chooser.rowCount(), 1);
+        m_answers = {MessageButton::No};
+        click("btnDelAll");
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].kind, MessageKind::Question);
+        QCOMPARE(list()->topLevelItemCount(), 1);
+
+        m_answers = {MessageButton::Yes};
         click("btnDelAll");
         QCOMPARE(list()->topLevelItemCount(), 0);
-        QCOMPARE(m_state->packages.count(), 0);
-        QCOMPARE(m_state->chooser.rowCount(), 0);
-        QCOMPARE(m_state->chooser.currentIndex(), -1);
+        QCOMPARE(m_state->chooser.rowCount(), 1);
+        QCOMPARE(m_state->chooser.currentIndex(), 0);
         QVERIFY(button("btnApply")->isEnabled());
         QVERIFY(!button("btnDelAll")->isEnabled());
-        QVERIFY(!QFile::exists(m_state->settingsPath)); // before OK or Apply
+        QVERIFY(!QFile::exists(m_state->settingsPath)); // nothing written before OK or Apply
+
+        click("btnCancel");
+        QCOMPARE(m_state->Games.size(), 1);
+        QCOMPARE(m_state->chooser.rowCount(), 1);
+        m_dialog->show();
+        QCOMPARE(list()->topLevelItemCount(), 1);
+    }
+
+    // Finding nothing new says so and leaves the rows; what it finds joins the rows.
+    void findGames_addsToRowsAndSaysWhenNothingIsNew()
+    {
+        const QString game = gameFolder(QStringLiteral("UT2004"), {QStringLiteral("UT2004.ini")});
+        showWithGames({{QStringLiteral("Mine"), QStringLiteral("/a"), QStringLiteral("A.ini"), true}});
+        m_dialog->setGameRegistry(std::make_shared<MemoryGameRegistry>(QList<InstalledApp>{{QStringLiteral("UT2004"), game}}));
+        m_answers = {MessageButton::Yes};
+        click("btnFindGames");
+        QCOMPARE(list()->topLevelItemCount(), 2);
+        QCOMPARE(row(0).value(0), QStringLiteral("Mine"));
+        QCOMPARE(row(1).value(0), QStringLiteral("UT2004"));
+
+        m_messages.clear();
+        m_answers = {MessageButton::Yes};
+        click("btnFindGames");
+        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(m_messages[1].kind, MessageKind::Information);
+        QCOMPARE(list()->topLevelItemCount(), 2);
+    }
+
+    // A ticked backup box is a setting to keep: OK stores it without any other change.
+    void backupTickedThenOK_isStoredAndShownAgain()
+    {
+        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true}});
+        m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->click();
+        QVERIFY(button("btnApply")->isEnabled());
+        click("btnOK");
+        QVERIFY(m_state->bBackup);
+        QCOMPARE(IniStore(m_state->settingsPath).ReadString(QStringLiteral("Compiler"), QStringLiteral("bBackup")), QStringLiteral("True"));
+        m_dialog->show();
+        QVERIFY(m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->isChecked());
     }
 
     void browseFolder_cancelEmptiesPathAndKeepsIniControls()
@@ -340,8 +394,8 @@ private Q_SLOTS:
         QCOMPARE(applied.count(), 1);
         QCOMPARE(m_state->chooser.stringList(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
         QCOMPARE(m_state->chooser.currentIndex(), 1);
-        QCOMPARE(m_state->SelectedGameIndex, 1);
-        QCOMPARE(m_state->GamePath, b);
+        QCOMPARE(m_state->SelectedGameIndex(), 1);
+        QCOMPARE(m_state->GamePath(), b);
         QCOMPARE(m_state->packages.names(), (QStringList{QStringLiteral("Core"), QStringLiteral("BMod")}));
         QVERIFY(!button("btnApply")->isEnabled());
         QVERIFY(!edit("txtIni")->isEnabled());
@@ -362,7 +416,8 @@ private Q_SLOTS:
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].kind, MessageKind::Critical);
         QVERIFY(button("btnApply")->isEnabled());
-        QCOMPARE(m_state->chooser.rowCount(), 0); // stopped before the chooser was rebuilt
+        // The table is in use; the file is written again at the next Apply or at exit.
+        QCOMPARE(m_state->chooser.rowCount(), 1);
     }
 
     void ok_withApplyDisabledDoesNotWriteSettings()
@@ -374,13 +429,13 @@ private Q_SLOTS:
         QVERIFY(!m_dialog->isVisible());
         QVERIFY(!QFile::exists(m_state->settingsPath));
         QCOMPARE(m_state->chooser.currentIndex(), 1);
-        QCOMPARE(m_state->SelectedGameIndex, 1);
+        QCOMPARE(m_state->SelectedGameIndex(), 1);
     }
 
     void ok_withApplyEnabledWritesSettings()
     {
         showWithGames({});
-        m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->setChecked(true);
+        m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->click();
         edit("txtGame")->setText(QStringLiteral("A"));
         edit("txtPath")->setText(QStringLiteral("/a"));
         edit("txtIni")->setText(QStringLiteral("A.ini"));
@@ -396,6 +451,7 @@ private Q_SLOTS:
     void cancel_keepsRowEditsUntilNextShowing()
     {
         showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false}});
+        m_answers = {MessageButton::Yes};
         click("btnDelAll");
         click("btnCancel");
         QVERIFY(!m_dialog->isVisible());
@@ -407,19 +463,16 @@ private Q_SLOTS:
 
     void openFromMain_marksChosenGame()
     {
-        m_state->Games = {{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true},
-                          {QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false}};
-        m_state->chooser.appendItem(QStringLiteral("A"));
-        m_state->chooser.appendItem(QStringLiteral("B"));
-        m_state->chooser.setCurrentIndex(1);
+        applyGameTable(*m_state,
+                       {{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true},
+                        {QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false}},
+                       1);
         QTreeWidgetItem *current = nullptr;
         QTimer::singleShot(0, this, [&] {
             current = list()->currentItem();
             m_dialog->reject();
         });
         m_dialog->openFromMain();
-        QVERIFY(!m_state->Games[0].Checked);
-        QVERIFY(m_state->Games[1].Checked);
         QVERIFY(current);
         QCOMPARE(current->text(0), QStringLiteral("B"));
     }

@@ -54,9 +54,8 @@ private Q_SLOTS:
     {
         m_game = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<AppState>();
-        m_state->GamePath = m_game->path();
-        m_state->packages.setNames({QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("Other"),
-                                    QStringLiteral("../Evil")});
+        TestSupport::chooseGame(*m_state, m_game->path(),
+                                {QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("Other"), QStringLiteral("../Evil")});
         m_state->ui.set(QStringLiteral("Msg9"), QStringLiteral("M9"));
         m_state->ui.set(QStringLiteral("Msg10"), QStringLiteral("Save?\\nFolders are created."));
         m_state->ui.set(QStringLiteral("Yes"), QStringLiteral("Yes"));
@@ -200,8 +199,9 @@ private Q_SLOTS:
     void nameOutsideTheGameFolder_refusedWithAReason()
     {
         QTemporaryDir root;
-        m_state->GamePath = root.path() + QStringLiteral("/Game");
-        QVERIFY(QDir().mkpath(m_state->GamePath));
+        const QString game = root.path() + QStringLiteral("/Game");
+        TestSupport::chooseGame(*m_state, game,
+                                {QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("Other"), QStringLiteral("../Evil")});
         openFor(QStringLiteral("../Evil"));
         QCOMPARE(m_shown.size(), 1);
         QCOMPARE(m_shown.first().kind, MessageKind::Warning);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QTest::mouseClick(button("btnOk"), Qt::LeftButton);
         QCOMPARE(m_shown.size(), 1);
         QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Game"});
-        QVERIFY(QDir(m_state->GamePath).isEmpty());
+        QCOMPARE(QDir(game).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"System"});
     }
 
     void realUpkg_descriptionSurvivesASave()

@@ -21,7 +21,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("messageKey");
         const QStringList list{QStringLiteral("Core"), QStringLiteral("MyMod")};
         QTest::newRow("exact duplicate") << list << "MyMod" << NewPackageProblem::AlreadyListed << "Msg5";
-        QTest::newRow("other letter case is another package") << list << "mymod" << NewPackageProblem::None << "";
+        // Deliberate: the compiler takes package names without regard to letter case, so
+        // "mymod" beside "MyMod" would be a second folder on Linux for one package.
+        QTest::newRow("other letter case is the same package") << list << "mymod" << NewPackageProblem::AlreadyListed << "Msg5";
         QTest::newRow("empty") << list << "" << NewPackageProblem::Empty << "Msg6";
         QTest::newRow("blanks only") << list << "   " << NewPackageProblem::Empty << "Msg6";
         QTest::newRow("three characters") << list << "Abc" << NewPackageProblem::TooShort << "Msg7";

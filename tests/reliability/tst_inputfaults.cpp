@@ -145,11 +145,11 @@ private Q_SLOTS:
         WindowSettings window;
         ReadSettingsFile(state, window);
         QCOMPARE(state.Games.size(), games);
-        QCOMPARE(state.SelectedGameIndex, selected);
+        QCOMPARE(savedChosenGame(state), selected);
         QCOMPARE(state.Language, QStringLiteral("int"));
         // Choosing the saved game, whatever it says, neither crashes nor ticks anything.
         SelectGame(state, state.SavedActiveGame);
-        SelectGame(state, state.SelectedGameIndex);
+        SelectGame(state, savedChosenGame(state));
         QCOMPARE(state.packages.checkedCount(), 0);
     }
 
@@ -168,9 +168,8 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         AppState state;
         state.settingsPath = path(QStringLiteral("kelvo.ini"));
-        GameEditorState editor;
-        editor.rows.append({QStringLiteral("UT"), folder, QStringLiteral("UT2004.ini"), {}});
-        WriteSettingsFile(state, WindowSettings(), editor, 0);
+        state.Games.append({QStringLiteral("UT"), folder, QStringLiteral("UT2004.ini"), false});
+        WriteSettingsFile(state, WindowSettings());
         AppState again;
         again.settingsPath = state.settingsPath;
         WindowSettings window;

@@ -90,9 +90,8 @@ void performWrite(const Layout &l, Target target)
         AppState state;
         state.settingsPath = l.settings;
         WindowSettings window;
-        GameEditorState editor;
-        editor.rows.append({QStringLiteral("UT"), l.game, QStringLiteral("UT2004.ini"), {}});
-        WriteSettingsFile(state, window, editor, 0);
+        state.Games.append({QStringLiteral("UT"), l.game, QStringLiteral("UT2004.ini"), false});
+        WriteSettingsFile(state, window);
         break;
     }
     }

@@ -68,3 +68,18 @@ int runWithFileSizeLimit(qint64 limitBytes, bool ignoreSignal, void (*body)(cons
 }
 
 } // namespace TestSupport
+
+#include "core/AppState.h"
+#include "packages/GameSelection.h"
+
+#include <QDir>
+
+void TestSupport::chooseGame(AppState &state, const QString &gamePath, const QStringList &packages, const QString &ini)
+{
+    QDir().mkpath(gamePath + QStringLiteral("/System"));
+    QByteArray bytes = "[Editor.EditorEngine]\r\n";
+    for (const QString &p : packages)
+        bytes += "EditPackages=" + p.toUtf8() + "\r\n";
+    writeBytes(gamePath + QStringLiteral("/System/") + ini, bytes);
+    applyGameTable(state, {GameEntry{QStringLiteral("Game"), gamePath, ini, true}}, 0);
+}

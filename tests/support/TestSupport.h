@@ -20,3 +20,15 @@ QByteArray withCrLf(const QByteArray &data);
 int runWithFileSizeLimit(qint64 limitBytes, bool ignoreSignal, void (*body)(const QString &), const QString &arg);
 
 } // namespace TestSupport
+
+class AppState;
+#include <QStringList>
+
+namespace TestSupport {
+
+// Sets up gamePath as the one game of the table and chooses it: its System folder gets
+// an INI named ini listing packages, and the list is loaded from it as the window would.
+void chooseGame(AppState &state, const QString &gamePath, const QStringList &packages,
+                const QString &ini = QStringLiteral("Game.ini"));
+
+} // namespace TestSupport

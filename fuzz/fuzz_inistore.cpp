@@ -37,15 +37,6 @@ QString takeValue(const uint8_t *&data, size_t &size)
     return value;
 }
 
-// The value as a reader sees it: blanks around it removed, one pair of quotes dropped.
-QString asRead(const QString &value)
-{
-    QString v = value.trimmed();
-    if (v.size() >= 2 && v.front() == v.back() && (v.front() == u'"' || v.front() == u'\''))
-        v = v.mid(1, v.size() - 2);
-    return v;
-}
-
 // after is before with one line replaced, one inserted, or two added at the end.
 bool onlyTheKeyChanged(const QStringList &before, const QStringList &after)
 {
@@ -88,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)doc.SectionExists(section);
 
     doc.WriteString(section, key, value);
-    FUZZ_CHECK(doc.ReadString(section, key, QStringLiteral("\x01missing")) == asRead(value));
+    FUZZ_CHECK(doc.ReadString(section, key, QStringLiteral("\x01missing")) == value);
     FUZZ_CHECK(doc.SectionExists(section));
     FUZZ_CHECK(onlyTheKeyChanged(before, doc.file().lines));
 
     // The same holds for the file written and read back.
     const IniDocument reread = IniDocument::fromBytes(doc.toBytes());
-    FUZZ_CHECK(reread.ReadString(section, key, QStringLiteral("\x01missing")) == asRead(value));
+    FUZZ_CHECK(reread.ReadString(section, key, QStringLiteral("\x01missing")) == value);
     FUZZ_CHECK(reread.file().lines == doc.file().lines);
 
     doc.WriteInteger(section, key, -123456);

@@ -167,11 +167,25 @@ bool IniDocument::SectionExists(const QString &section) const
     return false;
 }
 
+namespace {
+
+// A value reads back as it was written: one that reading would change (quotes around
+// it, which reading strips, or blanks at its ends, which reading trims) is written in
+// one more pair of quotes.
+QString quotedForReading(const QString &value)
+{
+    const bool quoted = value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\'');
+    const bool blankEnds = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    return quoted || blankEnds ? u'"' + value + u'"' : value;
+}
+
+} // namespace
+
 void IniDocument::WriteString(const QString &section, const QString &key, const QString &value)
 {
     m_indexed = false;
     QStringList &lines = m_file.lines;
-    const QString entry = key + u'=' + value;
+    const QString entry = key + u'=' + quotedForReading(value);
     const Section s = findSection(section);
     if (s.header < 0) {
         lines.append(u'[' + section + u']');

@@ -66,6 +66,29 @@ private Q_SLOTS:
         QCOMPARE(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("n"), 99), expected);
     }
 
+    // A value reads back exactly as it was written, including the ones reading would
+    // otherwise change: quotes at both ends (Params="-silent" "-log=b.log") and blanks.
+    void writtenValue_readsBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << QStringLiteral("-silent") << QByteArray("v=-silent");
+        QTest::newRow("quoted arguments") << QStringLiteral("\"-silent\" \"-log=b.log\"") << QByteArray("v=\"\"-silent\" \"-log=b.log\"\"");
+        QTest::newRow("single quotes") << QStringLiteral("'a b'") << QByteArray("v=\"'a b'\"");
+        QTest::newRow("one quote at the start") << QStringLiteral("\"-log=b.log") << QByteArray("v=\"-log=b.log");
+        QTest::newRow("blank ends") << QStringLiteral(" -auto ") << QByteArray("v=\" -auto \"");
+        QTest::newRow("a lone quote") << QStringLiteral("\"") << QByteArray("v=\"");
+        QTest::newRow("empty") << QString() << QByteArray("v=");
+    }
+    void writtenValue_readsBackAsWritten()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, line);
+        IniStore(path()).WriteString(QStringLiteral("A"), QStringLiteral("v"), value);
+        QCOMPARE(IniStore(path()).ReadString(QStringLiteral("A"), QStringLiteral("v"), QStringLiteral("missing")), value);
+        QVERIFY2(TestSupport::readBytes(path()).contains(line + "\r\n"), TestSupport::readBytes(path()).constData());
+    }
+
     void readBool_anyCase()
     {
         TestSupport::writeBytes(path(), "[A]\na=TRUE\nb=false\nc=yes\n");

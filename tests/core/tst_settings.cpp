@@ -156,7 +156,7 @@ private Q_SLOTS:
         w.fixedBorder = false;
         w.left = 1, w.top = 2, w.width = 1024, w.height = 700;
         w.activeView = 1;
-        w.params = QStringLiteral("-silent -log=build.log");
+        w.params = QStringLiteral("\"-silent\" \"-log=build.log\""); // quotes at both ends stay
         applyGameTable(a, {{QStringLiteral("Game (x86) ö"), QStringLiteral("/home/me/Game's"), QStringLiteral("UT2004.ini"), false}}, 0);
         WriteSettingsFile(a, w);
 

@@ -87,4 +87,13 @@ for t in "${targets[@]}"; do
         status=1
     fi
 done
+# Exploring, not gating: long random sequences of a user's actions in the real window.
+if [ -z "${FUZZ_RUNS:-}" ] && [ -x build/default/bin/tst_sequences ]; then
+    echo "sequences: $((seconds * 5)) seeds of 80 steps"
+    if ! KELVO_SEQUENCE_SEEDS=$((seconds * 5)) KELVO_SEQUENCE_STEPS=80 QT_QPA_PLATFORM=offscreen \
+        build/default/bin/tst_sequences >build/fuzz/sequences.log 2>&1; then
+        echo "sequences FAILED; log: build/fuzz/sequences.log (the failing seed and its steps are in it)"
+        status=1
+    fi
+fi
 exit $status

@@ -70,6 +70,12 @@ private Q_SLOTS:
         QCOMPARE(ExpandMessage(ui.text(QStringLiteral("Msg4")), QStringLiteral("MyMod")),
                  QStringLiteral("Paket MyMod entfernen?"));
         QCOMPARE(ExpandMessage(ui.text(QStringLiteral("Msg11"))), QStringLiteral("Jetzt kompilieren?\r\nAlles neu."));
+        // Keys Kelvo added after such files were written keep their English text instead.
+        for (const char *key : {"TickChanged", "Stop", "IniNotFound", "AskDeleteAllGames"}) {
+            QVERIFY2(UiText::isAddedKey(QLatin1String(key)), key);
+            QCOMPARE(ui.value(QLatin1String(key)), UiText::defaultText(QLatin1String(key)));
+            QVERIFY(!ui.value(QLatin1String(key)).isEmpty());
+        }
     }
 
     void load_encodings_data()

@@ -122,8 +122,9 @@ private Q_SLOTS:
         QVERIFY(w->findChild<QPushButton *>(QStringLiteral("btnCompile"))->isEnabled());
     }
 
-    // kelvo.ini cannot be replaced at shutdown: the user is told, the window closes.
-    void shutdown_settingsRefused_told()
+    // kelvo.ini cannot be replaced at shutdown: the user is told and asked whether to close
+    // anyway; No keeps the window (and what it would have saved), Yes closes it.
+    void shutdown_settingsRefused_toldAndAsked()
     {
         makeGame("[Editor.EditorEngine]\r\nEditPackages=A\r\n");
         writeSettings();
@@ -132,9 +133,18 @@ private Q_SLOTS:
         const QString blocked = m_state->settingsPath;
         m_state->settingsPath = m_dir->filePath(QStringLiteral("blocked/kelvo.ini"));
         QVERIFY(QDir().mkpath(m_state->settingsPath)); // a folder where the file would go
-        w->close();
+        MessageButton answer = MessageButton::No;
+        setMessageHandler([this, &answer](QWidget *, const MessageRequest &r) {
+            m_asked.append({r.text, r.kind});
+            return r.buttons.contains(MessageButton::Yes) ? answer : MessageButton::OK;
+        });
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
         QCOMPARE(critical().size(), 1);
         QVERIFY2(critical().first().contains(QStringLiteral("kelvo.ini")), qPrintable(critical().first()));
+        QCOMPARE(m_asked.last().kind, MessageKind::Question);
+        answer = MessageButton::Yes;
+        QVERIFY(w->close());
         QCOMPARE(TestSupport::readBytes(blocked), settings);
     }
 

@@ -1,0 +1,244 @@
+// Choosing games in the real window, step by step: the cases where the list on screen and
+// the game it belongs to once came apart and a game's package list was lost.
+#include "compiler/ErrorListModel.h"
+#include "core/AppState.h"
+#include "support/TestSupport.h"
+#include "ui/AppWindows.h"
+#include "ui/Dialogs.h"
+#include "ui/LogLineModel.h"
+#include "ui/fMain.h"
+#include "ui/fOptions.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestGameChoice : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppState> m_state;
+    QList<MessageRequest> m_asked;
+    QList<MessageButton> m_answers;
+
+    QString folder(const char *name) const { return m_dir->filePath(QLatin1String(name)); }
+    QString ini(const char *game, const char *file) const { return folder(game) + QStringLiteral("/System/") + QLatin1String(file); }
+
+    static QByteArray iniBytes(const QByteArray &packages)
+    {
+        QByteArray block;
+        for (const QByteArray &p : packages.split(' '))
+            block += "EditPackages=" + p + "\r\n";
+        return "[Engine.Engine]\r\nX=1\r\n[Editor.EditorEngine]\r\n" + block + "[Other]\r\nY=2\r\n";
+    }
+
+    // Games given as "Name|folder|ini"; the folders hold INIs as written by makeIni.
+    void writeSettings(const QStringList &games, int active, const QByteArray &extra = {})
+    {
+        QByteArray text = "[InstalledGames]\r\nNumGames=" + QByteArray::number(games.size()) + "\r\nActiveGame=" + QByteArray::number(active) + "\r\n";
+        for (int i = 0; i < games.size(); ++i) {
+            const QStringList f = games[i].split(u'|');
+            text += "Game" + QByteArray::number(i) + '=' + f[0].toUtf8() + '|' + folder(f[1].toLatin1().constData()).toUtf8() + '|'
+                + f[2].toUtf8() + (i == active ? "|True\r\n" : "|False\r\n");
+        }
+        TestSupport::writeBytes(m_state->settingsPath, text + extra);
+    }
+    void makeIni(const char *game, const char *file, const QByteArray &packages)
+    {
+        QDir().mkpath(folder(game) + QStringLiteral("/System"));
+        TestSupport::writeBytes(ini(game, file), iniBytes(packages));
+    }
+    std::unique_ptr<TfrmMain> start()
+    {
+        auto w = createAppWindows(*m_state);
+        w->show();
+        return w;
+    }
+    static void pick(TfrmMain *w, int index)
+    {
+        auto *box = w->findChild<QComboBox *>(QStringLiteral("cbGame"));
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+    static void clickGameRow(QTreeWidget *list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+    }
+    int questions() const
+    {
+        return int(std::count_if(m_asked.cbegin(), m_asked.cend(), [](const MessageRequest &r) { return r.kind == MessageKind::Question; }));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_state = std::make_unique<AppState>();
+        m_state->settingsPath = m_dir->filePath(QStringLiteral("kelvo.ini"));
+        m_asked.clear();
+        m_answers.clear();
+        setMessageHandler([this](QWidget *, const MessageRequest &r) {
+            m_asked.append(r);
+            if (!m_answers.isEmpty() && r.buttons.size() > 1)
+                return m_answers.takeFirst();
+            return r.buttons.contains(MessageButton::Yes) ? MessageButton::Yes : MessageButton::OK;
+        });
+    }
+    void cleanup()
+    {
+        setMessageHandler({});
+        m_state.reset();
+        m_dir.reset();
+    }
+
+    // Pick the game whose INI name is wrong, cancel Options, try to add, exit: the other
+    // game's INI keeps its list, and the broken game says why its list is empty.
+    void wrongIniGame_cannotTakeAnotherGamesList()
+    {
+        makeIni("A", "A.ini", "Core Engine MyMod");
+        QDir().mkpath(folder("B") + QStringLiteral("/System"));
+        writeSettings({"A|A|A.ini", "B|B|Wrong.ini"}, 0);
+        const QByteArray before = TestSupport::readBytes(ini("A", "A.ini"));
+        auto w = start();
+
+        pick(w.get(), 1);
+        QCOMPARE(m_state->packages.count(), 0);
+        auto *status = w->findChild<QLabel *>(QStringLiteral("lbListStatus"));
+        QVERIFY(status->isVisible());
+        QVERIFY2(status->text().contains(QStringLiteral("Wrong.ini")), qPrintable(status->text()));
+        QVERIFY2(status->text().contains(QDir::toNativeSeparators(folder("B") + QStringLiteral("/System"))), qPrintable(status->text()));
+
+        auto *options = w->findChild<TfrmOptions *>();
+        options->show();
+        QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("cbGame"))->currentIndex(), 1);
+        QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btnAdd"))->isEnabled());
+
+        QVERIFY(w->close());
+        QCOMPARE(questions(), 0);
+        QCOMPARE(TestSupport::readBytes(ini("A", "A.ini")), before);
+    }
+
+    // Picking the chosen game again keeps its unsaved edits.
+    void repickingTheChosenGame_keepsUnsavedEdits()
+    {
+        makeIni("A", "A.ini", "Core Engine MyMod");
+        writeSettings({"A|A|A.ini"}, 0);
+        auto w = start();
+        m_state->packages.removeAt(1);
+        pick(w.get(), 0);
+        QCOMPARE(questions(), 0);
+        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        QVERIFY(m_state->PackagesChanged());
+    }
+
+    // Leaving a changed list asks: Yes writes it to its own game's INI, No drops it,
+    // Cancel stays. Either way the other game's list is never offered for saving.
+    void switchingAwayFromAChangedList_data()
+    {
+        QTest::addColumn<MessageButton>("answer");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<QByteArray>("aOnDisk");
+        QTest::newRow("save") << MessageButton::Yes << true << QByteArray("Core MyMod");
+        QTest::newRow("discard") << MessageButton::No << true << QByteArray("Core Engine MyMod");
+        QTest::newRow("stay") << MessageButton::Cancel << false << QByteArray("Core Engine MyMod");
+    }
+    void switchingAwayFromAChangedList()
+    {
+        QFETCH(MessageButton, answer);
+        QFETCH(bool, switched);
+        QFETCH(QByteArray, aOnDisk);
+        makeIni("A", "A.ini", "Core Engine MyMod");
+        makeIni("C", "C.ini", "Core CMod");
+        writeSettings({"A|A|A.ini", "C|C|C.ini"}, 0);
+        const QByteArray cBefore = TestSupport::readBytes(ini("C", "C.ini"));
+        auto w = start();
+        m_state->packages.removeAt(1);
+
+        m_answers = {answer};
+        pick(w.get(), 1);
+        QCOMPARE(questions(), 1);
+        QCOMPARE(m_asked.last().buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No, MessageButton::Cancel}));
+        QCOMPARE(TestSupport::readBytes(ini("A", "A.ini")), iniBytes(aOnDisk));
+        QCOMPARE(m_state->SelectedGameIndex(), switched ? 1 : 0);
+        QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("cbGame"))->currentIndex(), switched ? 1 : 0);
+        const QStringList shown = switched ? QStringList{"Core", "CMod"} : QStringList{"Core", "MyMod"};
+        QCOMPARE(m_state->packages.names(), shown);
+
+        m_asked.clear();
+        m_answers = {MessageButton::No};
+        QVERIFY(w->close());
+        QCOMPARE(questions(), switched ? 0 : 1);
+        QCOMPARE(TestSupport::readBytes(ini("C", "C.ini")), cBefore);
+    }
+
+    // Games A, B, C with B chosen: deleting A and applying keeps B, now the first row;
+    // reopening the dialog selects B's row, and Apply again still keeps B.
+    void deletingAnotherGame_keepsTheChosenOne()
+    {
+        makeIni("A", "A.ini", "Core AMod");
+        makeIni("B", "B.ini", "Core BMod");
+        makeIni("C", "C.ini", "Core CMod");
+        writeSettings({"A|A|A.ini", "B|B|B.ini", "C|C|C.ini"}, 1);
+        auto w = start();
+        m_state->packages.setChecked(1, true);
+        auto *options = w->findChild<TfrmOptions *>();
+        auto *list = options->findChild<QTreeWidget *>(QStringLiteral("GameList"));
+        options->show();
+        clickGameRow(list, 0);
+        QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("btnDelete")), Qt::LeftButton);
+        QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("btnApply")), Qt::LeftButton);
+        QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        QCOMPARE(m_state->GamePath(), folder("B"));
+        QCOMPARE(m_state->SelectedGameIndex(), 0);
+        QCOMPARE(m_state->packages.checkedNames(), QStringList{"BMod"});
+
+        options->show();
+        QCOMPARE(list->indexOfTopLevelItem(list->selectedItems().value(0)), 0);
+        QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        QCOMPARE(m_state->GamePath(), folder("B"));
+        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "BMod"}));
+        QCOMPARE(m_state->systemDir(), folder("B") + QStringLiteral("/System"));
+    }
+
+    // A compile whose INI rewrite is refused stops before anything else: the previous
+    // run's log and errors stay on show.
+    void compileWithRefusedIniWrite_keepsThePreviousLog()
+    {
+        makeIni("A", "A.ini", "Core MyMod");
+        writeSettings({"A|A|A.ini"}, 0, "[Compiler]\r\nbBackup=True\r\n[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n");
+        const QString system = folder("A") + QStringLiteral("/System");
+        QVERIFY(QFile::copy(QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin"), system + QStringLiteral("/ucc")));
+        QVERIFY(QFile::setPermissions(system + QStringLiteral("/ucc"), QFile::permissions(system + QStringLiteral("/ucc")) | QFile::ExeOwner));
+        TestSupport::writeBytes(system + QStringLiteral("/bad.log"),
+                                "Log: Log file open, 01/02/25 10:00:00\nError: ..\\MyMod\\Classes\\M.uc(3) : Error, Missing ';'\n");
+        TestSupport::writeBytes(system + QStringLiteral("/ucc-standin.ini"), "log=bad.log\nexit=1\n");
+        auto w = start();
+        QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+        w->CompileCommand();
+        QVERIFY(done.wait(60000));
+        const int logLines = w->logModel()->rowCount();
+        const int errorRows = w->errorModel()->count();
+        QVERIFY(logLines > 0 && errorRows > 0);
+
+        m_state->packages.move(0, 1);
+        QVERIFY(QDir().mkpath(ini("A", "A.ini") + QStringLiteral(".backup"))); // the backup cannot be written
+        m_asked.clear();
+        w->CompileCommand();
+        QVERIFY(!w->isCompiling());
+        QCOMPARE(m_asked.last().kind, MessageKind::Critical);
+        QCOMPARE(w->logModel()->rowCount(), logLines);
+        QCOMPARE(w->errorModel()->count(), errorRows);
+        QVERIFY(m_state->PackagesChanged());
+    }
+};
+
+QTEST_MAIN(TestGameChoice)
+#include "tst_gamechoice.moc"

@@ -43,6 +43,7 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
         window.width = LogPanelCollapsedWidth;
     readPair(ini.ReadString(QStringLiteral("Main"), QStringLiteral("HWndSize")), window.width, window.height);
     readPair(ini.ReadString(QStringLiteral("Main"), QStringLiteral("HWndPos")), window.left, window.top);
+    readPair(ini.ReadString(QStringLiteral("Main"), QStringLiteral("HWndSizeLog")), window.openWidth, window.openHeight);
 
     window.activeView = ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("ActiveView"), 0);
     window.params = ini.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params"));
@@ -86,6 +87,8 @@ void WriteSettingsFile(const AppState &state, const WindowSettings &window)
     ini.WriteString(QStringLiteral("Main"), QStringLiteral("bShowLog"), window.fixedBorder ? QStringLiteral("false") : QStringLiteral("true"));
     ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndPos"), QStringLiteral("%1,%2").arg(window.left.value_or(0)).arg(window.top.value_or(0)));
     ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndSize"), QStringLiteral("%1,%2").arg(window.width.value_or(0)).arg(window.height.value_or(0)));
+    if (window.openWidth && window.openHeight)
+        ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndSizeLog"), QStringLiteral("%1,%2").arg(*window.openWidth).arg(*window.openHeight));
     ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("ActiveView"), window.activeView);
 
     ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("Params"), window.params.trimmed());

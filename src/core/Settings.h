@@ -12,6 +12,8 @@ class AppState;
 struct WindowSettings {
     bool fixedBorder = true; // the log panel is closed
     std::optional<int> left, top, width, height;
+    // The size the window had with the log panel open, kept while the panel is closed.
+    std::optional<int> openWidth, openHeight;
     int activeView = 0;
     QString params = QStringLiteral("-silent");
 };

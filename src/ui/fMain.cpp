@@ -80,7 +80,7 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_ui->setupUi(this);
     // Fixed single border, system menu and minimise box, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     m_compileCaption = m_ui->btnCompile->text();
 
     m_errors = new ErrorListModel(this);
@@ -312,7 +312,7 @@ void TfrmMain::startUpFirstHalf()
     m_ui->btnArrangeDown->setEnabled(false);
 
     setBorder(true);
-    resize(794, 590);
+    resize(LogPanelCollapsedWidth, 590);
     runGuarded(this, [this] {
         WindowSettings settings;
         settings.params = m_ui->txtParams->text();
@@ -413,6 +413,11 @@ WindowSettings TfrmMain::windowSettings() const
     s.width = width();
     s.height = height();
     s.activeView = m_ui->PageControl1->currentIndex();
+    const QSize open = m_fixedBorder ? m_openSize : size();
+    if (open.isValid()) {
+        s.openWidth = open.width();
+        s.openHeight = open.height();
+    }
     s.params = m_ui->txtParams->text();
     return s;
 }
@@ -423,15 +428,22 @@ void TfrmMain::applyWindowSettings(const WindowSettings &settings)
     m_ui->btnLog->setText(settings.fixedBorder ? ShowLogText : HideLogText);
     setLogHint();
     setWindowSizeKeepingBorder(settings.width.value_or(width()), settings.height.value_or(height()));
+    if (settings.openWidth && settings.openHeight && *settings.openWidth > LogPanelCollapsedWidth && *settings.openHeight > 0)
+        m_openSize = QSize(*settings.openWidth, *settings.openHeight);
+    else if (!m_fixedBorder)
+        m_openSize = size();
 
-    // A position that no screen shows any more (a monitor was removed) is not used.
-    const QPoint wanted(settings.left.value_or(pos().x()), settings.top.value_or(pos().y()));
-    const QRect wantedRect(wanted, size());
+    // A position that no screen shows any more (a monitor was removed) is not used; a
+    // first start, with no position, is centred on the screen.
+    QRect wantedRect(QPoint(settings.left.value_or(0), settings.top.value_or(0)), size());
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if ((!settings.left || !settings.top) && primary)
+        wantedRect.moveCenter(primary->availableGeometry().center());
     bool visible = false;
     for (const QScreen *screen : QGuiApplication::screens())
         visible = visible || screen->availableGeometry().intersects(wantedRect);
     if (visible || QGuiApplication::screens().isEmpty())
-        move(wanted);
+        move(wantedRect.topLeft());
 
     m_ui->PageControl1->setCurrentIndex(settings.activeView);
     m_ui->txtParams->setText(settings.params);
@@ -492,7 +504,7 @@ void TfrmMain::applyLanguage()
 
 bool TfrmMain::logPanelOpen() const
 {
-    return width() != LogPanelCollapsedWidth;
+    return !m_fixedBorder;
 }
 
 bool TfrmMain::isCompiling() const
@@ -515,8 +527,11 @@ void TfrmMain::setLogHint()
 void TfrmMain::setBorder(bool fixed)
 {
     m_fixedBorder = fixed;
+    m_ui->pnlLog->setVisible(!fixed);
     if (fixed) {
-        setFixedSize(size());
+        // The closed panel: one column of its own width, as tall as the user likes.
+        setMinimumSize(LogPanelCollapsedWidth, m_ui->pnlBottom->minimumHeight() + 120);
+        setMaximumSize(LogPanelCollapsedWidth, QWIDGETSIZE_MAX);
     } else {
         setMinimumSize(LogPanelCollapsedWidth, m_ui->pnlBottom->minimumHeight() + 120);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -525,28 +540,28 @@ void TfrmMain::setBorder(bool fixed)
 
 void TfrmMain::setWindowSizeKeepingBorder(int width, int height)
 {
-    if (m_fixedBorder)
-        setFixedSize(width, height);
-    else
-        resize(width, height);
+    resize(m_fixedBorder ? LogPanelCollapsedWidth : width, height);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
-    // At the collapsed width only the left column shows.
-    m_ui->pnlLog->setVisible(width() > LogPanelCollapsedWidth);
+    // With the panel closed only the left column shows.
+    m_ui->pnlLog->setVisible(!m_fixedBorder);
     QMainWindow::resizeEvent(event);
 }
 
 void TfrmMain::setLogPanel(bool open)
 {
+    // Each layout keeps its own size: the open one the size the user gave it.
     if (open) {
         setBorder(false);
-        resize(LogPanelExpandedWidth, height());
+        resize(m_openSize.isValid() ? m_openSize : QSize(LogPanelExpandedWidth, height()));
         m_ui->btnLog->setText(HideLogText);
     } else {
-        setFixedSize(LogPanelCollapsedWidth, height());
+        if (!m_fixedBorder)
+            m_openSize = size();
         setBorder(true);
+        resize(LogPanelCollapsedWidth, height());
         m_ui->btnLog->setText(ShowLogText);
     }
     setLogHint();
@@ -554,7 +569,7 @@ void TfrmMain::setLogPanel(bool open)
 
 void TfrmMain::ToggleLogPanel()
 {
-    if (width() == LogPanelCollapsedWidth) {
+    if (m_fixedBorder) {
         if (m_errors->count() > 0)
             m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
         setLogPanel(true);

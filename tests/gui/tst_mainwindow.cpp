@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -283,12 +284,19 @@ void TestMainWindow::logPanel_togglesWidthAndBorder()
     QCOMPARE(log->toolTip(), m_state->ui.text(QStringLiteral("HideLog")));
     QVERIFY(child<QTabWidget>(w.get(), "PageControl1")->isVisible());
 
+    // The open layout keeps the size the user gives it; the closed one grows in height.
+    w->resize(900, 640);
     QTest::mouseClick(log, Qt::LeftButton);
     QCOMPARE(w->width(), LogPanelCollapsedWidth);
     QVERIFY(w->fixedBorder());
     QCOMPARE(log->text(), QStringLiteral(">"));
     QCOMPARE(log->toolTip(), QStringLiteral("Show Log Window"));
     QVERIFY(!child<QTabWidget>(w.get(), "PageControl1")->isVisible());
+    QVERIFY(w->maximumHeight() > w->minimumHeight());
+    w->resize(LogPanelCollapsedWidth, 700);
+    QTest::mouseClick(log, Qt::LeftButton);
+    QCOMPARE(w->size(), QSize(900, 640));
+    QCOMPARE(w->windowSettings().openWidth, 900);
 }
 
 void TestMainWindow::logPanel_opensOnErrorsPage()
@@ -365,11 +373,18 @@ void TestMainWindow::startUp_restoresWindowParamsGameAndTicks()
 void TestMainWindow::startUp_withoutSettingsKeepsBuiltInLayout()
 {
     auto w = makeWindow();
-    // The designed size with the fixed border; the log button then closes the panel.
-    QCOMPARE(w->size(), QSize(794, 590));
+    // Deliberate: a first start shows the closed layout its button names, centred on the
+    // screen; the button then opens the panel.
+    QCOMPARE(w->size(), QSize(LogPanelCollapsedWidth, 590));
     QVERIFY(w->fixedBorder());
-    QTest::mouseClick(child<QPushButton>(w.get(), "btnLog"), Qt::LeftButton);
-    QCOMPARE(w->width(), LogPanelCollapsedWidth);
+    auto *log = child<QPushButton>(w.get(), "btnLog");
+    QCOMPARE(log->text(), QStringLiteral(">"));
+    QVERIFY(!child<QWidget>(w.get(), "pnlLog")->isVisible());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        QVERIFY(qAbs(w->frameGeometry().center().x() - screen->availableGeometry().center().x()) <= 8); // the frame may add a border
+    QTest::mouseClick(log, Qt::LeftButton);
+    QCOMPARE(w->width(), LogPanelExpandedWidth);
+    QCOMPARE(log->text(), QStringLiteral("<"));
     QCOMPARE(child<QLineEdit>(w.get(), "txtParams")->text(), QStringLiteral("-silent"));
     QCOMPARE(m_state->packages.count(), 0);
     QVERIFY(!child<QPushButton>(w.get(), "btnCompile")->isEnabled());

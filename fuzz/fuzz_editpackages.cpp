@@ -11,11 +11,27 @@
 
 namespace {
 
+// Written here rather than taken from the code under test: a package line has only
+// blanks around "EditPackages" before its first "=".
+bool isPackageLine(QStringView line)
+{
+    static constexpr QLatin1String key("EditPackages");
+    qsizetype i = 0;
+    while (i < line.size() && line[i].isSpace())
+        ++i;
+    if (!line.mid(i).startsWith(key))
+        return false;
+    i += key.size();
+    while (i < line.size() && line[i].isSpace())
+        ++i;
+    return i < line.size() && line[i] == u'=';
+}
+
 QStringList nonPackageLines(const QStringList &lines)
 {
     QStringList kept;
     for (const QString &line : lines) {
-        if (!isEditPackagesLine(line))
+        if (!isPackageLine(line))
             kept.append(line);
     }
     return kept;
@@ -24,7 +40,7 @@ QStringList nonPackageLines(const QStringList &lines)
 qsizetype firstPackageLine(const QStringList &lines)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (isEditPackagesLine(lines[i]))
+        if (isPackageLine(lines[i]))
             return i;
     }
     return -1;
@@ -96,11 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QList<QByteArray> newRaw = FuzzSupport::rawLines(rewritten.mid(skip));
         QList<QByteArray> oldKept, newKept;
         for (qsizetype i = 0; i < oldRaw.size(); ++i) {
-            if (!isEditPackagesLine(before.lines.value(i)))
+            if (!isPackageLine(before.lines.value(i)))
                 oldKept.append(oldRaw[i]);
         }
         for (qsizetype i = 0; i < newRaw.size(); ++i) {
-            if (!isEditPackagesLine(after.lines.value(i)))
+            if (!isPackageLine(after.lines.value(i)))
                 newKept.append(newRaw[i]);
         }
         FUZZ_CHECK(newKept.mid(0, oldKept.size()) == oldKept);

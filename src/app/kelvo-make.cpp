@@ -128,8 +128,17 @@ void loadTexts(AppState &state)
     const QString name = QStringLiteral("kelvo.") + state.Language;
     const QStringList candidates{AppPaths::appDir() + name, QDir::cleanPath(AppPaths::appDir() + QStringLiteral("../share/kelvo/") + name)};
     for (const QString &path : candidates) {
-        if (LoadLanguageFile(state.ui, path))
-            return;
+        QList<qsizetype> damaged;
+        if (!LoadLanguageFile(state.ui, path, &damaged))
+            continue;
+        if (!damaged.isEmpty()) {
+            QStringList numbers;
+            for (const qsizetype line : std::as_const(damaged))
+                numbers.append(QString::number(line));
+            writeErr(QStringLiteral("kelvo-make: warning: the language file %1 is damaged; lines %2 were skipped")
+                         .arg(QDir::toNativeSeparators(path), numbers.join(QStringLiteral(", "))));
+        }
+        return;
     }
 }
 

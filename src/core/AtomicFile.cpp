@@ -6,6 +6,19 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<AtomicCommit> g_commit{nullptr};
+
+} // namespace
+
+void setAtomicCommitForTesting(AtomicCommit commit)
+{
+    g_commit = commit;
+}
+
 void writeFileAtomically(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
@@ -21,7 +34,9 @@ void writeFileAtomically(const QString &path, const QByteArray &data)
         file.cancelWriting();
         throw FileError::unableToWrite(path);
     }
-    if (!file.commit())
+    const AtomicCommit commit = g_commit;
+    const bool committed = commit ? commit(file) : file.commit();
+    if (!committed)
         throw FileError::unableToWrite(path);
 }
 

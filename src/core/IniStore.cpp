@@ -66,8 +66,13 @@ IniDocument IniDocument::fromFile(const QString &path)
 
 IniDocument IniDocument::fromBytes(const QByteArray &bytes)
 {
+    return fromLineFile(LineFile::fromBytes(bytes));
+}
+
+IniDocument IniDocument::fromLineFile(LineFile file)
+{
     IniDocument doc;
-    doc.m_file = LineFile::fromBytes(bytes);
+    doc.m_file = std::move(file);
     return doc;
 }
 

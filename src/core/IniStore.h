@@ -12,6 +12,7 @@ class IniDocument
 public:
     static IniDocument fromFile(const QString &path); // a missing file is empty
     static IniDocument fromBytes(const QByteArray &bytes);
+    static IniDocument fromLineFile(LineFile file);
 
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;

@@ -30,11 +30,9 @@ public:
     QString system() const { return m_dir.path() + QStringLiteral("/System"); }
     QString path(const QString &name) const { return system() + u'/' + name; }
 
-    void installCompiler(const QString &name = QStringLiteral("ucc")) const
+    bool installCompiler(const QString &name = QStringLiteral("ucc")) const
     {
-        const QString target = path(name);
-        QVERIFY(QFile::copy(QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin"), target));
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
+        return TestSupport::installStandInCompiler(path(name));
     }
     void control(const QByteArray &log, const QByteArray &more = {}) const
     {
@@ -97,6 +95,7 @@ private Q_SLOTS:
         QTest::newRow("without dash") << QStringLiteral("make2 log=x.log") << QStringLiteral("/sys/x.log");
         QTest::newRow("absolute") << QStringLiteral("ABSLOG=/tmp/elsewhere.log") << QStringLiteral("/tmp/elsewhere.log");
         QTest::newRow("dash log alone") << QStringLiteral("-log -silent") << QStringLiteral("/sys/ucc.log");
+        // Deliberate: ucc reads only log= and abslog=, so "-logfile=" does not move the log.
         QTest::newRow("logfile is another option") << QStringLiteral("-logfile=x.log") << QStringLiteral("/sys/ucc.log");
         QTest::newRow("quoted") << QStringLiteral("\"-log=my build.log\"") << QStringLiteral("/sys/my build.log");
     }
@@ -125,7 +124,7 @@ private Q_SLOTS:
     void successfulRun()
     {
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(SuccessLog, "pace=5\n");
         CompileRun run;
         QStringList output;
@@ -158,7 +157,7 @@ private Q_SLOTS:
         QFETCH(bool, success);
         QFETCH(QString, type);
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(log);
         CompileRun run;
         const CompileOutcome o = runToEnd(run, game.request());
@@ -174,23 +173,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("control");
         QTest::addColumn<bool>("crashed");
+        QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("non-zero exit") << QByteArray("exit=3\n") << false << QStringLiteral("exit code 3");
-        QTest::newRow("crash") << QByteArray("crash=1\n") << true << QStringLiteral("crashed");
+        // A real ucc ends with 1 when it fails.
+        QTest::newRow("exit code 1") << QByteArray("exit=1\n") << false << 1 << QStringLiteral("exit code 1.");
+        QTest::newRow("exit code 3") << QByteArray("exit=3\n") << false << 3 << QStringLiteral("exit code 3.");
+        QTest::newRow("exit code 255") << QByteArray("exit=255\n") << false << 255 << QStringLiteral("exit code 255.");
+        QTest::newRow("crash") << QByteArray("crash=1\n") << true << -1 << QStringLiteral("crashed");
     }
     void compilerFailureFailsACleanLog()
     {
         QFETCH(QByteArray, control);
         QFETCH(bool, crashed);
+        QFETCH(int, exitCode);
         QFETCH(QString, reason);
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(SuccessLog, control);
         CompileRun run;
         const CompileOutcome o = runToEnd(run, game.request());
         QVERIFY(o.started);
         QVERIFY(!o.success);
         QCOMPARE(o.crashed, crashed);
+        QCOMPARE(o.exitCode, exitCode);
         QVERIFY2(o.failureReason.contains(reason), qPrintable(o.failureReason));
         QCOMPARE(o.logLines.size(), 3); // the log is still shown
         QCOMPARE(o.rows.size(), 2);
@@ -210,7 +215,7 @@ private Q_SLOTS:
         QFETCH(bool, oldLogThere);
         QFETCH(QString, reason);
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(SuccessLog, "nolog=1\n");
         if (oldLogThere) {
             TestSupport::writeBytes(game.path(QStringLiteral("ucc.log")), SuccessLog);
@@ -229,7 +234,7 @@ private Q_SLOTS:
     void logNamedByTheParameters()
     {
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(WarningLog);
         TestSupport::writeBytes(game.path(QStringLiteral("ucc.log")), ErrorLog); // an older run's
         CompileRun run;
@@ -242,7 +247,7 @@ private Q_SLOTS:
     void logNameInOtherLetterCase()
     {
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(ErrorLog, "logname=UCC.log\n");
         CompileRun run;
         const CompileOutcome o = runToEnd(run, game.request());
@@ -273,7 +278,7 @@ private Q_SLOTS:
     void laterCompilerNames()
     {
         Game game;
-        game.installCompiler(QStringLiteral("ucc-bin-amd64"));
+        QVERIFY(game.installCompiler(QStringLiteral("ucc-bin-amd64")));
         game.control(SuccessLog);
         CompileRun run;
         const CompileOutcome o = runToEnd(run, game.request());
@@ -318,7 +323,7 @@ private Q_SLOTS:
     void stopKillsTheCompiler()
     {
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(SuccessLog, "hang=1\n");
         CompileRun run;
         connect(&run, &CompileRun::outputLine, &run, [&run] { run.stop(); });
@@ -333,7 +338,7 @@ private Q_SLOTS:
     void outputWithoutColourAndStandardInputClosed()
     {
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(ErrorLog, "ansi=1\nreadstdin=1\n");
         CompileRun run;
         QStringList output;
@@ -345,7 +350,7 @@ private Q_SLOTS:
     void tickedPackagesAreDeletedAndBackedUp()
     {
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(SuccessLog);
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), "new");
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u.backup")), "old");
@@ -365,7 +370,7 @@ private Q_SLOTS:
     void packageNameReachingOutsideIsSkipped()
     {
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(SuccessLog);
         TestSupport::writeBytes(game.root() + QStringLiteral("/Evil.u"), "keep me");
         TestSupport::writeBytes(game.path(QStringLiteral("Good.u")), "x");
@@ -385,7 +390,7 @@ private Q_SLOTS:
     void changedListIsWrittenToTheIni()
     {
         Game game;
-        game.installCompiler();
+        QVERIFY(game.installCompiler());
         game.control(SuccessLog);
         TestSupport::writeBytes(game.path(QStringLiteral("Game.ini")), "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Engine\r\n");
         CompileRequest r = game.request();

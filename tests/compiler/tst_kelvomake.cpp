@@ -44,13 +44,13 @@ public:
         TestSupport::writeBytes(settings(), "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Shooter|" + game + "|Game.ini|True\r\n"
                                             "[Compiler]\r\n" + compiler + "[Packages]\r\n" + packages);
     }
-    void installCompiler(const QByteArray &log, const QByteArray &more = {}) const
+    bool installCompiler(const QByteArray &log, const QByteArray &more = {}) const
     {
-        const QString target = system() + QStringLiteral("/ucc");
-        QVERIFY(QFile::copy(QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin"), target));
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
+        if (!TestSupport::installStandInCompiler(system() + QStringLiteral("/ucc")))
+            return false;
         TestSupport::writeBytes(system() + QStringLiteral("/given.log"), log);
         TestSupport::writeBytes(system() + QStringLiteral("/ucc-standin.ini"), "log=given.log\n" + more);
+        return true;
     }
     QStringList compilerArguments() const
     {
@@ -84,7 +84,7 @@ private Q_SLOTS:
     void savedTicksCompileWithGnuOutput()
     {
         Setup s;
-        s.installCompiler(ErrorLog);
+        QVERIFY(s.installCompiler(ErrorLog));
         TestSupport::writeBytes(s.system() + QStringLiteral("/MyMod.u"), "x");
         TestSupport::writeBytes(s.system() + QStringLiteral("/Core.u"), "x");
         const Result r = s.run({});
@@ -104,7 +104,7 @@ private Q_SLOTS:
     void jsonOutputAndQuiet()
     {
         Setup s;
-        s.installCompiler(ErrorLog);
+        QVERIFY(s.installCompiler(ErrorLog));
         const Result r = s.run({QStringLiteral("--format"), QStringLiteral("json"), QStringLiteral("--quiet")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.isEmpty());
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void namedPackageIsAddedToTheIni()
     {
         Setup s;
-        s.installCompiler(SuccessLog);
+        QVERIFY(s.installCompiler(SuccessLog));
         TestSupport::writeBytes(s.system() + QStringLiteral("/MyMod.u"), "x");
         TestSupport::writeBytes(s.system() + QStringLiteral("/NewMod.u"), "x");
         const Result r = s.run({QStringLiteral("--params"), QStringLiteral("-silent -LOG=b.log"), QStringLiteral("--game"), QStringLiteral("shooter"),
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         Setup s;
         if (compiler)
-            s.installCompiler(SuccessLog);
+            QVERIFY(s.installCompiler(SuccessLog));
         const Result r = s.run(args);
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty());
@@ -170,7 +170,7 @@ private Q_SLOTS:
     void missingIniAndSettings()
     {
         Setup s;
-        s.installCompiler(SuccessLog);
+        QVERIFY(s.installCompiler(SuccessLog));
         QFile::remove(s.system() + QStringLiteral("/Game.ini"));
         Result r = s.run({});
         QCOMPARE(r.exitCode, 2);

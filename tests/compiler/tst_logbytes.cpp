@@ -1,4 +1,6 @@
-// The byte-level parse must give exactly what parsing the lines LineFile reads gives.
+// The byte-level parse must give exactly what parsing the lines LineFile reads gives,
+// and for a few real logs the rows written out by hand: the two parsers share their
+// line scanner, so agreeing with each other alone would not show either is right.
 #include "compiler/LogParser.h"
 #include "core/LineFile.h"
 #include "support/TestSupport.h"
@@ -29,7 +31,31 @@ const char *const SampleLog = "Log: Log file open, 12/18/24 17:06:16\r\n"
                               "Log: Error: none\r\n"
                               "Warning: Failed to load MyMod\r\n";
 
+QList<ErrorRow> fromRealLog(const QString &relative)
+{
+    QList<ErrorRow> rows;
+    ParseCompilerLogBytes(TestSupport::readBytes(TestSupport::realWorldDir() + u'/' + relative), Failed, Succeeded, rows);
+    return rows;
+}
+
+ErrorRow summary(const QString &text)
+{
+    return {QString(), QString(), text, QString()};
+}
+
+ErrorRow shortRow(const char *type, const char *message)
+{
+    return {QString(), QString::fromLatin1(type), QString::fromLatin1(message), QString()};
+}
+
+ErrorRow longRow(const char *line, const char *type, const char *message, const char *file)
+{
+    return {QString::fromLatin1(line), QString::fromLatin1(type), QString::fromLatin1(message), QString::fromLatin1(file)};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ErrorRow)
 
 class TestLogBytes : public QObject
 {
@@ -82,12 +108,110 @@ private Q_SLOTS:
         }
     }
 
+    void realLogs_rowsWrittenByHand_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QList<ErrorRow>>("rows");
+        const char *lumpys = "G:\\LumpysInvasionServer\\UT2004\\LumpysInvasionServer-1.0\\LumpysInvasion\\Classes\\";
+        const auto lumpysFile = [lumpys](const char *name) { return (QByteArray(lumpys) + name).toStdString(); };
+        const std::string invasion = lumpysFile("LumpysInvasion.uc"), monsterConfig = lumpysFile("IPMonsterConfig.uc");
+        QTest::newRow("UT2004, one error")
+            << QStringLiteral("logs/ut2004_v3369_lumpys_fail_1error_5b31cc3.log")
+            << QList<ErrorRow>{shortRow("Warning", "Failed to load 'LumpysInvasion.u': Can't find file 'LumpysInvasion.u'"),
+                               shortRow("Warning", "Failed loading package: Can't find file 'LumpysInvasion.u'"),
+                               longRow("61", "Error", "'WaveNames': Bad command or expression", invasion.c_str()),
+                               summary(Failed + QStringLiteral(",  12/18/24 17:06:16"))};
+        QTest::newRow("UT2004, three warnings")
+            << QStringLiteral("logs/ut2004_v3369_lumpys_success_3warnings_484e35a.log")
+            << QList<ErrorRow>{shortRow("Warning", "Failed to load 'LumpysInvasion.u': Can't find file 'LumpysInvasion.u'"),
+                               shortRow("Warning", "Failed loading package: Can't find file 'LumpysInvasion.u'"),
+                               longRow("21", "Warning", "'WaveMonsterClass' obscures 'WaveMonsterClass' defined in base class 'Invasion'.", invasion.c_str()),
+                               longRow("454", "Warning", "'M' : unreferenced local variable", invasion.c_str()),
+                               longRow("107", "Warning", "'X' : unreferenced local variable", monsterConfig.c_str()),
+                               summary(Succeeded + QStringLiteral(",  12/31/24 23:14:06"))};
+        QTest::newRow("UDK, time-stamped warning")
+            << QStringLiteral("logs/udk_2014-02_launch_editor_warning_prefix.log")
+            << QList<ErrorRow>{shortRow("Warning", "Warning, Unknown language extension DEU. Defaulting to INT"),
+                               summary(Succeeded + QStringLiteral(",  06/17/14 19:21:53"))};
+        QTest::newRow("UT99 436 Linux, appError")
+            << QStringLiteral("logs/ut99_v436_linux_loki_ucc_appError_MisingIni_home.log")
+            << QList<ErrorRow>{shortRow("Critical", "MisingIni"), summary(Failed + QStringLiteral(",  Thu Nov 24 22:47:39 2005"))};
+        QTest::newRow("UT99 469c server, UTF-8 mark, nothing to list")
+            << QStringLiteral("logs/ut99_v469c_server_log_utf8bom.log")
+            << QList<ErrorRow>{summary(Succeeded + QStringLiteral(",  08/31/23 18:26:39"))};
+    }
+    void realLogs_rowsWrittenByHand()
+    {
+        QFETCH(QString, log);
+        QFETCH(QList<ErrorRow>, rows);
+        KELVO_REQUIRE_REALWORLD(log);
+        const QList<ErrorRow> actual = fromRealLog(log);
+        QCOMPARE(actual.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(actual[i].line, rows[i].line);
+            QCOMPARE(actual[i].type, rows[i].type);
+            QCOMPARE(actual[i].message, rows[i].message);
+            QCOMPARE(actual[i].file, rows[i].file);
+        }
+    }
+
+    // Console captures (what ucc prints, and UT2004's StdOut.log) tag no line with
+    // "Error:", "Warning:" or "Critical:": read as a log they list nothing and report no
+    // failure, even when the run failed. A run is judged by its log file and exit code.
+    void realConsoleCaptures_giveOnlyTheSummary_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("summaryTail");
+        QTest::addColumn<bool>("known");
+        const struct {
+            const char *name;
+            const char *tail;
+        } captures[] = {
+            {"ue2_l2based_deadz_stdout_fail.log", " 10/05/23 22:17:59"},
+            {"ut2004_v3369_lumpys_stdout_11warnings_2c51b15.log", " 12/23/24 00:01:10"},
+            {"ut2004_v3369_lumpys_stdout_fail_5b31cc3.log", " 12/18/24 17:06:16"},
+            {"ut99_ucc_make_missing_classes_dir_stdout.txt", ""},
+            {"ut99_v436_linux_ucc_stdout_MisingIni.txt", ""},
+            {"ut99_v469a_powershell_ucc_failed_loading_package_stdout.txt", ""},
+            {"ut99_v469a_windows_ucc_batchexport_assertion_stdout.txt", ""},
+            {"ut99_v469b_ucc_exportpackage_GPF_stdout_PARTIAL.txt", ""},
+            {"ut99_v469d_linux_System64_ucc-bin_make_stdout_PARTIAL.txt", ""},
+            {"ut99_v469e_linux_amd64_ut-bin_cpp_exception_PARTIAL.txt", ""},
+            {"ut99_v469e_linux_x86_ucc-bin-x86_compress_SIGSEGV_stdout_PARTIAL.txt", ""},
+        };
+        QStringList named;
+        for (const auto &c : captures) {
+            QTest::newRow(c.name) << QString::fromLatin1(c.name) << QString::fromLatin1(c.tail) << true;
+            named.append(QString::fromLatin1(c.name));
+        }
+        // A capture added to the folder fails here until its rows are written down.
+        const QString dir = TestSupport::realWorldDir();
+        const QStringList present = dir.isEmpty() ? QStringList() : QDir(dir + QStringLiteral("/stdout")).entryList(QDir::Files, QDir::Name);
+        for (const QString &name : present) {
+            if (!named.contains(name))
+                QTest::newRow(qPrintable(name)) << name << QString() << false;
+        }
+    }
+    void realConsoleCaptures_giveOnlyTheSummary()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, summaryTail);
+        QFETCH(bool, known);
+        KELVO_REQUIRE_REALWORLD(QStringLiteral("stdout/") + name);
+        QVERIFY2(known, "no expected rows are written down for this capture");
+        const QByteArray bytes = TestSupport::readBytes(TestSupport::realWorldDir() + QStringLiteral("/stdout/") + name);
+        QList<ErrorRow> rows, fromLines;
+        QVERIFY(ParseCompilerLogBytes(bytes, Failed, Succeeded, rows));
+        QVERIFY(ParseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, fromLines));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().message, Succeeded + QStringLiteral(", ") + summaryTail);
+        QVERIFY(fromLines == rows);
+    }
+
     void realLogs()
     {
-        const QString root = TestSupport::realWorldDir();
-        if (root.isEmpty())
-            QSKIP("the folder of real compiler logs is not beside the project");
-        const QDir logs(root + QStringLiteral("/logs"));
+        KELVO_REQUIRE_REALWORLD(QStringLiteral("logs"));
+        const QDir logs(TestSupport::realWorldDir() + QStringLiteral("/logs"));
         const QStringList names = logs.entryList(QDir::Files);
         QVERIFY(!names.isEmpty());
         for (const QString &name : names) {

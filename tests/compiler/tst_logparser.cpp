@@ -61,15 +61,20 @@ private Q_SLOTS:
             << row("40", "Warning", "Bad token", "C:\\Games\\Shooter\\MyMod\\Classes\\MyActor.uc") << false;
         QTest::newRow("short form warning")
             << QStringLiteral("Warning: Failed to load MyMod") << row("", "Warning", "Failed to load MyMod", "") << false;
+        // Deliberate: the message is all the text after the severity; cutting it at a comma loses words.
         QTest::newRow("message keeps its commas")
             << QStringLiteral("Error: C:\\A\\Classes\\B.uc(3) : Error, Bad expression, expected int")
             << row("3", "Error", "Bad expression, expected int", "C:\\A\\Classes\\B.uc") << true;
+        // Deliberate: real game folders such as "Program Files (x86)" hold parentheses; the
+        // location is the "(digits)" before the colon, and the path before it is kept whole.
         QTest::newRow("path with parentheses")
             << QStringLiteral("Error: C:\\Program Files (x86)\\Game\\A\\Classes\\B.uc(5) : Error, Missing ;")
             << row("5", "Error", "Missing ;", "C:\\Program Files (x86)\\Game\\A\\Classes\\B.uc") << true;
         QTest::newRow("path with a number in parentheses")
             << QStringLiteral("Error: D:\\Mods (2)\\A\\Classes\\B.uc(77) : Error, Oops")
             << row("77", "Error", "Oops", "D:\\Mods (2)\\A\\Classes\\B.uc") << true;
+        QTest::newRow("number in parentheses with no path before it")
+            << QStringLiteral("Error: (100): aborting") << row("", "Error", "(100): aborting", "") << true;
         QTest::newRow("mention after another prefix")
             << QStringLiteral("Log: Error: none") << row("", "Log", "Error: none", "") << true;
         QTest::newRow("message with colons")
@@ -257,16 +262,13 @@ private Q_SLOTS:
     }
     void realLogs()
     {
-        if (TestSupport::realWorldDir().isEmpty())
-            QSKIP("The folder of real game files is not beside the project");
         QFETCH(QString, name);
         QFETCH(bool, success);
         QFETCH(int, rowCount);
         QFETCH(int, index);
         QFETCH(ErrorRow, expected);
         QFETCH(QString, summaryTail);
-        if (!QFileInfo::exists(TestSupport::realWorldDir() + QStringLiteral("/logs/") + name))
-            QSKIP("This real log is not there");
+        KELVO_REQUIRE_REALWORLD(QStringLiteral("logs/") + name);
 
         const Parsed p = parse(readLog(name));
         QCOMPARE(p.success, success);

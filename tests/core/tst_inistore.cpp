@@ -171,9 +171,8 @@ private Q_SLOTS:
 
     void realUtf16LanguageFiles_read()
     {
+        KELVO_REQUIRE_REALWORLD(QStringLiteral("int/ut2004_CTF-January_utf16le.int"));
         const QString dir = TestSupport::realWorldDir();
-        if (dir.isEmpty())
-            QSKIP("realworld folder is not beside the project");
         IniStore ini(dir + QStringLiteral("/int/ut2004_CTF-January_utf16le.int"));
         QVERIFY(!ini.snapshot().file().lines.isEmpty());
         QCOMPARE(ini.snapshot().file().encoding, LineFile::Encoding::Utf16LE);

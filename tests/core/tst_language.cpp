@@ -1,6 +1,8 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/IniStore.h"
 #include "core/Language.h"
+#include "core/LineFile.h"
 #include "core/TextHelpers.h"
 #include "core/UiText.h"
 #include "support/TestSupport.h"
@@ -11,6 +13,23 @@
 #include <QtTest>
 
 using TestSupport::writeBytes;
+
+namespace {
+
+QByteArray utf16le(const QString &text)
+{
+    QStringEncoder le(QStringEncoder::Utf16LE);
+    return le.encode(text);
+}
+
+// What a byte-wise LF to CR LF conversion does to a UTF-16 file: a CR byte before every
+// LF byte, which shifts the rest of each line by one byte.
+QByteArray withNewlineConversion(QByteArray bytes)
+{
+    return bytes.replace("\n", "\r\n");
+}
+
+} // namespace
 
 class TestLanguage : public QObject
 {
@@ -104,10 +123,8 @@ private Q_SLOTS:
     // A real UTF-16LE localisation file: it is read as sections and keys like any other.
     void load_realWorldUtf16File()
     {
-        const QString dir = TestSupport::realWorldDir();
-        const QString file = dir + QStringLiteral("/int/ut2004_CTF-January_utf16le.int");
-        if (dir.isEmpty() || !QFile::exists(file))
-            QSKIP("no real-world UTF-16 language file beside the project (../shared/realworld/int)");
+        KELVO_REQUIRE_REALWORLD(QStringLiteral("int/ut2004_CTF-January_utf16le.int"));
+        const QString file = TestSupport::realWorldDir() + QStringLiteral("/int/ut2004_CTF-January_utf16le.int");
         const QByteArray original = TestSupport::readBytes(file);
         QVERIFY(original.startsWith("\xff\xfe"));
         QStringEncoder le(QStringEncoder::Utf16LE);
@@ -115,6 +132,91 @@ private Q_SLOTS:
         UiText ui;
         QVERIFY(LoadLanguageFile(ui, path("kelvo.int")));
         QCOMPARE(ui.text(QStringLiteral("Exit")), QStringLiteral("Ende"));
+    }
+
+    // A UTF-16 file broken by a newline conversion: the lines that still read as text
+    // are loaded, the others are skipped and named.
+    void load_damagedUtf16_loadsTheIntactLines()
+    {
+        const QString text = QStringLiteral("[KELVO]\r\nCompile=Kompilieren\r\nExit=Beenden\r\nYes=Ja\r\n"
+                                            "[Messages]\r\nMsg1=Fertig\r\nMsg4=Paket %s entfernen?");
+        writeBytes(path("kelvo.kot"), withNewlineConversion("\xff\xfe" + utf16le(text)));
+        UiText ui;
+        QList<qsizetype> damaged{99};
+        QVERIFY(LoadLanguageFile(ui, path("kelvo.kot"), &damaged));
+        QCOMPARE(damaged, (QList<qsizetype>{2, 4, 6}));
+        QCOMPARE(ui.text(QStringLiteral("Exit")), QStringLiteral("Beenden"));
+        QCOMPARE(ui.text(QStringLiteral("Msg4")), QStringLiteral("Paket %s entfernen?"));
+        for (const char *key : {"Compile", "Yes", "Msg1"})
+            QVERIFY2(ui.value(QLatin1String(key)).isEmpty(), key);
+
+        // An intact file names no line.
+        writeBytes(path("kelvo.kot"), "\xff\xfe" + utf16le(text));
+        QVERIFY(LoadLanguageFile(ui, path("kelvo.kot"), &damaged));
+        QVERIFY(damaged.isEmpty());
+        QCOMPARE(ui.text(QStringLiteral("Yes")), QStringLiteral("Ja"));
+    }
+
+    // The real Korean file damaged that way: every other line from the second on is
+    // damaged. Its [General] section, renamed to Kelvo's, gives the intact "No" and
+    // loses "Yes", whose line is damaged.
+    void load_realDamagedUtf16File()
+    {
+        const QString relative = QStringLiteral("int/ut2004_Core_utf16le_DAMAGED_by_newline_conversion.kot");
+        KELVO_REQUIRE_REALWORLD(relative);
+        QByteArray bytes = TestSupport::readBytes(TestSupport::realWorldDir() + u'/' + relative);
+        QCOMPARE(bytes.count(utf16le(QStringLiteral("[General]"))), 1);
+        bytes.replace(utf16le(QStringLiteral("[General]")), utf16le(QStringLiteral("[KELVO]")));
+        writeBytes(path("kelvo.kot"), bytes + utf16le(QStringLiteral("\r\n[KELVO]\r\nExit=\uB05D\r\n")));
+
+        UiText ui;
+        QList<qsizetype> damaged;
+        QVERIFY(LoadLanguageFile(ui, path("kelvo.kot"), &damaged));
+        QList<qsizetype> expected;
+        for (qsizetype line = 2; line <= 88; line += 2)
+            expected.append(line);
+        QCOMPARE(damaged, expected);
+        QCOMPARE(ui.text(QStringLiteral("No")), QStringLiteral("\uC544\uB2C8\uC624"));
+        QCOMPARE(ui.value(QStringLiteral("Yes")), QString());
+        QCOMPARE(ui.text(QStringLiteral("Exit")), QStringLiteral("\uB05D"));
+    }
+
+    // Real 8-bit (Latin-1) localisation files: their letters outside ASCII read right,
+    // and a section renamed to Kelvo's loads.
+    void load_realLatin1Files_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("yes");
+        QTest::newRow("German") << QStringLiteral("int/ut2004_Core_latin1.det") << QStringLiteral("ExportOpen")
+                                << QStringLiteral("Fehler b. Export. v. %s: Datei '%s' nicht ge\u00f6ffnet") << QStringLiteral("Ja");
+        QTest::newRow("Spanish") << QStringLiteral("int/ut2004_Core_latin1.est") << QStringLiteral("PackageVersion")
+                                 << QStringLiteral("Versi\u00f3n del paquete '%s' no coincidente") << QStringLiteral("S\u00ed");
+        QTest::newRow("French") << QStringLiteral("int/ut2004_Core_latin1.frt") << QStringLiteral("Aborted")
+                                << QStringLiteral("Annul\u00e9") << QStringLiteral("Oui");
+    }
+    void load_realLatin1Files()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, yes);
+        KELVO_REQUIRE_REALWORLD(file);
+        const QByteArray bytes = TestSupport::readBytes(TestSupport::realWorldDir() + u'/' + file);
+        const IniDocument doc = IniDocument::fromBytes(bytes);
+        QCOMPARE(doc.file().encoding, LineFile::Encoding::Ansi);
+        QCOMPARE(doc.ReadString(QStringLiteral("Errors"), key), value);
+
+        QByteArray renamed = bytes;
+        QCOMPARE(renamed.count("[General]"), 1);
+        writeBytes(path("kelvo.det"), renamed.replace("[General]", "[KELVO]"));
+        UiText ui;
+        QList<qsizetype> damaged;
+        QVERIFY(LoadLanguageFile(ui, path("kelvo.det"), &damaged));
+        QVERIFY(damaged.isEmpty());
+        QCOMPARE(ui.text(QStringLiteral("Yes")), yes);
+        QCOMPARE(ui.text(QStringLiteral("Exit")), QString());
     }
 
     // Language=det reads <exe>.det next to the executable and no other file.

@@ -103,9 +103,8 @@ private Q_SLOTS:
 
     void realGameInis_roundTrip()
     {
+        KELVO_REQUIRE_REALWORLD(QString());
         const QString dir = TestSupport::realWorldDir();
-        if (dir.isEmpty())
-            QSKIP("realworld folder is not beside the project");
         int files = 0;
         for (const QString &folder : {QStringLiteral("ini"), QStringLiteral("upkg"), QStringLiteral("logs")}) {
             const QDir d(dir + u'/' + folder);

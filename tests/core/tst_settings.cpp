@@ -148,6 +148,22 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("ActiveGame=-1\r\n"));
     }
 
+    // A shorter game table leaves no key of the longer one behind.
+    void write_replacesTheGameTable()
+    {
+        write("[InstalledGames]\r\nNumGames=3\r\nActiveGame=2\r\nGame0=A|/g/a|A.ini|False\r\n"
+              "Game1=B|/g/b|B.ini|False\r\nGame2=C|/g/c|C.ini|True\r\n[Main]\r\nLanguage=det\r\n");
+        AppState state;
+        state.settingsPath = m_path;
+        applyGameTable(state, {{QStringLiteral("New"), QStringLiteral("/g/new"), QStringLiteral("New.ini"), false}}, 0);
+        WriteSettingsFile(state, WindowSettings{});
+        const QByteArray bytes = TestSupport::readBytes(m_path);
+        QVERIFY2(bytes.contains("[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=New|/g/new|New.ini|True\r\n"), bytes.constData());
+        QVERIFY2(!bytes.contains("Game1=") && !bytes.contains("Game2="), bytes.constData());
+        QCOMPARE(bytes.count("[InstalledGames]"), 1);
+        QVERIFY(bytes.contains("Language=det\r\n"));
+    }
+
     void writeThenRead_roundTrips()
     {
         AppState a;

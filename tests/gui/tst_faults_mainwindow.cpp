@@ -48,11 +48,8 @@ class TestFaultsMainWindow : public QObject
     }
     bool installCompiler(const QByteArray &control, const QByteArray &log)
     {
-        const QString standin = QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin");
-        const QString target = system() + QStringLiteral("/ucc");
-        if (!QFile::copy(standin, target))
+        if (!TestSupport::installStandInCompiler(system() + QStringLiteral("/ucc")))
             return false;
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
         TestSupport::writeBytes(system() + QStringLiteral("/given.log"), log);
         TestSupport::writeBytes(system() + QStringLiteral("/ucc-standin.ini"), "log=given.log\n" + control);
         return true;

@@ -215,12 +215,8 @@ private Q_SLOTS:
 
     void realUpkg_descriptionSurvivesASave()
     {
-        const QString dir = TestSupport::realWorldDir();
-        if (dir.isEmpty())
-            QSKIP("The folder of real game files is not beside the project");
-        const QString source = dir + QStringLiteral("/upkg/ut2004_elmuerte_UnGateway.upkg");
-        if (!QFileInfo::exists(source))
-            QSKIP("The real UnGateway .upkg is not in the folder of real game files");
+        KELVO_REQUIRE_REALWORLD(QStringLiteral("upkg/ut2004_elmuerte_UnGateway.upkg"));
+        const QString source = TestSupport::realWorldDir() + QStringLiteral("/upkg/ut2004_elmuerte_UnGateway.upkg");
         QVERIFY(QDir(m_game->path()).mkpath(QStringLiteral("MyMod/Classes")));
         const QByteArray original = TestSupport::readBytes(source);
         TestSupport::writeBytes(path("MyMod/Classes/MyMod.upkg"), original);

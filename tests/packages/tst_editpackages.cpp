@@ -17,10 +17,15 @@ using TestSupport::writeBytes;
 namespace {
 
 // Written independently of the code under test: "EditPackages" alone before the "=".
-bool looksLikePackageLine(const QByteArray &line)
+bool looksLikePackageLine(const QString &line)
 {
     static const QRegularExpression re(QStringLiteral("^[ \\t]*EditPackages[ \\t]*="));
-    return re.match(QString::fromLatin1(line)).hasMatch();
+    return re.match(line).hasMatch();
+}
+
+bool looksLikePackageLine(const QByteArray &line)
+{
+    return looksLikePackageLine(QString::fromLatin1(line));
 }
 
 QList<QByteArray> crLfLines(const QByteArray &bytes)
@@ -85,6 +90,7 @@ private Q_SLOTS:
         QTest::newRow("names unchanged, blanks kept")
             << QByteArray("EditPackages=My Mod \nEditPackages=lumpysRPG\nEditPackages=LumpysRPG\n")
             << QStringList{"My Mod ", "lumpysRPG", "LumpysRPG"};
+        // Deliberate: hand-edited INIs put blanks before and after the key; the line still counts.
         QTest::newRow("blanks around the key")
             << QByteArray("  EditPackages =Core\n\tEditPackages\t=Engine\n")
             << QStringList{"Core", "Engine"};
@@ -204,6 +210,39 @@ private Q_SLOTS:
         QCOMPARE(readEditPackageNames(m_ini), (QStringList{"Engine", "Mod\u00e9"}));
     }
 
+    // Files that are rewritten whole (UTF-16, or names outside ASCII) with package lines
+    // apart from each other: the list goes where the first of them stood.
+    void write_wholeRewrite_listWhereFirstOfScatteredLinesStood_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QStringList>("names");
+        const QStringList ascii{"Engine", "Core", "MyMod"};
+        const QStringList accented{"Engine", "Core", "Mod\u00e9"};
+        QTest::newRow("UTF-16LE") << QStringLiteral("UTF-16LE") << QByteArray("\xff\xfe") << ascii;
+        QTest::newRow("UTF-16BE") << QStringLiteral("UTF-16BE") << QByteArray("\xfe\xff") << ascii;
+        QTest::newRow("8-bit, a name outside ASCII") << QStringLiteral("ISO-8859-1") << QByteArray() << accented;
+        QTest::newRow("UTF-8 with mark, a name outside ASCII") << QStringLiteral("UTF-8") << QByteArray("\xef\xbb\xbf") << accented;
+    }
+
+    void write_wholeRewrite_listWhereFirstOfScatteredLinesStood()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, mark);
+        QFETCH(QStringList, names);
+        QStringEncoder encoder(qPrintable(encoding));
+        auto enc = [&](const QString &s) { return QByteArray(encoder.encode(s)); };
+
+        const QString before = QStringLiteral("[Editor.EditorEngine]\r\nA=1\r\nEditPackages=Core\r\nB=2\r\n"
+                                              "EditPackages=Engine\r\nC=3\r\n[UnrealEd.UnrealEdEngine]\r\n"
+                                              "EditPackages=UnrealEd\r\nD=4\r\n");
+        QString expected = QStringLiteral("[Editor.EditorEngine]\r\nA=1\r\n");
+        for (const QString &n : names)
+            expected += QStringLiteral("EditPackages=") + n + QStringLiteral("\r\n");
+        expected += QStringLiteral("B=2\r\nC=3\r\n[UnrealEd.UnrealEdEngine]\r\nD=4\r\n");
+        QCOMPARE(rewrite(mark + enc(before), names), mark + enc(expected));
+    }
+
     void write_withoutPackageLines_endsEditorSection()
     {
         const QByteArray before = "[Engine.Engine]\r\nX=1\r\n[editor.editorengine]\r\nCacheSizeMegs=32\r\n\r\n\r\n"
@@ -289,20 +328,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("source");
         const QString dir = TestSupport::realWorldDir();
-        if (dir.isEmpty() || !QDir(dir + QStringLiteral("/ini")).exists()) {
-            QTest::newRow("absent") << QString();
-            return;
-        }
-        const QFileInfoList files = QDir(dir + QStringLiteral("/ini")).entryInfoList({"*.ini"}, QDir::Files, QDir::Name);
+        const QFileInfoList files = dir.isEmpty() ? QFileInfoList()
+                                                  : QDir(dir + QStringLiteral("/ini")).entryInfoList({"*.ini"}, QDir::Files, QDir::Name);
         for (const QFileInfo &fi : files)
             QTest::newRow(qPrintable(fi.fileName())) << fi.absoluteFilePath();
+        if (files.isEmpty())
+            QTest::newRow("no real INIs") << QString();
     }
 
     void write_realWorldInis()
     {
         QFETCH(QString, source);
-        if (source.isEmpty())
-            QSKIP("no real-world INIs beside the project (../shared/realworld/ini)");
+        KELVO_REQUIRE_REALWORLD(QStringLiteral("ini"));
+        QVERIFY2(!source.isEmpty(), "the folder of real samples holds no INI");
         const QByteArray original = readBytes(source);
         QVERIFY(!original.isEmpty());
         writeBytes(m_ini, original);
@@ -357,15 +395,18 @@ private Q_SLOTS:
     // The same real INI turned into UTF-16LE with a mark stays UTF-16LE with the mark.
     void write_realWorldIniAsUtf16()
     {
-        const QString dir = TestSupport::realWorldDir();
-        const QString source = dir + QStringLiteral("/ini/ut2004_lumpys_UT2004.ini");
-        if (dir.isEmpty() || !QFile::exists(source))
-            QSKIP("no real-world UT2004 INI beside the project (../shared/realworld/ini)");
+        KELVO_REQUIRE_REALWORLD(QStringLiteral("ini/ut2004_lumpys_UT2004.ini"));
+        const QString source = TestSupport::realWorldDir() + QStringLiteral("/ini/ut2004_lumpys_UT2004.ini");
         const QString text = QStringDecoder(QStringDecoder::Latin1).decode(withCrLf(readBytes(source)));
         QStringEncoder toUtf16(QStringEncoder::Utf16LE);
         writeBytes(m_ini, "\xff\xfe" + QByteArray(toUtf16.encode(text)));
 
-        QStringList names = readEditPackageNames(m_ini);
+        QStringList names;
+        for (const QString &l : LineFile::splitLines(text)) {
+            if (looksLikePackageLine(l))
+                names.append(l.mid(l.indexOf(u'=') + 1));
+        }
+        QCOMPARE(readEditPackageNames(m_ini), names);
         QVERIFY(!names.isEmpty());
         names.removeFirst();
         WriteEditPackages(m_ini, names, false);
@@ -377,10 +418,10 @@ private Q_SLOTS:
         QCOMPARE(readEditPackageNames(m_ini), names);
         QStringList others, expectedOthers;
         for (const QString &l : LineFile::splitLines(text))
-            if (!isEditPackagesLine(l))
+            if (!looksLikePackageLine(l))
                 expectedOthers.append(l);
         for (const QString &l : file.lines)
-            if (!isEditPackagesLine(l))
+            if (!looksLikePackageLine(l))
                 others.append(l);
         QCOMPARE(others, expectedOthers);
     }

@@ -125,17 +125,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("source");
         const QString dir = TestSupport::realWorldDir();
-        if (dir.isEmpty())
-            return;
-        const QStringList files = QDir(dir + "/upkg").entryList({"*.upkg"}, QDir::Files, QDir::Name);
+        const QStringList files = dir.isEmpty() ? QStringList() : QDir(dir + "/upkg").entryList({"*.upkg"}, QDir::Files, QDir::Name);
         for (const QString &f : files)
             QTest::newRow(qPrintable(f)) << dir + "/upkg/" + f;
+        if (files.isEmpty())
+            QTest::newRow("no real .upkg files") << QString();
     }
     void write_realUpkgKeepsEveryOtherLine()
     {
-        if (TestSupport::realWorldDir().isEmpty())
-            QSKIP("The folder of real game files is not beside the project");
         QFETCH(QString, source);
+        KELVO_REQUIRE_REALWORLD(QStringLiteral("upkg"));
+        QVERIFY2(!source.isEmpty(), "the folder of real samples holds no .upkg file");
         QTemporaryDir game;
         makeFolders(game.path(), {"Pkg/Classes"});
         const QString path = game.path() + "/Pkg/Classes/Pkg.upkg";

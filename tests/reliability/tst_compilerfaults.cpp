@@ -20,7 +20,6 @@
 
 namespace {
 
-const QString kStandIn = QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin");
 const QByteArray kSuccessLog = "Log: Log file open, 01/02/25 10:00:00\r\nLog: Success - 0 error(s), 0 warning(s)\r\n";
 
 class Game
@@ -37,9 +36,7 @@ public:
 
     bool installCompiler() const
     {
-        const QString target = path(QStringLiteral("ucc"));
-        return QFile::copy(kStandIn, target)
-            && QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeOther);
+        return TestSupport::installStandInCompiler(path(QStringLiteral("ucc")));
     }
     // The stand-in copies log as its log and prints printed (the log when null).
     void control(const QByteArray &log, const QByteArray &more = {}, const QByteArray &printed = QByteArray()) const
@@ -116,12 +113,6 @@ class TestCompilerFaults : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (!QFileInfo(kStandIn).isExecutable())
-            QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
-    }
-
     void printsNothing_logStillDecides()
     {
         Game game;
@@ -327,12 +318,31 @@ private Q_SLOTS:
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), compiled);
         static const Game *current = nullptr;
         current = &game;
-        const int status = TestSupport::runWithFileSizeLimit(64 * 1024, ignoreSignal, [](const QString &) {
+        // The child writes its rows' messages here (outside the System folder), one a line.
+        const QString report = game.root() + QStringLiteral("/rows.txt");
+        const int status = TestSupport::runWithFileSizeLimit(64 * 1024, ignoreSignal, [](const QString &reportPath) {
             CompileRun run;
-            runToEnd(run, current->request({QStringLiteral("MyMod")}, true));
-        }, {});
-        if (!ignoreSignal)
+            const Run r = runToEnd(run, current->request({QStringLiteral("MyMod")}, true));
+            QStringList messages;
+            for (const ErrorRow &row : r.outcome.rows)
+                messages.append(row.message);
+            QFile out(reportPath);
+            if (!r.finished || !out.open(QIODevice::WriteOnly) || out.write(messages.join(u'\n').toUtf8()) < 0)
+                _exit(4);
+            out.close();
+            _exit(0);
+        }, report);
+        if (ignoreSignal) {
+            // The child must have got through the whole run and told the user, not died
+            // before the copy.
+            QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+            const QStringList rows = QString::fromUtf8(TestSupport::readBytes(report)).split(u'\n');
+            QCOMPARE(rows.value(0), QStringLiteral("Unable to back up %1; it was not deleted")
+                                        .arg(QDir::toNativeSeparators(game.path(QStringLiteral("MyMod.u")))));
+            QVERIFY2(rows.last().startsWith(QStringLiteral("Failed, ")), qPrintable(rows.last()));
+        } else {
             QVERIFY(WIFSIGNALED(status));
+        }
         QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("MyMod.u"))), compiled);
         const QString backup = game.path(QStringLiteral("MyMod.u.backup"));
         QVERIFY2(!QFileInfo::exists(backup) || TestSupport::readBytes(backup) == compiled, "a cut-off backup was left");

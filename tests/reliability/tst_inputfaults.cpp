@@ -79,6 +79,7 @@ private Q_SLOTS:
                                                                 << QByteArray("[A]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n");
         QTest::newRow("package line first, before any section") << QByteArray("EditPackages=Core\r\n[A]\r\nEditPackages=Engine\r\n")
                                                                 << QByteArray("EditPackages=Engine\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n[A]\r\n");
+        // Deliberate: a hand-edited line with blanks before the key is still a package line.
         QTest::newRow("in a comment section and after blanks") << QByteArray("; x\r\n[Z]\r\n\r\n  EditPackages = Sp \r\n[Editor.EditorEngine]\r\nEditPackages=Core\r\n")
                                                                << QByteArray("; x\r\n[Z]\r\n\r\nEditPackages=Core\r\nEditPackages= Sp \r\nEditPackages=MyMod\r\n[Editor.EditorEngine]\r\n");
         QTest::newRow("lone CR line ends") << QByteArray("[A]\rEditPackages=Core\rB=2\r")

@@ -5,12 +5,14 @@
 #include "FaultSupport.h"
 
 #include "core/AppState.h"
+#include "core/AtomicFile.h"
 #include "core/Settings.h"
 #include "packages/EditPackages.h"
 #include "packages/NewPackage.h"
 #include "packages/PackageSettings.h"
 #include "support/TestSupport.h"
 
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,7 +21,7 @@
 namespace {
 
 enum class Target { GameIni, GameIniBackup, Upkg, Skeleton, Settings };
-enum class Fault { ReadOnlyFile, ReadOnlyFolder, ReadOnlyParent, MissingFolder, CutOff, CutOffKilled };
+enum class Fault { ReadOnlyFile, ReadOnlyFolder, ReadOnlyParent, MissingFolder, CutOff, CutOffKilled, CommitFails };
 
 // A game folder whose path has blanks, parentheses, an apostrophe and non-ASCII letters.
 const QString kGameFolder = QStringLiteral("Jeux (x86)/L'Été Unreal");
@@ -131,7 +133,8 @@ private Q_SLOTS:
             Fault fault;
         } faults[] = {{"read-only file", Fault::ReadOnlyFile}, {"read-only folder", Fault::ReadOnlyFolder},
                       {"read-only parent folder", Fault::ReadOnlyParent}, {"missing folder", Fault::MissingFolder},
-                      {"cut off, error", Fault::CutOff}, {"cut off, killed", Fault::CutOffKilled}};
+                      {"cut off, error", Fault::CutOff}, {"cut off, killed", Fault::CutOffKilled},
+                      {"commit fails", Fault::CommitFails}};
         for (const auto &t : targets) {
             for (const auto &f : faults) {
                 // The first class is never replaced, and the .upkg and the first class
@@ -173,6 +176,7 @@ private Q_SLOTS:
             break;
         case Fault::CutOff:
         case Fault::CutOffKilled:
+        case Fault::CommitFails:
             break;
         }
         const auto before = FaultSupport::snapshotTree(dir.path());
@@ -185,6 +189,24 @@ private Q_SLOTS:
                 QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 3, qPrintable(QStringLiteral("the cut-off write was not reported: status %1").arg(status)));
             else
                 QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+        } else if (fault == Fault::CommitFails) {
+            // Every byte is written, then the rename does not happen.
+            struct Restore {
+                ~Restore() { setAtomicCommitForTesting(nullptr); }
+            } restore;
+            setAtomicCommitForTesting([](QSaveFile &f) {
+                f.cancelWriting();
+                return f.commit();
+            });
+            QString message;
+            try {
+                performWrite(l, target);
+            } catch (const FileError &e) {
+                message = e.message();
+            }
+            QVERIFY2(!message.isEmpty(), "the failed commit was not reported");
+            QVERIFY2(message.startsWith(QStringLiteral("Unable to write to ")), qPrintable(message));
+            QVERIFY2(message.contains(QFileInfo(file).fileName()), qPrintable(message));
         } else {
             const FaultSupport::ChildOutcome outcome = FaultSupport::runUnprivileged([&] { performWrite(l, target); });
             if (!outcome.dropped)

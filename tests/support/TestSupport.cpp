@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <csignal>
@@ -11,10 +12,51 @@
 
 namespace TestSupport {
 
+QString realWorldLookedFor()
+{
+    return QDir::cleanPath(QStringLiteral(KELVO_REALWORLD_DIR));
+}
+
 QString realWorldDir()
 {
-    const QString dir = QStringLiteral(KELVO_REALWORLD_DIR);
+    const QString dir = realWorldLookedFor();
     return QDir(dir).exists() ? QDir(dir).absolutePath() : QString();
+}
+
+bool realWorldRequired()
+{
+    return qgetenv("KELVO_REQUIRE_REALWORLD") == "1";
+}
+
+QString realWorldMissing(const QString &relative)
+{
+    const QString dir = realWorldLookedFor();
+    if (!QFileInfo(dir).isDir())
+        return QStringLiteral("the folder of real samples %1 is not there (configure KELVO_REALWORLD_DIR to point at it)").arg(dir);
+    if (relative.isEmpty())
+        return {};
+    const QString path = dir + u'/' + relative;
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("the real sample %1 is not there").arg(path);
+    return {};
+}
+
+bool installStandInCompiler(const QString &target)
+{
+    const QString standIn = QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin");
+    QString failure;
+    if (!QFileInfo(standIn).isExecutable())
+        failure = QStringLiteral("the stand-in compiler %1 is not built").arg(standIn);
+    else if (QFileInfo::exists(target) && !QFile::remove(target))
+        failure = QStringLiteral("cannot replace %1").arg(target);
+    else if (!QFile::copy(standIn, target))
+        failure = QStringLiteral("cannot copy %1 to %2").arg(standIn, target);
+    else if (!QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther))
+        failure = QStringLiteral("cannot make %1 executable").arg(target);
+    if (failure.isEmpty())
+        return true;
+    qWarning("%s", qPrintable(failure));
+    return false;
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes)

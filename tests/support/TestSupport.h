@@ -5,8 +5,22 @@
 
 namespace TestSupport {
 
-// The folder of real game files, or an empty text when it is not beside the project.
+// The folder the real-data tests read (real logs, INIs, .upkg and language files):
+// KELVO_REALWORLD_DIR as configured, by default ../shared/realworld beside the sources.
+QString realWorldLookedFor();
+// That folder as an absolute path, or an empty text when it is not there.
 QString realWorldDir();
+// Whether KELVO_REQUIRE_REALWORLD=1 is set: a missing real sample then fails the test
+// that reads it instead of skipping it, so a build without the samples is not green.
+bool realWorldRequired();
+// Why the real sample at relative (a path inside the folder; the folder itself when
+// empty) cannot be read, naming what was looked for; an empty text when it can.
+QString realWorldMissing(const QString &relative = {});
+
+// Copies the stand-in compiler the project builds (kelvo-ucc-standin) to target and
+// makes it executable. On failure it says why through qWarning and returns false: a
+// missing stand-in is a broken build, so callers fail rather than skip.
+bool installStandInCompiler(const QString &target);
 
 void writeBytes(const QString &path, const QByteArray &bytes);
 QByteArray readBytes(const QString &path);
@@ -32,3 +46,15 @@ void chooseGame(AppState &state, const QString &gamePath, const QStringList &pac
                 const QString &ini = QStringLiteral("Game.ini"));
 
 } // namespace TestSupport
+
+// Ends the current test when the real sample at relative (see realWorldMissing) is not
+// there: a skip naming the path looked for, or a failure under KELVO_REQUIRE_REALWORLD=1.
+#define KELVO_REQUIRE_REALWORLD(relative)                                   \
+    do {                                                                    \
+        const QString kelvoMissing_ = TestSupport::realWorldMissing(relative); \
+        if (!kelvoMissing_.isEmpty()) {                                     \
+            if (TestSupport::realWorldRequired())                           \
+                QFAIL(qPrintable(kelvoMissing_));                           \
+            QSKIP(qPrintable(kelvoMissing_));                               \
+        }                                                                   \
+    } while (false)

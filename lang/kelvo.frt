@@ -53,6 +53,8 @@ EditorFailed=Impossible de lancer l'éditeur : %s
 IniNotFound=%s introuvable
 IniUnreadable=Impossible de lire %s
 NoGame=Choisissez un jeu, ou configurez-en un avec le bouton ...
+TickedChanged=%s paquets modifiés depuis leur compilation cochés.
+NoneChanged=Aucun paquet n'a changé depuis sa compilation.
 
 [Messages]
 Msg1=Les paquets ont été compilés sans erreur.

@@ -63,6 +63,8 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     {u"IniNotFound", u"%s not found"},
     {u"IniUnreadable", u"%s cannot be read"},
     {u"NoGame", u"Choose a game, or set one up with the ... button."},
+    {u"TickedChanged", u"Ticked %s packages changed since they were compiled."},
+    {u"NoneChanged", u"No package has changed since it was compiled."},
 };
 
 constexpr DefaultText kMessageDefaults[] = {

@@ -88,6 +88,8 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     for (int column = 0; column < int(std::size(ErrorColumnWidths)); ++column)
         m_ui->ErrorList->header()->resizeSection(column, ErrorColumnWidths[column]);
     m_ui->ErrorList->header()->setStretchLastSection(false);
+    // The message takes the width the window has to spare.
+    m_ui->ErrorList->header()->setSectionResizeMode(ErrorListModel::MessageColumn, QHeaderView::Stretch);
     new ErrorListActions(m_ui->ErrorList, m_state);
 
     m_popupFileList = new QMenu(this);
@@ -182,6 +184,13 @@ void TfrmMain::bindPackageList()
     connect(list, &QAbstractItemModel::modelReset, this, &TfrmMain::updateControls);
     connect(list, &PackageListModel::currentRowChanged, this, &TfrmMain::updateControls);
     connect(list, &PackageListModel::sourceChanged, this, &TfrmMain::showListStatus);
+    // Another game's list: the errors and the log of the last one's run go with it.
+    connect(list, &PackageListModel::sourceChanged, this, [this] {
+        if (!m_running) {
+            m_errors->clear();
+            clearLog();
+        }
+    });
 }
 
 void TfrmMain::bindLogView()
@@ -275,7 +284,7 @@ void TfrmMain::connectControls()
     });
     connect(m_ui->mnuPkgFlags, &QAction::triggered, this, &TfrmMain::mnuPkgFlagsClick);
     connect(m_ui->mnuTickChanged, &QAction::triggered, this, [this] {
-        runGuarded(this, [this] { TickChangedPackages(m_state.GamePath(), m_state.packages); });
+        runGuarded(this, [this] { tickChangedPackages(); });
     });
     connect(m_ui->btnCompile, &QPushButton::clicked, this, &TfrmMain::btnCompileClick);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QWidget::close);
@@ -575,6 +584,19 @@ void TfrmMain::ToggleLogPanel()
         setLogPanel(true);
     } else {
         setLogPanel(false);
+    }
+}
+
+void TfrmMain::tickChangedPackages()
+{
+    const int ticked = TickChangedPackages(m_state.GamePath(), m_state.packages);
+    statusBar()->showMessage(ticked > 0 ? ExpandMessage(m_state.ui.text(QStringLiteral("TickedChanged")), QString::number(ticked))
+                                        : m_state.ui.text(QStringLiteral("NoneChanged")));
+    for (int row = 0; row < m_state.packages.count(); ++row) {
+        if (m_state.packages.isChecked(row)) {
+            m_ui->FileList->scrollTo(m_state.packages.index(row));
+            break;
+        }
     }
 }
 

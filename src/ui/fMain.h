@@ -105,6 +105,7 @@ private:
     void setLogPanel(bool open);
     void setLogHint();
     void updateControls();
+    void tickChangedPackages();
     void showListStatus();
     void syncGameBox();
     QString textOr(const QString &key, const QString &builtIn) const;

@@ -2,6 +2,7 @@
 // the game it belongs to once came apart and a game's package list was lost.
 #include "compiler/ErrorListModel.h"
 #include "core/AppState.h"
+#include "packages/GameSelection.h"
 #include "support/TestSupport.h"
 #include "ui/AppWindows.h"
 #include "ui/Dialogs.h"
@@ -9,7 +10,10 @@
 #include "ui/fMain.h"
 #include "ui/fOptions.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDateTime>
+#include <QStatusBar>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -215,8 +219,7 @@ private Q_SLOTS:
         makeIni("A", "A.ini", "Core MyMod");
         writeSettings({"A|A|A.ini"}, 0, "[Compiler]\r\nbBackup=True\r\n[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n");
         const QString system = folder("A") + QStringLiteral("/System");
-        QVERIFY(QFile::copy(QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin"), system + QStringLiteral("/ucc")));
-        QVERIFY(QFile::setPermissions(system + QStringLiteral("/ucc"), QFile::permissions(system + QStringLiteral("/ucc")) | QFile::ExeOwner));
+        QVERIFY(TestSupport::installStandInCompiler(system + QStringLiteral("/ucc")));
         TestSupport::writeBytes(system + QStringLiteral("/bad.log"),
                                 "Log: Log file open, 01/02/25 10:00:00\nError: ..\\MyMod\\Classes\\M.uc(3) : Error, Missing ';'\n");
         TestSupport::writeBytes(system + QStringLiteral("/ucc-standin.ini"), "log=bad.log\nexit=1\n");
@@ -237,6 +240,34 @@ private Q_SLOTS:
         QCOMPARE(w->logModel()->rowCount(), logLines);
         QCOMPARE(w->errorModel()->count(), errorRows);
         QVERIFY(m_state->PackagesChanged());
+
+        // Another game's list takes the last run's errors and log with it.
+        makeIni("C", "C.ini", "Core CMod");
+        applyGameTable(*m_state, {m_state->Games[0], GameEntry{QStringLiteral("C"), folder("C"), QStringLiteral("C.ini"), false}}, 0);
+        m_answers = {MessageButton::No};
+        pick(w.get(), 1);
+        QCOMPARE(m_state->SelectedGameIndex(), 1);
+        QCOMPARE(w->errorModel()->count(), 0);
+        QCOMPARE(w->logModel()->rowCount(), 0);
+    }
+
+    // Tick changed packages says what it did in the status bar.
+    void tickChanged_saysHowManyItTicked()
+    {
+        makeIni("A", "A.ini", "Core MyMod Other");
+        writeSettings({"A|A|A.ini"}, 0);
+        QDir().mkpath(folder("A") + QStringLiteral("/MyMod/Classes"));
+        TestSupport::writeBytes(folder("A") + QStringLiteral("/MyMod/Classes/M.uc"), "class M extends Actor;\r\n");
+        auto w = start();
+        auto *action = w->findChild<QAction *>(QStringLiteral("mnuTickChanged"));
+        action->trigger();
+        QCOMPARE(m_state->packages.checkedNames(), QStringList{"MyMod"});
+        QVERIFY2(w->statusBar()->currentMessage().contains(u'1'), qPrintable(w->statusBar()->currentMessage()));
+        TestSupport::writeBytes(folder("A") + QStringLiteral("/System/MyMod.u"), "newer than the source");
+        QFile(folder("A") + QStringLiteral("/System/MyMod.u")).setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+        action->trigger();
+        QCOMPARE(m_state->packages.checkedCount(), 0);
+        QCOMPARE(w->statusBar()->currentMessage(), UiText::defaultText(QStringLiteral("NoneChanged")));
     }
 };
 

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void compile_locksControlsAndStopEndsRun();
     void compile_closingDuringRunStopsItFirst();
     void logView_copiesSelectedLinesWhole();
+    void advancedLog_keepsEarlierRunsRows_data();
+    void advancedLog_keepsEarlierRunsRows();
 
 private:
     struct Asked {
@@ -140,13 +142,9 @@ void TestMainWindow::writeSettings(const QString &extra)
 
 bool TestMainWindow::installCompiler()
 {
-    const QString standin = QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin");
-    if (!QFile::exists(standin))
-        return false;
-    const QString target = m_game + QStringLiteral("/System/ucc");
-    QFile::remove(target);
-    return QFile::copy(standin, target)
-        && QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
+    // The project builds the stand-in: its absence is a broken build, not a reason to skip.
+    QFile::remove(m_game + QStringLiteral("/System/ucc"));
+    return TestSupport::installStandInCompiler(m_game + QStringLiteral("/System/ucc"));
 }
 
 void TestMainWindow::writeControl(const QString &body, const QString &log)
@@ -504,8 +502,7 @@ void TestMainWindow::compile_successShowsMsg1AndFillsLog()
 {
     makeGame({QStringLiteral("A"), QStringLiteral("B")});
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
-    if (!installCompiler())
-        QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
+    QVERIFY(installCompiler());
     writeControl({}, QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nParsing A\n"
                                     "Warning: /g/A/Classes/X.uc(4) : Warning, Unused\nSuccess - 0 error(s), 1 warning(s)\n"));
     TestSupport::writeBytes(m_game + QStringLiteral("/System/A.u"), "old");
@@ -538,8 +535,7 @@ void TestMainWindow::compile_failureFillsErrorsAndOpensPanel()
 {
     makeGame({QStringLiteral("A")});
     writeSettings(QStringLiteral("[Main]\r\nActiveView=1\r\n[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n"));
-    if (!installCompiler())
-        QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
+    QVERIFY(installCompiler());
     writeControl({}, QStringLiteral("Log: Log file open, 01/02/25 10:00:00\n"
                                     "Error: /g/A/Classes/X.uc(12) : Error, Unexpected end of file\n"
                                     "Failure - 1 error(s), 0 warning(s)\n"));
@@ -566,8 +562,7 @@ void TestMainWindow::compile_answeredNoRunsNothing()
 {
     makeGame({QStringLiteral("A")});
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n"));
-    if (!installCompiler())
-        QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
+    QVERIFY(installCompiler());
     writeControl({}, QStringLiteral("Log: x\n"));
     TestSupport::writeBytes(m_game + QStringLiteral("/System/A.u"), "old");
     auto w = makeWindow();
@@ -582,8 +577,7 @@ void TestMainWindow::compile_locksControlsAndStopEndsRun()
 {
     makeGame({QStringLiteral("A"), QStringLiteral("B")});
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
-    if (!installCompiler())
-        QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
+    QVERIFY(installCompiler());
     writeControl(QStringLiteral("hang=1\n"), QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nParsing A\n"));
     auto w = makeWindow();
     clickRow(w.get(), 0);
@@ -617,8 +611,7 @@ void TestMainWindow::compile_closingDuringRunStopsItFirst()
 {
     makeGame({QStringLiteral("A")});
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n"));
-    if (!installCompiler())
-        QSKIP("the stand-in compiler kelvo-ucc-standin is not built");
+    QVERIFY(installCompiler());
     writeControl(QStringLiteral("hang=1\n"), QStringLiteral("Log: x\n"));
     auto w = makeWindow();
     QSignalSpy done(w.get(), &TfrmMain::compileFinished);
@@ -662,9 +655,50 @@ void TestMainWindow::logView_copiesSelectedLinesWhole()
     actions.first()->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first"));
 
-    // A new run starts with an empty log.
-    w->logModel()->clear();
+    // A new run starts with an empty log: while the compiler still runs (and has printed
+    // nothing yet), none of the earlier lines is on show.
+    writeSettings(QStringLiteral("[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n"));
+    QVERIFY(installCompiler());
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/silent.txt"), QByteArray());
+    writeControl(QStringLiteral("hang=1\nstdout=silent.txt\n"), QStringLiteral("Log: Log file open\n"));
+    m_state->packages.setChecked(0, true);
+    QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+    w->CompileCommand();
+    QVERIFY(w->isCompiling());
     QCOMPARE(view->model()->rowCount(), 0);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnCompile"), Qt::LeftButton);
+    QVERIFY(done.wait(20000));
+}
+
+// With bAdvancedLog the rows of earlier runs stay above the new ones; without it each
+// run's rows replace the last.
+void TestMainWindow::advancedLog_keepsEarlierRunsRows_data()
+{
+    QTest::addColumn<bool>("advanced");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+void TestMainWindow::advancedLog_keepsEarlierRunsRows()
+{
+    QFETCH(bool, advanced);
+    makeGame({QStringLiteral("A")});
+    writeSettings(QStringLiteral("[Main]\r\nbAdvancedLog=%1\r\n[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n")
+                      .arg(advanced ? QStringLiteral("true") : QStringLiteral("false")));
+    QVERIFY(installCompiler());
+    writeControl(QStringLiteral("exit=1\n"), QStringLiteral("Log: Log file open, 01/02/25 10:00:00\n"
+                                                           "Error: /g/A/Classes/X.uc(4) : Error, Missing ';'\n"));
+    auto w = makeWindow();
+    int oneRun = 0;
+    for (int run = 0; run < 2; ++run) {
+        QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+        w->CompileCommand();
+        QVERIFY(done.wait(20000));
+        if (run == 0)
+            oneRun = w->errorModel()->count();
+    }
+    QVERIFY(oneRun >= 2); // the error row and the summary row at least
+    QCOMPARE(w->errorModel()->count(), advanced ? 2 * oneRun : oneRun);
+    QCOMPARE(w->errorModel()->row(0).type, QStringLiteral("Error"));
 }
 
 QTEST_MAIN(TestMainWindow)

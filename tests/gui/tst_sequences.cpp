@@ -122,10 +122,7 @@ class TestSequences : public QObject
         }
         TestSupport::writeBytes(system + QStringLiteral("/Fire.u"), "compiled Fire");
         m_uFiles[gameFolder].insert(QStringLiteral("Fire"));
-        const QString standin = QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin");
-        QVERIFY2(QFile::exists(standin), "the stand-in compiler is part of the build");
-        QVERIFY(QFile::copy(standin, system + QStringLiteral("/ucc")));
-        QVERIFY(QFile::setPermissions(system + QStringLiteral("/ucc"), QFile::permissions(standin) | QFile::ExeOwner));
+        QVERIFY(TestSupport::installStandInCompiler(system + QStringLiteral("/ucc")));
         TestSupport::writeBytes(system + QStringLiteral("/ok.log"), "Log: Log file open, 01/02/25 10:00:00\nLog: Success - 0 error(s), 0 warning(s)\n");
         TestSupport::writeBytes(system + QStringLiteral("/bad.log"),
                                 "Log: Log file open, 01/02/25 10:00:00\nError: ..\\AMod\\Classes\\A.uc(3) : Error, Missing ';'\n");

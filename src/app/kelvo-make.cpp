@@ -287,7 +287,7 @@ int main(int argc, char *argv[])
     request.packageList = state.packages.names();
     request.tickedPackages = state.packages.checkedNames();
     request.backup = state.bBackup;
-    request.params = parser.isSet(paramsOption) ? parser.value(paramsOption) : window.params;
+    request.params = parser.isSet(paramsOption) ? parser.value(paramsOption) : state.Games[index].Params.value_or(window.params);
     request.msgFailure = state.ui.text(QStringLiteral("Msg2"));
     request.msgSuccess = state.ui.text(QStringLiteral("Msg3"));
 

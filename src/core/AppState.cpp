@@ -14,6 +14,23 @@ AppState::AppState()
 {
 }
 
+QString AppState::effectiveParams() const
+{
+    const int chosen = chooser.currentIndex();
+    if (chosen >= 0 && chosen < Games.size() && Games[chosen].Params)
+        return *Games[chosen].Params;
+    return DefaultParams;
+}
+
+void AppState::setEffectiveParams(const QString &params)
+{
+    const int chosen = chooser.currentIndex();
+    if (chosen >= 0 && chosen < Games.size())
+        Games[chosen].Params = params;
+    else
+        DefaultParams = params;
+}
+
 QString AppState::systemDir() const
 {
     return AppPaths::systemDir(GamePath());

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 struct GameEntry {
     QString Name;
     QString Path;
@@ -17,6 +19,8 @@ struct GameEntry {
     // Chosen when the settings file was written; read at start-up to choose the game.
     // After that the chooser holds the choice, and a write takes the mark from it.
     bool Checked = false;
+    // The game's own compiler parameters; without them the default ones ([Compiler] Params).
+    std::optional<QString> Params = std::nullopt;
 
     friend bool operator==(const GameEntry &, const GameEntry &) = default;
 };
@@ -50,6 +54,14 @@ public:
     bool bAdvancedLog = false;
     QString Language = QStringLiteral("int");
     UiText ui; // filled by LoadLanguage
+
+    // [Compiler] Params: the parameters of a game that has none of its own, and of a
+    // compile with no game. Read at start-up; the parameter box writes it (or the chosen
+    // game's own Params) as the user types.
+    QString DefaultParams = QStringLiteral("-silent");
+    // The parameters a compile of the chosen game uses.
+    QString effectiveParams() const;
+    void setEffectiveParams(const QString &params);
 
     GameChooser chooser;       // the chosen game and the games' names (cbGame)
     PackageListModel packages; // the chosen game's package list (FileList)

@@ -47,6 +47,7 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
 
     window.activeView = ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("ActiveView"), 0);
     window.params = ini.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params"));
+    state.DefaultParams = window.params;
 
     // A count larger than the file's line count cannot name existing keys; capping it
     // keeps a damaged file from asking for billions of entries.
@@ -62,6 +63,9 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
         g.Path = ExtractField(value, u'|', 2);
         g.Ini = ExtractField(value, u'|', 3);
         g.Checked = ReadBool(ExtractField(value, u'|', 4));
+        // A fifth field holds the game's own parameters; files without it read as before.
+        if (CountChar(value, u'|') >= 4)
+            g.Params = value.section(u'|', 4);
     }
 
     // The tick marks belong to the game that was active; they are kept by name, so a
@@ -91,7 +95,7 @@ void WriteSettingsFile(const AppState &state, const WindowSettings &window)
         ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndSizeLog"), QStringLiteral("%1,%2").arg(*window.openWidth).arg(*window.openHeight));
     ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("ActiveView"), window.activeView);
 
-    ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("Params"), window.params.trimmed());
+    ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("Params"), state.DefaultParams.trimmed());
 
     const PackageListModel &packages = state.packages;
     ini.EraseSection(QStringLiteral("Packages"));
@@ -108,8 +112,10 @@ void WriteSettingsFile(const AppState &state, const WindowSettings &window)
     ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame"), chosen >= 0 && chosen < state.Games.size() ? chosen : -1);
     for (int i = 0; i < state.Games.size(); ++i) {
         const GameEntry &game = state.Games[i];
-        ini.WriteString(QStringLiteral("InstalledGames"), QStringLiteral("Game%1").arg(i),
-                        game.Name + u'|' + game.Path + u'|' + game.Ini + u'|' + (i == chosen ? QStringLiteral("True") : QStringLiteral("False")));
+        QString line = game.Name + u'|' + game.Path + u'|' + game.Ini + u'|' + (i == chosen ? QStringLiteral("True") : QStringLiteral("False"));
+        if (game.Params)
+            line += u'|' + game.Params->trimmed();
+        ini.WriteString(QStringLiteral("InstalledGames"), QStringLiteral("Game%1").arg(i), line);
     }
 
     ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("bBackup"), state.bBackup ? QStringLiteral("True") : QStringLiteral("False"));

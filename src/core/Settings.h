@@ -24,6 +24,7 @@ struct GameRow {
     QString path;
     QString ini;
     QStringList moreInis; // further INI candidates found by discovery, not shown
+    std::optional<QString> params = std::nullopt; // the game's own compiler parameters
 
     friend bool operator==(const GameRow &, const GameRow &) = default;
 };

@@ -53,7 +53,7 @@ QList<GameEntry> editorGames(const GameEditorState &editor)
 {
     QList<GameEntry> games;
     for (const GameRow &row : editor.rows)
-        games.append({row.name, row.path, row.ini, false});
+        games.append({row.name, row.path, row.ini, false, row.params});
     return games;
 }
 

@@ -161,7 +161,7 @@ bool FillGameLists(AppState &state)
     const int chosen = state.chooser.currentIndex();
     for (int i = 0; i < state.Games.size(); ++i) {
         const GameEntry &game = state.Games[i];
-        state.editor.rows.append(GameRow{game.Name, game.Path, game.Ini, {}});
+        state.editor.rows.append(GameRow{game.Name, game.Path, game.Ini, {}, game.Params});
         if (i == chosen)
             state.editor.selectedRow = int(state.editor.rows.size()) - 1;
     }

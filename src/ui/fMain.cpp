@@ -288,6 +288,9 @@ void TfrmMain::connectControls()
     });
     connect(m_ui->btnCompile, &QPushButton::clicked, this, &TfrmMain::btnCompileClick);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QWidget::close);
+    // What the user types is the chosen game's own parameters (or the default without one).
+    connect(m_ui->txtParams, &QLineEdit::textEdited, this, [this](const QString &text) { m_state.setEffectiveParams(text); });
+    connect(&m_state.chooser, &GameChooser::currentIndexChanged, this, &TfrmMain::showParams);
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
@@ -427,7 +430,7 @@ WindowSettings TfrmMain::windowSettings() const
         s.openWidth = open.width();
         s.openHeight = open.height();
     }
-    s.params = m_ui->txtParams->text();
+    s.params = m_state.DefaultParams;
     return s;
 }
 
@@ -455,7 +458,8 @@ void TfrmMain::applyWindowSettings(const WindowSettings &settings)
         move(wantedRect.topLeft());
 
     m_ui->PageControl1->setCurrentIndex(settings.activeView);
-    m_ui->txtParams->setText(settings.params);
+    m_state.DefaultParams = settings.params;
+    showParams();
 }
 
 void TfrmMain::applyLanguage()
@@ -585,6 +589,12 @@ void TfrmMain::ToggleLogPanel()
     } else {
         setLogPanel(false);
     }
+}
+
+void TfrmMain::showParams()
+{
+    if (m_ui->txtParams->text() != m_state.effectiveParams())
+        m_ui->txtParams->setText(m_state.effectiveParams());
 }
 
 void TfrmMain::tickChangedPackages()
@@ -803,7 +813,7 @@ void TfrmMain::CompileCommand()
     request.packageList = m_state.packages.names();
     request.tickedPackages = m_state.packages.checkedNames();
     request.backup = m_state.bBackup;
-    request.params = m_ui->txtParams->text();
+    request.params = m_state.effectiveParams();
     request.msgFailure = m_state.ui.text(QStringLiteral("Msg2"));
     request.msgSuccess = m_state.ui.text(QStringLiteral("Msg3"));
 

@@ -106,6 +106,7 @@ private:
     void setLogHint();
     void updateControls();
     void tickChangedPackages();
+    void showParams();
     void showListStatus();
     void syncGameBox();
     QString textOr(const QString &key, const QString &builtIn) const;

@@ -125,7 +125,7 @@ private Q_SLOTS:
         window.top = 6;
         window.width = LogPanelCollapsedWidth;
         window.height = 590;
-        window.params = QStringLiteral("  -silent  ");
+        state.DefaultParams = QStringLiteral("  -silent  ");
         WriteSettingsFile(state, window);
         QCOMPARE(TestSupport::readBytes(m_path),
                  QByteArray("[Main]\r\nbShowLog=false\r\nHWndPos=5,6\r\nHWndSize=295,590\r\nActiveView=0\r\n"
@@ -172,7 +172,7 @@ private Q_SLOTS:
         w.fixedBorder = false;
         w.left = 1, w.top = 2, w.width = 1024, w.height = 700;
         w.activeView = 1;
-        w.params = QStringLiteral("\"-silent\" \"-log=build.log\""); // quotes at both ends stay
+        a.DefaultParams = QStringLiteral("\"-silent\" \"-log=build.log\""); // quotes at both ends stay
         applyGameTable(a, {{QStringLiteral("Game (x86) ö"), QStringLiteral("/home/me/Game's"), QStringLiteral("UT2004.ini"), false}}, 0);
         WriteSettingsFile(a, w);
 
@@ -182,7 +182,8 @@ private Q_SLOTS:
         ReadSettingsFile(b, r);
         QCOMPARE(r.fixedBorder, false);
         QCOMPARE(r.width, 1024);
-        QCOMPARE(r.params, w.params);
+        QCOMPARE(r.params, a.DefaultParams);
+        QCOMPARE(b.DefaultParams, a.DefaultParams);
         QCOMPARE(r.activeView, 1);
         QCOMPARE(b.Games.size(), 1);
         QCOMPARE(b.Games[0].Path, a.Games[0].Path);

@@ -454,14 +454,18 @@ void TestMainWindow::shutdown_unchangedListDoesNotAskButWritesSettings()
     writeSettings();
     auto w = makeWindow();
     m_state->packages.setChecked(1, true);
-    child<QLineEdit>(w.get(), "txtParams")->setText(QStringLiteral("  -auto  "));
+    auto *params = child<QLineEdit>(w.get(), "txtParams");
+    params->selectAll();
+    QTest::keyClicks(params, QStringLiteral("  -auto  "));
     QVERIFY(w->close());
     QVERIFY(m_asked.isEmpty());
 
     IniStore settings(m_state->settingsPath);
     QCOMPARE(settings.ReadString(QStringLiteral("Main"), QStringLiteral("bShowLog")), QStringLiteral("false"));
     QCOMPARE(settings.ReadString(QStringLiteral("Main"), QStringLiteral("HWndSize")), QStringLiteral("295,590"));
-    QCOMPARE(settings.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params")), QStringLiteral("-auto"));
+    // Typed while a game is chosen: the game's own parameters; the default stays.
+    QCOMPARE(settings.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params")), QString());
+    QCOMPARE(settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game0")).section(u'|', 4), QStringLiteral("-auto"));
     QCOMPARE(settings.ReadString(QStringLiteral("Packages"), QStringLiteral("Package1")), QStringLiteral("B,True"));
     QCOMPARE(settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame")), QStringLiteral("0"));
 }

@@ -35,6 +35,7 @@ namespace {
 // the lines of that INI, its folders and compiled files.
 struct GameRowModel {
     QString name, path, ini;
+    std::optional<QString> params = std::nullopt;
     QString key() const { return gameKey(path, ini); }
 };
 
@@ -78,7 +79,7 @@ class TestSequences : public QObject
     bool m_changed = false;
     std::map<QString, std::set<QString>> m_tickMemory;
     bool m_backup = false;
-    QString m_params = QStringLiteral("-silent");
+    QString m_params = QStringLiteral("-silent"); // the default ones
 
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<TfrmMain> m_window;
@@ -380,12 +381,26 @@ class TestSequences : public QObject
             QTest::mouseClick(child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
     }
 
+    QString effectiveParams() const { return m_chosen >= 0 && m_table[m_chosen].params ? *m_table[m_chosen].params : m_params; }
+
+    // Typed into the box: the chosen game's own parameters, or the default without a game.
     void setParams()
     {
         static const QStringList params{"-silent", "-auto -nohomedir", "\"-silent\" \"-log=b.log\"", ""};
-        m_params = params[pick(int(params.size()))];
-        m_trace << QStringLiteral("params [%1]").arg(m_params);
-        child<QLineEdit>(m_window.get(), "txtParams")->setText(m_params);
+        const QString typed = params[pick(int(params.size()))];
+        m_trace << QStringLiteral("params [%1]").arg(typed);
+        auto *box = child<QLineEdit>(m_window.get(), "txtParams");
+        if (box->text() == typed)
+            return; // nothing to type
+        box->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, typed);
+        if (m_chosen >= 0)
+            m_table[m_chosen].params = typed;
+        else
+            m_params = typed;
     }
 
     void toggleRefusal()
@@ -443,6 +458,12 @@ class TestSequences : public QObject
         QCOMPARE(closed, goesOn);
         if (!closed)
             return;
+        // What a restart reads: the parameters trimmed as they were written.
+        m_params = m_params.trimmed();
+        for (GameRowModel &row : m_table) {
+            if (row.params)
+                row.params = row.params->trimmed();
+        }
         checkSettingsFile();
         m_window.reset();
         m_state.reset();
@@ -605,12 +626,19 @@ class TestSequences : public QObject
         QCOMPARE(child<QPushButton>(m_window.get(), "btnAdd")->isEnabled(), editable());
         QCOMPARE(child<QPushButton>(m_window.get(), "btnCompile")->isEnabled(), !m_ticked.empty());
         QCOMPARE(m_state->bBackup, m_backup);
+        QCOMPARE(child<QLineEdit>(m_window.get(), "txtParams")->text(), effectiveParams());
     }
 
     void checkSettingsFile()
     {
         const IniDocument ini = IniStore(m_dir->filePath(QStringLiteral("kelvo.ini"))).snapshot();
         QCOMPARE(ini.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params")), m_params.trimmed());
+        for (int i = 0; i < m_table.size(); ++i) {
+            const QString line = ini.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game%1").arg(i));
+            QCOMPARE(line.count(u'|') >= 4, m_table[i].params.has_value());
+            if (m_table[i].params)
+                QCOMPARE(line.section(u'|', 4), m_table[i].params->trimmed());
+        }
         QCOMPARE(ini.ReadBool(QStringLiteral("Compiler"), QStringLiteral("bBackup")), m_backup);
         QCOMPARE(ini.ReadInteger(QStringLiteral("InstalledGames"), QStringLiteral("NumGames"), -1), int(m_table.size()));
         QCOMPARE(ini.ReadInteger(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame"), -2), m_chosen);

@@ -303,16 +303,17 @@ QString CodePage::decode(QByteArrayView bytes) const
 std::optional<QByteArray> CodePage::encode(QStringView text) const
 {
     const Tables &t = *m_tables;
-    QByteArray out;
-    out.reserve(text.size());
+    // At most two bytes a character, one in the single-byte pages.
+    QByteArray out(text.size() * (m_doubleByte ? 2 : 1), Qt::Uninitialized);
+    char *p = out.data();
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
         if (c < 0x80 || (m_number == 1252 && c >= 0xA0 && c <= 0xFF)) {
-            out += char(c);
+            *p++ = char(c);
             continue;
         }
         if (m_doubleByte && isKeptByte(c)) {
-            out += char(c & 0xFF);
+            *p++ = char(c & 0xFF);
             continue;
         }
         const auto it = t.bytesOf.constFind(c);
@@ -320,9 +321,10 @@ std::optional<QByteArray> CodePage::encode(QStringView text) const
             return std::nullopt;
         const quint16 bytes = *it;
         if (bytes > 0xFF)
-            out += char(bytes >> 8);
-        out += char(bytes & 0xFF);
+            *p++ = char(bytes >> 8);
+        *p++ = char(bytes & 0xFF);
     }
+    out.truncate(p - out.constData());
     return out;
 }
 

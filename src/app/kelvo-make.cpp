@@ -9,15 +9,21 @@
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
+#include "games/SourceLocator.h"
 #include "packages/GameSelection.h"
+#include "packages/NewPackage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -26,6 +32,12 @@
 namespace {
 
 enum ExitStatus { ExitSuccess = 0, ExitFailed = 1, ExitSetup = 2 };
+
+const char *const ExitStatusHelp = "Exit status:\n"
+                                   "  0  the compile succeeded (--parse-log: the log reports success)\n"
+                                   "  1  the compile failed, or the log reports a failure\n"
+                                   "  2  nothing was compiled: a wrong option, an unknown game or package, no game INI,\n"
+                                   "     no compiler, or an INI that could not be written";
 
 void writeOut(const QString &text)
 {
@@ -86,9 +98,103 @@ QString jsonString(const QString &text)
     return out + u'"';
 }
 
+// The file of a row as an editor on this machine opens it. ucc.exe under Wine names
+// files by Windows paths ("Z:\home\me\UT2004\...", "C:\...", or from the System
+// folder with "\"): they go through the Wine prefix as the error list's do. Folders are
+// looked up once each; a log of many rows names few of them.
+class PathMapper
+{
+public:
+    // systemDir empty: only drive paths are mapped (a log read alone).
+    PathMapper(QString systemDir, bool throughWine, bool raw)
+        : m_locator(systemDir)
+        , m_throughWine(throughWine)
+        , m_raw(raw)
+    {
+    }
+
+    QString operator()(const QString &file)
+    {
+#ifdef Q_OS_WIN
+        return file;
+#else
+        const bool drive = file.size() >= 2 && file[1] == u':' && file[0].isLetter() && file[0].unicode() < 0x80;
+        if (m_raw || file.isEmpty() || !(drive || (m_throughWine && QDir::isRelativePath(file))))
+            return file;
+        const qsizetype cut = std::max(file.lastIndexOf(u'\\'), file.lastIndexOf(u'/'));
+        const QString folder = cut < 0 ? (drive ? file.left(2) : QStringLiteral(".")) : file.left(cut);
+        const QString name = file.mid(cut < 0 ? (drive ? 2 : 0) : cut + 1);
+        auto it = m_folders.constFind(folder);
+        if (it == m_folders.cend())
+            it = m_folders.insert(folder, mapFolder(folder));
+        if (it->path.isEmpty())
+            return file; // a drive the prefix does not have
+        const QString exact = it->path + u'/' + name;
+        if (QFileInfo::exists(exact))
+            return exact;
+        for (const QString &entry : it->entries) {
+            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+                return it->path + u'/' + entry;
+        }
+        return exact;
+#endif
+    }
+
+private:
+    struct Folder {
+        QString path; // empty when it could not be mapped
+        QStringList entries;
+    };
+
+    Folder mapFolder(const QString &folder) const
+    {
+        const QString path = m_locator.locate(folder);
+        if (path.isEmpty() || (path.size() >= 2 && path[1] == u':'))
+            return {};
+        return {path, QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System)};
+    }
+
+    SourceLocator m_locator;
+    bool m_throughWine;
+    bool m_raw;
+    QHash<QString, Folder> m_folders;
+};
+
+// Rows typed "Error", "Warning" or "Critical" (or not at all: Kelvo's own reasons) as
+// opposed to a line of another tag that holds a mark, such as "Log: Error: none".
+bool hasSeverityType(const ErrorRow &r)
+{
+    for (QLatin1String type : {QLatin1String("Error"), QLatin1String("Warning"), QLatin1String("Critical")}) {
+        if (r.type.compare(type, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return r.type.isEmpty();
+}
+
+// "error" for what fails the run: an "Error" or "Critical" row, and a line of another
+// tag that holds "Error:". "warning" for "Warning" rows. A line of another tag holding
+// only "Warning:" ("Log: Warning: ...") is a note: it does not fail the run, and no
+// real log shows such a line among the compiler's warnings.
+QString severityOf(const ErrorRow &r)
+{
+    if (r.type.compare(QLatin1String("Warning"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("warning");
+    if (hasSeverityType(r) || r.message.contains(QLatin1String("Error:")) || r.file.contains(QLatin1String("Error:")))
+        return QStringLiteral("error");
+    return QStringLiteral("note");
+}
+
+// The line number as a JSON number; null for a row without one.
+QString jsonLine(const QString &line)
+{
+    bool ok = false;
+    const qlonglong number = line.toLongLong(&ok);
+    return ok ? QString::number(number) : QStringLiteral("null");
+}
+
 // rows ends with the summary row. Written in blocks: a log can give tens of thousands
 // of rows, and a write for each would cost more than finding them.
-void printRows(const QList<ErrorRow> &rows, bool success, bool json)
+void printRows(const QList<ErrorRow> &rows, bool success, bool json, PathMapper &mapPath)
 {
     QString out;
     const auto flush = [&out] {
@@ -99,15 +205,18 @@ void printRows(const QList<ErrorRow> &rows, bool success, bool json)
     const qsizetype diagnostics = rows.isEmpty() ? 0 : rows.size() - 1;
     for (qsizetype i = 0; i < diagnostics; ++i) {
         const ErrorRow &r = rows[i];
+        const QString file = mapPath(r.file);
         if (json) {
             out += QStringLiteral("{\"line\": %1, \"type\": %2, \"message\": %3, \"file\": %4}\n")
-                       .arg(jsonString(r.line), jsonString(r.type), jsonString(r.message), jsonString(r.file));
+                       .arg(jsonLine(r.line), jsonString(r.type), jsonString(r.message), jsonString(file));
         } else {
-            const QString severity = r.type.compare(QLatin1String("Warning"), Qt::CaseInsensitive) == 0 ? QStringLiteral("warning") : QStringLiteral("error");
-            if (!r.file.isEmpty() && !r.line.isEmpty())
-                out += QStringLiteral("%1:%2: %3: %4\n").arg(r.file, r.line, severity, r.message);
+            const QString severity = severityOf(r);
+            // A line of another tag keeps the tag: "note: Log: Warning: x".
+            const QString message = hasSeverityType(r) ? r.message : r.type + QStringLiteral(": ") + r.message;
+            if (!file.isEmpty() && !r.line.isEmpty())
+                out += QStringLiteral("%1:%2: %3: %4\n").arg(file, r.line, severity, message);
             else
-                out += QStringLiteral("kelvo-make: %1: %2\n").arg(severity, r.message);
+                out += QStringLiteral("kelvo-make: %1: %2\n").arg(severity, message);
         }
         if (out.size() > 32768)
             flush();
@@ -155,7 +264,58 @@ int findGame(const AppState &state, const QString &name)
     return -1;
 }
 
-int parseLogOnly(const QString &path, bool json)
+// The names among candidates that differ from name by at most two letters (a letter
+// left out, added, changed or two swapped), letter case aside; the closest first.
+QStringList nearNames(const QString &name, const QStringList &candidates)
+{
+    const QString typed = name.toLower();
+    std::vector<std::pair<int, QString>> near;
+    for (const QString &candidate : candidates) {
+        const QString other = candidate.toLower();
+        if (std::abs(other.size() - typed.size()) > 2)
+            continue;
+        // Optimal string alignment distance over the two names.
+        const qsizetype n = typed.size(), m = other.size();
+        std::vector<std::vector<int>> d(size_t(n + 1), std::vector<int>(size_t(m + 1)));
+        for (qsizetype i = 0; i <= n; ++i)
+            d[size_t(i)][0] = int(i);
+        for (qsizetype j = 0; j <= m; ++j)
+            d[0][size_t(j)] = int(j);
+        for (qsizetype i = 1; i <= n; ++i) {
+            for (qsizetype j = 1; j <= m; ++j) {
+                const int cost = typed[i - 1] == other[j - 1] ? 0 : 1;
+                int best = std::min({d[size_t(i - 1)][size_t(j)] + 1, d[size_t(i)][size_t(j - 1)] + 1, d[size_t(i - 1)][size_t(j - 1)] + cost});
+                if (i > 1 && j > 1 && typed[i - 1] == other[j - 2] && typed[i - 2] == other[j - 1])
+                    best = std::min(best, d[size_t(i - 2)][size_t(j - 2)] + 1);
+                d[size_t(i)][size_t(j)] = best;
+            }
+        }
+        const int distance = d[size_t(n)][size_t(m)];
+        if (distance <= 2 && !std::any_of(near.begin(), near.end(), [&](const auto &p) { return p.second.compare(candidate, Qt::CaseInsensitive) == 0; }))
+            near.emplace_back(distance, candidate);
+    }
+    std::stable_sort(near.begin(), near.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList names;
+    for (const auto &p : near)
+        names.append(p.second);
+    return names;
+}
+
+// The folders right under the game folder that hold a Classes folder: packages that
+// can be compiled, spelled as on disk.
+QStringList packageFolders(const QString &gamePath)
+{
+    QStringList names;
+    const QStringList entries = QDir(gamePath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        const QStringList inside = QDir(AppPaths::joinPath(gamePath, entry)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (std::any_of(inside.begin(), inside.end(), [](const QString &d) { return d.compare(QLatin1String("Classes"), Qt::CaseInsensitive) == 0; }))
+            names.append(entry);
+    }
+    return names;
+}
+
+int parseLogOnly(const QString &path, bool json, bool rawPaths)
 {
     if (!QFileInfo(path).isFile())
         return setupError(QStringLiteral("log file not found: %1").arg(path));
@@ -177,7 +337,8 @@ int parseLogOnly(const QString &path, bool json)
         bytes = file.readAll();
     QList<ErrorRow> rows;
     const bool success = ParseCompilerLogBytes(bytes, state.ui.text(QStringLiteral("Msg2")), state.ui.text(QStringLiteral("Msg3")), rows);
-    printRows(rows, success, json);
+    PathMapper mapPath(QString(), false, rawPaths);
+    printRows(rows, success, json, mapPath);
     return success ? ExitSuccess : ExitFailed;
 }
 
@@ -191,7 +352,9 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Compiles a game's script packages with its ucc and lists the errors."));
-    parser.addHelpOption();
+    // Not addHelpOption(): it also offers --help-all, whose Qt options mean nothing here.
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help and the exit status."));
+    parser.addOption(helpOption);
     parser.addVersionOption();
     const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("The settings file (default: the one Kelvo uses)."), QStringLiteral("FILE"));
     const QCommandLineOption gameOption(QStringLiteral("game"), QStringLiteral("The game to compile for (default: the active one)."), QStringLiteral("NAME"));
@@ -199,13 +362,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption formatOption(QStringLiteral("format"), QStringLiteral("Output format: gnu (default) or json."), QStringLiteral("gnu|json"), QStringLiteral("gnu"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not pass the compiler's output on to standard error."));
     const QCommandLineOption parseLogOption(QStringLiteral("parse-log"), QStringLiteral("Only parse the compiler log FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption addOption(QStringLiteral("add"),
+                                       QStringLiteral("Add a named package that is not in the game INI's list yet (it needs <game>/<PACKAGE>/Classes)."));
+    const QCommandLineOption rawPathsOption(QStringLiteral("raw-paths"),
+                                            QStringLiteral("Print file paths as the compiler wrote them (Wine paths such as Z:\\... are not mapped)."));
     parser.addOptions({settingsOption, gameOption, paramsOption, formatOption, quietOption, parseLogOption});
+    parser.addOptions({addOption, rawPathsOption});
     parser.addPositionalArgument(QStringLiteral("PACKAGE"), QStringLiteral("Packages to compile (default: the saved ticks)."), QStringLiteral("[PACKAGE...]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
         return setupError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        writeOut(parser.helpText());
+    if (parser.isSet(helpOption)) {
+        writeOut(parser.helpText() + u'\n' + QString::fromLatin1(ExitStatusHelp));
         return ExitSuccess;
     }
     if (parser.isSet(QStringLiteral("version"))) {
@@ -221,7 +389,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(parseLogOption)) {
         if (!packages.isEmpty())
             return setupError(QStringLiteral("--parse-log takes no package names"));
-        return parseLogOnly(parser.value(parseLogOption), json);
+        return parseLogOnly(parser.value(parseLogOption), json, parser.isSet(rawPathsOption));
     }
 
     AppState state;
@@ -234,6 +402,7 @@ int main(int argc, char *argv[])
     int index = -1;
     QString iniPath;
     bool listChanged = false;
+    QStringList added;
     try {
         ReadSettingsFile(state, window);
         loadTexts(state);
@@ -241,8 +410,13 @@ int main(int argc, char *argv[])
             return setupError(QStringLiteral("no game is set up in %1").arg(QDir::toNativeSeparators(state.settingsPath)));
         if (parser.isSet(gameOption)) {
             index = findGame(state, parser.value(gameOption));
-            if (index < 0)
-                return setupError(QStringLiteral("unknown game: %1").arg(parser.value(gameOption)));
+            if (index < 0) {
+                QStringList known;
+                for (const GameEntry &game : std::as_const(state.Games))
+                    known.append(game.Name);
+                return setupError(QStringLiteral("unknown game: %1 (the games in %2: %3)")
+                                      .arg(parser.value(gameOption), QDir::toNativeSeparators(state.settingsPath), known.join(QStringLiteral(", "))));
+            }
         } else {
             index = savedChosenGame(state);
             if (index < 0 && state.SavedActiveGame >= 0 && state.SavedActiveGame < state.Games.size())
@@ -270,10 +444,24 @@ int main(int argc, char *argv[])
                 }
                 if (found >= 0) {
                     list.setChecked(found, true);
-                } else {
-                    list.append(name, true);
-                    listChanged = true;
+                    continue;
                 }
+                // A name new to the list is a typo unless its sources are there, and even
+                // then it joins the game INI only when asked to.
+                const QStringList folders = packageFolders(game.Path);
+                const auto folder = std::find_if(folders.begin(), folders.end(), [&](const QString &f) { return f.compare(name, Qt::CaseInsensitive) == 0; });
+                if (folder == folders.end()) {
+                    const QStringList near = nearNames(name, list.names() + folders);
+                    return setupError(QStringLiteral("unknown package: %1 is not in the package list of %2 and %3 does not exist; %4")
+                                          .arg(name, QDir::toNativeSeparators(iniPath), QDir::toNativeSeparators(classesFolder(game.Path, name)),
+                                               near.isEmpty() ? QStringLiteral("no package has a similar name")
+                                                              : QStringLiteral("did you mean %1?").arg(near.join(QStringLiteral(", ")))));
+                }
+                if (!parser.isSet(addOption))
+                    return setupError(QStringLiteral("%1 is not in the package list of %2; --add adds it").arg(*folder, QDir::toNativeSeparators(iniPath)));
+                list.append(*folder, true);
+                added.append(*folder);
+                listChanged = true;
             }
         }
     } catch (const FileError &e) {
@@ -307,10 +495,13 @@ int main(int argc, char *argv[])
     } catch (const FileError &e) {
         return setupError(e.message());
     }
+    for (const QString &name : std::as_const(added))
+        writeErr(QStringLiteral("kelvo-make: added EditPackages=%1 to %2").arg(name, QDir::toNativeSeparators(iniPath)));
     app.exec();
 
     if (!outcome.started)
         return setupError(QStringLiteral("no compiler could be started; looked for %1").arg(outcome.lookedFor.join(QStringLiteral(", "))));
-    printRows(outcome.rows, outcome.success, json);
+    PathMapper mapPath(request.systemDir, FindCompiler(request.systemDir).throughWine, parser.isSet(rawPathsOption));
+    printRows(outcome.rows, outcome.success, json, mapPath);
     return outcome.success ? ExitSuccess : ExitFailed;
 }

@@ -4,6 +4,7 @@
 #include "core/AppPaths.h"
 #include "core/FileError.h"
 #include "core/LineFile.h"
+#include "games/SourceLocator.h"
 #include "packages/EditPackages.h"
 
 #include <QCoreApplication>
@@ -88,26 +89,27 @@ CompilerLaunch FindCompiler(const QString &systemDir)
         launch.program = wine;
         launch.leadingArguments = QStringList{windowsExe};
         launch.commandName = windowsExe;
+        launch.throughWine = true;
     }
     return launch;
 #endif
 }
 
-QString CompilerLogPath(const QString &systemDir, const QString &params)
+QString CompilerLogPath(const QString &systemDir, const QString &params, bool throughWine)
 {
     const QStringList tokens = QProcess::splitCommand(params);
     for (QString token : tokens) {
         while (token.startsWith(u'-'))
             token.remove(0, 1);
-        if (token.startsWith(QLatin1String("abslog="), Qt::CaseInsensitive)) {
-            const QString name = token.mid(7);
-            if (!name.isEmpty())
-                return QDir::isAbsolutePath(name) ? name : AppPaths::joinPath(systemDir, name);
-        } else if (token.startsWith(QLatin1String("log="), Qt::CaseInsensitive)) {
-            const QString name = token.mid(4);
-            if (!name.isEmpty())
-                return AppPaths::joinPath(systemDir, name);
-        }
+        const bool absolute = token.startsWith(QLatin1String("abslog="), Qt::CaseInsensitive);
+        if (!absolute && !token.startsWith(QLatin1String("log="), Qt::CaseInsensitive))
+            continue;
+        const QString name = token.mid(absolute ? 7 : 4);
+        if (name.isEmpty())
+            continue;
+        if (throughWine)
+            return SourceLocator(systemDir).locate(name);
+        return absolute && QDir::isAbsolutePath(name) ? name : AppPaths::joinPath(systemDir, name);
     }
     return AppPaths::joinPath(systemDir, QStringLiteral("ucc.log"));
 }
@@ -189,6 +191,7 @@ void CompileRun::start(const CompileRequest &request)
 
     const CompilerLaunch launch = FindCompiler(request.systemDir);
     m_outcome.lookedFor = launch.lookedFor;
+    m_throughWine = launch.throughWine;
     if (!launch.found) {
         const QString reason = QStringLiteral("No compiler could be started. Looked for: %1").arg(launch.lookedFor.join(QStringLiteral(", ")));
         QMetaObject::invokeMethod(this, [this, reason] { finishNotStarted(reason); }, Qt::QueuedConnection);
@@ -322,7 +325,7 @@ void CompileRun::processFinished(int exitCode, QProcess::ExitStatus status)
     QStringList reasons;
     QList<ErrorRow> logRows;
     bool logSuccess = false;
-    const QString logPath = existingFileAnyCase(CompilerLogPath(m_request.systemDir, m_request.params));
+    const QString logPath = existingFileAnyCase(CompilerLogPath(m_request.systemDir, m_request.params, m_throughWine));
     const QFileInfo log(logPath);
     if (!log.exists()) {
         reasons.append(QStringLiteral("The compiler wrote no log: %1 is missing.").arg(shown(logPath)));

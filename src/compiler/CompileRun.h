@@ -46,13 +46,16 @@ struct CompilerLaunch {
     QStringList leadingArguments;
     QString commandName; // the first token of a Windows command line ("ucc.exe")
     QStringList lookedFor;
+    bool throughWine = false; // a Windows ucc.exe run by wine (never on Windows)
 };
 CompilerLaunch FindCompiler(const QString &systemDir);
 
 // The log the compiler writes for these parameters: "log=", "-log=" in any letter case
 // name one in systemDir, "abslog=" names one by path, otherwise (and for "-log" with no
-// "=") it is "ucc.log".
-QString CompilerLogPath(const QString &systemDir, const QString &params);
+// "=") it is "ucc.log". A ucc.exe under Wine reads the name as a Windows path: "\"
+// separates folders, a relative name starts from systemDir and a drive path lies on a
+// drive of the Wine prefix, found as the error list finds source files.
+QString CompilerLogPath(const QString &systemDir, const QString &params, bool throughWine = false);
 
 // The arguments after the program: "make" and the parameters split like a shell would.
 QStringList CompilerArguments(const QString &params);
@@ -102,6 +105,7 @@ private:
     bool m_lastWasCr = false;
     bool m_running = false;
     bool m_stopRequested = false;
+    bool m_throughWine = false;
 #ifdef Q_OS_WIN
     std::wstring m_applicationName;
     std::wstring m_commandLine;

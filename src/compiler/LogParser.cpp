@@ -75,7 +75,21 @@ struct Location {
     qsizetype colon = -1; // the ":" that follows, blanks between allowed
 };
 
-// The first "(digits)" followed by blanks and ":" that has a path before it.
+// Whether the text before "(digits)" names a source file: it holds a path separator
+// or ends in a script extension. "Error: Too many errors (100): aborting" names none.
+bool looksLikeFile(QStringView text)
+{
+    text = text.trimmed();
+    if (text.contains(u'\\') || text.contains(u'/'))
+        return true;
+    for (QLatin1String extension : {QLatin1String(".uc"), QLatin1String(".uci")}) {
+        if (text.size() > extension.size() && text.endsWith(extension, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// The first "(digits)" followed by blanks and ":" that has a file before it.
 Location findLocation(QStringView text)
 {
     qsizetype open = text.indexOf(u'(');
@@ -88,7 +102,7 @@ Location findLocation(QStringView text)
             ++i;
             while (i < text.size() && isBlank(text[i]))
                 ++i;
-            if (i < text.size() && text[i] == u':' && !text.left(open).trimmed().isEmpty())
+            if (i < text.size() && text[i] == u':' && looksLikeFile(text.left(open)))
                 return {open, close, i};
         }
         open = text.indexOf(u'(', open + 1);

@@ -12,7 +12,8 @@
 // Turns the lines of a compiler log into error rows and appends them to rows, followed
 // by the summary row. Returns false when the log reports a failed run: a line holding
 // "Error:", or a line beginning with "Critical:" (a crashed compiler), whose reason
-// becomes a row of its own.
+// becomes a row of its own. A line gives a file and a line number only where the text
+// before "(digits) :" names a file (a path, or a name ending in .uc or .uci).
 bool ParseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows);
 
 // The same for a whole log file's bytes, as LineFile would read them, with the same

@@ -7,45 +7,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <array>
 #include <cstring>
 
 namespace {
-
-// Windows-1252 for 0x80..0x9F; the five undefined bytes map to the C1 control of the
-// same value, as Windows itself does, so every byte survives a round trip.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString decodeCp1252(const char *data, qsizetype size)
-{
-    // Latin-1 is right for every byte but 0x80..0x9F, which are rare: convert in bulk,
-    // then mend those.
-    QString text = QString::fromLatin1(data, size);
-    char16_t *out = nullptr;
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        if ((b & 0xE0) != 0x80)
-            continue;
-        if (!out)
-            out = reinterpret_cast<char16_t *>(text.data());
-        out[i] = kCp1252High[b - 0x80];
-    }
-    return text;
-}
-
-char encodeCp1252Char(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return char(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == c)
-            return char(0x80 + i);
-    }
-    return '?';
-}
 
 // The length of the valid UTF-8 sequence at p[i], or 0 when the byte starts none.
 int utf8SequenceLength(const char *p, qsizetype i, qsizetype n)
@@ -191,7 +155,7 @@ LineFile::Encoding LineFile::detect(QByteArrayView bytes, qsizetype *markSize)
     return enc;
 }
 
-QString LineFile::decodePart(QByteArrayView part, Encoding encoding)
+QString LineFile::decodePart(QByteArrayView part, Encoding encoding, const CodePage &codePage)
 {
     const char *d = part.data();
     const qsizetype n = part.size();
@@ -211,19 +175,19 @@ QString LineFile::decodePart(QByteArrayView part, Encoding encoding)
     case Encoding::Ansi:
         break;
     }
-    return decodeCp1252(d, n);
+    return codePage.decode(part);
 }
 
-QString LineFile::decode(const QByteArray &bytes, Encoding *encoding)
+QString LineFile::decode(const QByteArray &bytes, Encoding *encoding, const CodePage &codePage)
 {
     qsizetype mark = 0;
     const Encoding enc = detect(bytes, &mark);
     if (encoding)
         *encoding = enc;
-    return decodePart(QByteArrayView(bytes).sliced(mark), enc);
+    return decodePart(QByteArrayView(bytes).sliced(mark), enc, codePage);
 }
 
-QByteArray LineFile::encode(QStringView text, Encoding encoding)
+QByteArray LineFile::encode(QStringView text, Encoding encoding, const CodePage &codePage)
 {
     switch (encoding) {
     case Encoding::Utf8:
@@ -250,16 +214,9 @@ QByteArray LineFile::encode(QStringView text, Encoding encoding)
     }
     // Text the code page cannot hold (a folder named in Cyrillic, say) is written as
     // UTF-8, which reads back as the same text, rather than as question marks.
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *p = out.data();
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        const char b = encodeCp1252Char(u);
-        if (b == '?' && u != u'?')
-            return encodeUtf8KeepingBadBytes(text);
-        *p++ = b;
-    }
-    return out;
+    if (std::optional<QByteArray> bytes = codePage.encode(text))
+        return std::move(*bytes);
+    return encodeUtf8KeepingBadBytes(text);
 }
 
 QStringList LineFile::splitLines(QStringView text)
@@ -282,9 +239,10 @@ QStringList LineFile::splitLines(QStringView text)
     return lines;
 }
 
-LineFile LineFile::fromBytes(const QByteArray &bytes)
+LineFile LineFile::fromBytes(const QByteArray &bytes, const CodePage &codePage)
 {
     LineFile file;
+    file.codePage = &codePage;
     qsizetype mark = 0;
     file.encoding = detect(bytes, &mark);
     if (file.encoding == Encoding::Utf16LE || file.encoding == Encoding::Utf16BE) {
@@ -300,13 +258,13 @@ LineFile LineFile::fromBytes(const QByteArray &bytes)
         const char c = d[i];
         if (c != '\r' && c != '\n')
             continue;
-        file.lines.append(decodePart(QByteArrayView(d + start, i - start), file.encoding));
+        file.lines.append(decodePart(QByteArrayView(d + start, i - start), file.encoding, codePage));
         if (c == '\r' && i + 1 < n && d[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        file.lines.append(decodePart(QByteArrayView(d + start, n - start), file.encoding));
+        file.lines.append(decodePart(QByteArrayView(d + start, n - start), file.encoding, codePage));
     return file;
 }
 
@@ -330,7 +288,7 @@ QByteArray LineFile::toBytes() const
         text += line;
         text += QLatin1String("\r\n");
     }
-    return encode(text, encoding);
+    return encode(text, encoding, *codePage);
 }
 
 void LineFile::write(const QString &path) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CodePage.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -7,8 +9,8 @@
 
 // A text file as an ordered list of lines. The encoding comes from the byte-order
 // mark; without one, valid UTF-8 holding non-ASCII text stays UTF-8, anything else is
-// the 8-bit code page (Windows-1252, every byte kept). Written back, each line ends
-// with CR LF and the encoding and mark are those it was read with.
+// the 8-bit code page (CodePage::ansi() unless one is given). Written back, each line
+// ends with CR LF and the encoding, mark and code page are those it was read with.
 class LineFile
 {
 public:
@@ -16,23 +18,25 @@ public:
 
     QStringList lines;
     Encoding encoding = Encoding::Ansi;
+    const CodePage *codePage = &CodePage::ansi(); // for Encoding::Ansi; never null
 
     // Throws FileError when the file is missing or unreadable.
     static LineFile read(const QString &path);
-    static LineFile fromBytes(const QByteArray &bytes);
+    static LineFile fromBytes(const QByteArray &bytes, const CodePage &codePage = CodePage::ansi());
     QByteArray toBytes() const;
     // Atomic replacement; throws FileError naming the file.
     void write(const QString &path) const;
 
     // The whole text of bytes, and the encoding it was found in.
-    static QString decode(const QByteArray &bytes, Encoding *encoding = nullptr);
-    static QByteArray encode(QStringView text, Encoding encoding);
+    static QString decode(const QByteArray &bytes, Encoding *encoding = nullptr, const CodePage &codePage = CodePage::ansi());
+    static QByteArray encode(QStringView text, Encoding encoding, const CodePage &codePage = CodePage::ansi());
     // The encoding decode() finds in bytes and the size of its byte-order mark; and
     // part of such bytes (after the mark) decoded as decode() would decode it. Lets a
     // caller decode only the lines it needs: in the 8-bit and UTF-8 encodings a part
-    // that starts and ends at a line end decodes to the same text either way.
+    // that starts and ends at a line end decodes to the same text either way (a line
+    // end byte is never part of a double-byte character).
     static Encoding detect(QByteArrayView bytes, qsizetype *markSize = nullptr);
-    static QString decodePart(QByteArrayView part, Encoding encoding);
+    static QString decodePart(QByteArrayView part, Encoding encoding, const CodePage &codePage = CodePage::ansi());
     // CR, LF and CR LF each end a line; a final line end adds no empty line.
     static QStringList splitLines(QStringView text);
 };

@@ -106,6 +106,42 @@ private Q_SLOTS:
         QCOMPARE(CompilerLogPath(QStringLiteral("/sys"), params), name);
     }
 
+    // ucc.exe under Wine takes a log name as a Windows path; a native ucc does not.
+    void logPath_underWine_data()
+    {
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<bool>("throughWine");
+        QTest::addColumn<QString>("name"); // <game> the game folder, <prefix> the Wine prefix
+        QTest::newRow("relative, backslashes") << QStringLiteral("-log=..\\Logs\\b.log") << true << QStringLiteral("<game>/Logs/b.log");
+        QTest::newRow("existing folder in other letter case") << QStringLiteral("-log=..\\LOGS\\b.log") << true << QStringLiteral("<game>/Logs/b.log");
+        QTest::newRow("abslog, relative") << QStringLiteral("ABSLOG=..\\Logs\\b.log") << true << QStringLiteral("<game>/Logs/b.log");
+        QTest::newRow("abslog on drive C") << QStringLiteral("ABSLOG=C:\\logs\\b.log") << true << QStringLiteral("<prefix>/drive_c/logs/b.log");
+        QTest::newRow("abslog on a drive the prefix lacks") << QStringLiteral("ABSLOG=Q:\\b.log") << true << QStringLiteral("Q:\\b.log");
+        QTest::newRow("default") << QStringLiteral("-silent") << true << QStringLiteral("<game>/System/ucc.log");
+        QTest::newRow("native ucc: a backslash is part of the name") << QStringLiteral("-log=..\\Logs\\b.log") << false
+                                                                     << QStringLiteral("<game>/System/..\\Logs\\b.log");
+    }
+    void logPath_underWine()
+    {
+        QFETCH(QString, params);
+        QFETCH(bool, throughWine);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const QString game = root + QStringLiteral("/Game"), prefix = root + QStringLiteral("/prefix");
+        QVERIFY(QDir().mkpath(game + QStringLiteral("/System")) && QDir().mkpath(game + QStringLiteral("/Logs")));
+        QVERIFY(QDir().mkpath(prefix + QStringLiteral("/dosdevices")) && QDir().mkpath(prefix + QStringLiteral("/drive_c")));
+        QVERIFY(QFile::link(QStringLiteral("../drive_c"), prefix + QStringLiteral("/dosdevices/c:")));
+        const QByteArray savedPrefix = qgetenv("WINEPREFIX");
+        qputenv("WINEPREFIX", prefix.toLocal8Bit());
+        const QString path = CompilerLogPath(game + QStringLiteral("/System"), params, throughWine);
+        if (savedPrefix.isNull())
+            qunsetenv("WINEPREFIX");
+        else
+            qputenv("WINEPREFIX", savedPrefix);
+        QCOMPARE(path, QString(name).replace(QLatin1String("<game>"), game).replace(QLatin1String("<prefix>"), prefix));
+    }
+
     void arguments()
     {
         QCOMPARE(CompilerArguments(QStringLiteral("-silent")), (QStringList{QStringLiteral("make"), QStringLiteral("-silent")}));

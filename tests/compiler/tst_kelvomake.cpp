@@ -56,11 +56,31 @@ public:
     {
         return LineFile::read(system() + QStringLiteral("/ucc-standin.args")).lines.mid(1);
     }
-    Result run(QStringList args, bool withSettings = true) const
+    QString root() const { return m_dir.path(); }
+    QString game() const { return m_dir.path() + QStringLiteral("/Game"); }
+    QByteArray ini() const { return TestSupport::readBytes(system() + QStringLiteral("/Game.ini")); }
+
+    // A Wine prefix whose drive C: is its drive_c folder and Z: the root, as Wine makes it.
+    QString makeWinePrefix() const
+    {
+        const QString prefix = m_dir.path() + QStringLiteral("/prefix");
+        QDir().mkpath(prefix + QStringLiteral("/dosdevices"));
+        QDir().mkpath(prefix + QStringLiteral("/drive_c"));
+        QFile::link(QStringLiteral("../drive_c"), prefix + QStringLiteral("/dosdevices/c:"));
+        QFile::link(QStringLiteral("/"), prefix + QStringLiteral("/dosdevices/z:"));
+        return prefix;
+    }
+
+    // Without a prefix given, WINEPREFIX names none: drive paths stay as written
+    // whatever prefix the machine has.
+    Result run(QStringList args, bool withSettings = true, const QString &winePrefix = {}) const
     {
         if (withSettings)
             args = QStringList{QStringLiteral("--settings"), settings()} + args;
         QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WINEPREFIX"), winePrefix.isEmpty() ? m_dir.path() + QStringLiteral("/no-prefix") : winePrefix);
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(KELVO_BIN_DIR "/kelvo-make"), args);
         if (!p.waitForFinished(60000))
             return {};
@@ -112,11 +132,12 @@ private Q_SLOTS:
         for (const QString &line : r.out)
             QVERIFY2(QJsonDocument::fromJson(line.toUtf8()).isObject(), qPrintable(line));
         const QJsonObject error = QJsonDocument::fromJson(r.out[1].toUtf8()).object();
-        QCOMPARE(error.value(QStringLiteral("line")).toString(), QStringLiteral("12"));
+        QVERIFY(error.value(QStringLiteral("line")).isDouble());
+        QCOMPARE(error.value(QStringLiteral("line")).toInt(), 12);
         QCOMPARE(error.value(QStringLiteral("type")).toString(), QStringLiteral("Error"));
         QCOMPARE(error.value(QStringLiteral("message")).toString(), QStringLiteral("Unexpected end of file"));
         QCOMPARE(error.value(QStringLiteral("file")).toString(), QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc"));
-        QCOMPARE(QJsonDocument::fromJson(r.out[2].toUtf8()).object().value(QStringLiteral("line")).toString(), QString());
+        QVERIFY(QJsonDocument::fromJson(r.out[2].toUtf8()).object().value(QStringLiteral("line")).isNull());
         const QJsonObject summary = QJsonDocument::fromJson(r.out[3].toUtf8()).object();
         QCOMPARE(summary.value(QStringLiteral("success")).toBool(true), false);
         QVERIFY(summary.value(QStringLiteral("summary")).toString().endsWith(QStringLiteral(",  01/02/25 10:00:00")));
@@ -126,11 +147,13 @@ private Q_SLOTS:
     {
         Setup s;
         QVERIFY(s.installCompiler(SuccessLog));
+        QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/NewMod/Classes")));
         TestSupport::writeBytes(s.system() + QStringLiteral("/MyMod.u"), "x");
         TestSupport::writeBytes(s.system() + QStringLiteral("/NewMod.u"), "x");
         const Result r = s.run({QStringLiteral("--params"), QStringLiteral("-silent -LOG=b.log"), QStringLiteral("--game"), QStringLiteral("shooter"),
-                                QStringLiteral("NewMod")});
+                                QStringLiteral("--add"), QStringLiteral("NewMod")});
         QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("kelvo-make: added EditPackages=NewMod to ")), qPrintable(r.err));
         QVERIFY(!QFileInfo::exists(s.system() + QStringLiteral("/NewMod.u")));
         QVERIFY(QFileInfo::exists(s.system() + QStringLiteral("/MyMod.u"))); // the named packages replace the saved ticks
         QVERIFY(QFileInfo::exists(s.system() + QStringLiteral("/b.log")));
@@ -147,6 +170,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("compiler");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown game") << QStringList{QStringLiteral("--game"), QStringLiteral("Nope")} << true << QStringLiteral("unknown game: Nope");
+        QTest::newRow("unknown game lists the known ones") << QStringList{QStringLiteral("--game"), QStringLiteral("Nope")} << true
+                                                           << QStringLiteral(": Shooter)");
+        QTest::newRow("Qt's options are none of ours") << QStringList{QStringLiteral("--help-all")} << true << QStringLiteral("help-all");
         QTest::newRow("no compiler") << QStringList() << false << QStringLiteral("ucc-bin-amd64");
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << true << QStringLiteral("frobnicate");
         QTest::newRow("unknown format") << QStringList{QStringLiteral("--format"), QStringLiteral("xml")} << true << QStringLiteral("xml");
@@ -165,6 +191,134 @@ private Q_SLOTS:
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(r.err.count(u'\n'), 1);
+    }
+
+    // A name the package list does not hold is compiled only when its sources are
+    // there and --add asks for it; otherwise nothing is written and nothing runs.
+    void unknownPackage_isRefused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("typo of a listed name") << QStringList{QStringLiteral("MyMdo")} << QStringLiteral("did you mean MyMod?");
+        QTest::newRow("typo of a folder with sources") << QStringList{QStringLiteral("HeloMod")} << QStringLiteral("did you mean HelloMod?");
+        QTest::newRow("closest first") << QStringList{QStringLiteral("MyModee")} << QStringLiteral("did you mean MyModes, MyMod?");
+        QTest::newRow("nothing near") << QStringList{QStringLiteral("Zzzzzz")} << QStringLiteral("no package has a similar name");
+        QTest::newRow("--add without sources") << QStringList{QStringLiteral("--add"), QStringLiteral("HeloMod")}
+                                               << QStringLiteral("HeloMod/Classes does not exist");
+        QTest::newRow("sources there but no --add") << QStringList{QStringLiteral("HelloMod")}
+                                                    << QStringLiteral("HelloMod is not in the package list of ");
+        QTest::newRow("sources there, any letter case, no --add") << QStringList{QStringLiteral("hellomod")}
+                                                                  << QStringLiteral("--add adds it");
+    }
+    void unknownPackage_isRefused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        Setup s;
+        QVERIFY(s.installCompiler(SuccessLog));
+        QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/HelloMod/Classes")));
+        QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/MyModes/Classes")));
+        QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/MyMods"))); // no Classes: not a package
+        const QByteArray ini = s.ini();
+        const Result r = s.run(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("MyMods")), qPrintable(r.err));
+        QCOMPARE(r.err.count(u'\n'), 1);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(s.ini(), ini);
+        QVERIFY(!QFileInfo::exists(s.system() + QStringLiteral("/ucc-standin.args"))); // the compiler did not run
+    }
+
+    // The folder's spelling is what goes into the INI, so a compiler that matches
+    // letter case finds the sources.
+    void addedPackage_takesTheFoldersSpelling()
+    {
+        Setup s;
+        QVERIFY(s.installCompiler(SuccessLog));
+        QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/HelloMod/Classes")));
+        const Result r = s.run({QStringLiteral("--add"), QStringLiteral("hellomod"), QStringLiteral("MyMod")});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(s.ini(), QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\nEditPackages=HelloMod\r\n"));
+        QVERIFY2(r.err.contains(QStringLiteral("added EditPackages=HelloMod to ")), qPrintable(r.err));
+        QCOMPARE(r.err.count(QStringLiteral("kelvo-make: added")), 1);
+    }
+
+    void help_listsTheExitStatus()
+    {
+        const Result r = Setup().run({QStringLiteral("--help")}, false);
+        QCOMPARE(r.exitCode, 0);
+        const QString help = r.out.join(u'\n');
+        QVERIFY2(!help.contains(QStringLiteral("help-all")), qPrintable(help));
+        QVERIFY2(help.contains(QStringLiteral("--add")) && help.contains(QStringLiteral("--raw-paths")), qPrintable(help));
+        const qsizetype status = help.indexOf(QStringLiteral("Exit status:"));
+        QVERIFY2(status > 0, qPrintable(help));
+        for (const QString &code : {QStringLiteral("\n  0  "), QStringLiteral("\n  1  "), QStringLiteral("\n  2  ")})
+            QVERIFY2(help.indexOf(code, status) > status, qPrintable(code));
+    }
+
+    // Only what fails the run reads as an error: the real logs show no "Log: Warning:"
+    // line among the compiler's warnings, so such a line is a note.
+    void severity_followsWhatFailsTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("warning") << QByteArray("Warning: Failed to load 'X.u'") << 0 << QStringLiteral("kelvo-make: warning: Failed to load 'X.u'");
+        QTest::newRow("warning after the Log tag") << QByteArray("Log: Warning: no sound device") << 0
+                                                   << QStringLiteral("kelvo-make: note: Log: Warning: no sound device");
+        QTest::newRow("error after the Log tag") << QByteArray("Log: Error: none") << 1 << QStringLiteral("kelvo-make: error: Log: Error: none");
+        QTest::newRow("critical") << QByteArray("Critical: Out of memory") << 1 << QStringLiteral("kelvo-make: error: Out of memory");
+    }
+    void severity_followsWhatFailsTheRun()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, exitCode);
+        QFETCH(QString, printed);
+        QTemporaryDir dir;
+        const QString log = dir.path() + QStringLiteral("/ucc.log");
+        TestSupport::writeBytes(log, "Log: Log file open, 01/02/25 10:00:00\n" + line + "\n");
+        const Result r = Setup().run({QStringLiteral("--parse-log"), log}, false);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.out.size(), 2);
+        QCOMPARE(r.out[0], printed);
+    }
+
+    // ucc.exe under Wine names files by drive ("Z:\home\...", "C:\..."): they are printed
+    // as this machine's paths, with the real letter case, unless --raw-paths is given.
+    void winePaths_areMappedThroughThePrefix()
+    {
+        Setup s;
+        const QString prefix = s.makeWinePrefix();
+        QVERIFY(QDir().mkpath(prefix + QStringLiteral("/drive_c/UT2004/MyMod/Classes")));
+        TestSupport::writeBytes(prefix + QStringLiteral("/drive_c/UT2004/MyMod/Classes/MyActor.uc"), "class MyActor;");
+        const QString root = QFileInfo(s.root()).canonicalFilePath();
+        const QByteArray zPath = "Z:" + QByteArray(root.toUtf8()).replace('/', '\\') + "\\Game\\MyMod\\Classes\\A.uc";
+        const QByteArray log = "Log: Log file open, 01/02/25 10:00:00\n"
+                               "Error: " + zPath + "(3) : Error, Bad\n"
+                               "Warning: C:\\ut2004\\mymod\\classes\\myactor.uc(40) : Warning, 'i' : unreferenced local variable\n"
+                               "Error: Q:\\Elsewhere\\B.uc(5) : Error, Far\n"
+                               "Log: Failure - 2 error(s), 1 warning(s)\n";
+        QVERIFY(s.installCompiler(log));
+        const QString mapped = root + QStringLiteral("/Game/MyMod/Classes/A.uc");
+        const QString actor = QFileInfo(prefix).canonicalFilePath() + QStringLiteral("/drive_c/UT2004/MyMod/Classes/MyActor.uc");
+
+        Result r = s.run({}, true, prefix);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out.mid(0, 3), (QStringList{mapped + QStringLiteral(":3: error: Bad"),
+                                               actor + QStringLiteral(":40: warning: 'i' : unreferenced local variable"),
+                                               QStringLiteral("Q:\\Elsewhere\\B.uc:5: error: Far")}));
+
+        r = s.run({QStringLiteral("--format"), QStringLiteral("json")}, true, prefix);
+        QCOMPARE(QJsonDocument::fromJson(r.out[0].toUtf8()).object().value(QStringLiteral("file")).toString(), mapped);
+
+        TestSupport::writeBytes(s.root() + QStringLiteral("/ucc.log"), log);
+        r = s.run({QStringLiteral("--parse-log"), s.root() + QStringLiteral("/ucc.log")}, false, prefix);
+        QCOMPARE(r.out[1], actor + QStringLiteral(":40: warning: 'i' : unreferenced local variable"));
+
+        r = s.run({QStringLiteral("--raw-paths")}, true, prefix);
+        QCOMPARE(r.out[0], QString::fromUtf8(zPath) + QStringLiteral(":3: error: Bad"));
+        QCOMPARE(r.out[1], QStringLiteral("C:\\ut2004\\mymod\\classes\\myactor.uc:40: warning: 'i' : unreferenced local variable"));
     }
 
     void missingIniAndSettings()

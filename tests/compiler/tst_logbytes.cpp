@@ -2,6 +2,7 @@
 // and for a few real logs the rows written out by hand: the two parsers share their
 // line scanner, so agreeing with each other alone would not show either is right.
 #include "compiler/LogParser.h"
+#include "core/CodePage.h"
 #include "core/LineFile.h"
 #include "support/TestSupport.h"
 
@@ -206,6 +207,26 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().message, Succeeded + QStringLiteral(", ") + summaryTail);
         QVERIFY(fromLines == rows);
+    }
+
+    // On a Japanese Windows a path's trail byte may be 0x5C ("\\") and a trail byte
+    // may spell "Error" before a colon; both parses read the lines in that page.
+    void sameAsLines_doubleByte()
+    {
+        const CodePage *sjis = CodePage::find(932);
+        QVERIFY2(sjis, "code page 932 is not available: Qt was built without ICU");
+        const ScopedAnsiCodePage japanese(*sjis);
+        const QByteArray bytes = "Log: Log file open, 12/18/24 17:06:16\r\n"
+                                 "Error: C:\\\x95\x5C\\Classes\\\x83\x5C.uc(3) : Error, \x93\xFA\x96\x7B\r\n"
+                                 "Log: \x83" "Error: not a mark\r\n"
+                                 "Warning: \x82\r\n";
+        QList<ErrorRow> expected, actual;
+        const bool expectedSuccess = ParseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, expected);
+        QCOMPARE(ParseCompilerLogBytes(bytes, Failed, Succeeded, actual), expectedSuccess);
+        QVERIFY(actual == expected);
+        QCOMPARE(actual.size(), 3);
+        QCOMPARE(actual[0], (ErrorRow{QStringLiteral("3"), QStringLiteral("Error"), QStringLiteral("日本"), QStringLiteral("C:\\表\\Classes\\ソ.uc")}));
+        QCOMPARE(actual[1].message, QString(QChar(char16_t(0xDC82))));
     }
 
     void realLogs()

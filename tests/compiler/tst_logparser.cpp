@@ -98,6 +98,17 @@ private Q_SLOTS:
         QTest::newRow("time stamp before the type")
             << QStringLiteral("[0000.54] Warning: Warning, Unknown language extension DEU. Defaulting to INT")
             << row("", "Warning", "Warning, Unknown language extension DEU. Defaulting to INT", "") << false;
+        QTest::newRow("a count in parentheses is no location")
+            << QStringLiteral("Error: Too many errors (100): aborting") << row("", "Error", "Too many errors (100): aborting", "") << true;
+        QTest::newRow("words before the count are no file")
+            << QStringLiteral("Warning: Package MyMod.u (3): outdated") << row("", "Warning", "Package MyMod.u (3): outdated", "") << false;
+        QTest::newRow("file name without a folder")
+            << QStringLiteral("Warning: NexgenClient.uc(242) : Warning, 'A' : unreferenced local variable")
+            << row("242", "Warning", "'A' : unreferenced local variable", "NexgenClient.uc") << false;
+        QTest::newRow("include file, any letter case")
+            << QStringLiteral("Error: Globals.UCI(3) : Error, Missing ;") << row("3", "Error", "Missing ;", "Globals.UCI") << true;
+        QTest::newRow("relative path")
+            << QStringLiteral("Error: ..\\MyMod\\Classes\\A(1) : Error, x") << row("1", "Error", "x", "..\\MyMod\\Classes\\A") << true;
         QTest::newRow("Linux path")
             << QStringLiteral("Error: /home/me/ut/MyMod/Classes/A.uc(9) : Error, Missing ';'")
             << row("9", "Error", "Missing ';'", "/home/me/ut/MyMod/Classes/A.uc") << true;

@@ -1,5 +1,9 @@
 #include "core/PackageListModel.h"
 
+#include <QMimeData>
+
+#include <algorithm>
+
 int PackageListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_items.size());
@@ -31,9 +35,45 @@ bool PackageListModel::setData(const QModelIndex &index, const QVariant &value, 
 
 Qt::ItemFlags PackageListModel::flags(const QModelIndex &index) const
 {
+    // Only a list read from its INI may be reordered.
+    const Qt::ItemFlags drag = isEditable() ? Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled : Qt::NoItemFlags;
     if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+        return isEditable() ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren | drag;
+}
+
+namespace {
+const QString kRowMime = QStringLiteral("application/x-kelvo-package-row");
+}
+
+QStringList PackageListModel::mimeTypes() const
+{
+    return {kRowMime};
+}
+
+QMimeData *PackageListModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.size() != 1 || !indexes.first().isValid())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(kRowMime, QByteArray::number(indexes.first().row()));
+    return data;
+}
+
+bool PackageListModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int, const QModelIndex &parent)
+{
+    if (!data || action != Qt::MoveAction || !data->hasFormat(kRowMime) || !isEditable())
+        return false;
+    bool ok = false;
+    const int from = data->data(kRowMime).toInt(&ok);
+    if (!ok || from < 0 || from >= count())
+        return false;
+    int before = row >= 0 ? row : (parent.isValid() ? parent.row() : count());
+    before = std::clamp(before, 0, count());
+    const int to = before > from ? before - 1 : before;
+    move(from, to);
+    setCurrentRow(to);
+    return false;
 }
 
 void PackageListModel::setChecked(int row, bool checked)

@@ -42,6 +42,14 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // Dragging a package to another place in the list moves it, tick mark and all.
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    // Moves the dragged row to row (before it; -1 or past the end: to the end, or onto
+    // parent's row when row is -1). Returns false, so the view removes nothing itself.
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) override;
+
     int count() const { return int(m_items.size()); }
     const QString &name(int row) const { return m_items[row].name; }
     bool isChecked(int row) const { return m_items[row].checked; }

@@ -22,6 +22,7 @@
 #include "ui/fOptions.h"
 #include "ui/fPkgFlags.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -142,6 +143,11 @@ void TfrmMain::bindPackageList()
 {
     QListView *view = m_ui->FileList;
     view->setModel(&m_state.packages);
+    view->setDragEnabled(true);
+    view->setAcceptDrops(true);
+    view->setDropIndicatorShown(true);
+    view->setDragDropMode(QAbstractItemView::InternalMove);
+    view->setDefaultDropAction(Qt::MoveAction);
     view->viewport()->installEventFilter(this);
     view->installEventFilter(this);
 
@@ -288,6 +294,41 @@ void TfrmMain::connectControls()
     });
     connect(m_ui->btnCompile, &QPushButton::clicked, this, &TfrmMain::btnCompileClick);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QWidget::close);
+
+    // The keyboard does what the buttons do: F7 or Ctrl+B compiles (Esc stops a run),
+    // Insert adds, Delete removes, Ctrl+Up and Ctrl+Down move the selected package.
+    auto shortcut = [this](const QList<QKeySequence> &keys, const QString &name, auto slot, QWidget *scope = nullptr) {
+        auto *action = new QAction(this);
+        action->setObjectName(name);
+        action->setShortcuts(keys);
+        action->setShortcutContext(scope ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
+        (scope ? scope : static_cast<QWidget *>(this))->addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    shortcut({QKeySequence(Qt::Key_F7), QKeySequence(Qt::CTRL | Qt::Key_B)}, QStringLiteral("actCompile"), [this] {
+        if (!isCompiling() && m_ui->btnCompile->isEnabled())
+            CompileCommand();
+    });
+    shortcut({QKeySequence(Qt::Key_Escape)}, QStringLiteral("actStop"), [this] {
+        if (isCompiling())
+            m_run->stop();
+    });
+    shortcut({QKeySequence(Qt::Key_Insert)}, QStringLiteral("actAddPackage"), [this] {
+        if (m_ui->btnAdd->isEnabled())
+            btnAddClick();
+    }, m_ui->FileList);
+    shortcut({QKeySequence(QKeySequence::Delete)}, QStringLiteral("actRemovePackage"), [this] {
+        if (m_ui->btnDelete->isEnabled())
+            RemovePackage();
+    }, m_ui->FileList);
+    shortcut({QKeySequence(Qt::CTRL | Qt::Key_Up)}, QStringLiteral("actPackageUp"), [this] {
+        if (m_ui->btnArrangeUp->isEnabled())
+            MovePackageUp();
+    }, m_ui->FileList);
+    shortcut({QKeySequence(Qt::CTRL | Qt::Key_Down)}, QStringLiteral("actPackageDown"), [this] {
+        if (m_ui->btnArrangeDown->isEnabled())
+            MovePackageDown();
+    }, m_ui->FileList);
     // What the user types is the chosen game's own parameters (or the default without one).
     connect(m_ui->txtParams, &QLineEdit::textEdited, this, [this](const QString &text) { m_state.setEffectiveParams(text); });
     connect(&m_state.chooser, &GameChooser::currentIndexChanged, this, &TfrmMain::showParams);

@@ -11,7 +11,10 @@
 #include "ui/fOptions.h"
 
 #include <QAction>
+#include <QAccessible>
 #include <QComboBox>
+#include <QListView>
+#include <QMimeData>
 #include <QDateTime>
 #include <QStatusBar>
 #include <QDir>
@@ -249,6 +252,60 @@ private Q_SLOTS:
         QCOMPARE(m_state->SelectedGameIndex(), 1);
         QCOMPARE(w->errorModel()->count(), 0);
         QCOMPARE(w->logModel()->rowCount(), 0);
+    }
+
+    // Every control a user can reach has a name a screen reader can say.
+    void everyControlHasAnAccessibleName()
+    {
+        makeIni("A", "A.ini", "Core MyMod");
+        writeSettings({"A|A|A.ini"}, 0, "[Main]\r\nbShowLog=true\r\n");
+        auto w = start();
+        QStringList nameless;
+        for (QWidget *c : w->findChildren<QWidget *>()) {
+            if (c->focusPolicy() == Qt::NoFocus || !c->isVisibleTo(w.get()) || c->inherits("QScrollBar"))
+                continue;
+            // A name of its own, or a text of more than a sign ("+", "<" say nothing).
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(c);
+            if (c->accessibleName().isEmpty() && (!a || a->text(QAccessible::Name).trimmed().size() < 2))
+                nameless.append(c->objectName() + u':' + QLatin1String(c->metaObject()->className()));
+        }
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u' ')));
+    }
+
+    // The keyboard does what the buttons do; a package dragged to another place moves.
+    void keysAndDragging_moveRemoveAndCompile()
+    {
+        makeIni("A", "A.ini", "Core Engine MyMod");
+        writeSettings({"A|A|A.ini"}, 0, "[Packages]\r\nNumPkg=3\r\nPackage2=MyMod,True\r\n");
+        auto w = start();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *list = w->findChild<QListView *>(QStringLiteral("FileList"));
+        list->setFocus();
+        m_state->packages.setCurrentRow(2);
+        QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod", "Engine"}));
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "Engine", "MyMod"}));
+
+        // Dragged: the model gets the row and its new place, and the tick goes along.
+        QMimeData *data = m_state->packages.mimeData({m_state->packages.index(2)});
+        QVERIFY(!m_state->packages.dropMimeData(data, Qt::MoveAction, 0, 0, {}));
+        delete data;
+        QCOMPARE(m_state->packages.names(), (QStringList{"MyMod", "Core", "Engine"}));
+        QCOMPARE(m_state->packages.checkedNames(), QStringList{"MyMod"});
+        QVERIFY(list->dragEnabled());
+
+        m_state->packages.setCurrentRow(2);
+        m_answers = {MessageButton::Yes};
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(m_state->packages.names(), (QStringList{"MyMod", "Core"}));
+
+        m_asked.clear();
+        m_answers = {MessageButton::No};
+        QTest::keyClick(list, Qt::Key_F7);
+        QCOMPARE(questions(), 1); // the compile question, answered No
+        QVERIFY(!w->isCompiling());
     }
 
     // Tick changed packages says what it did in the status bar.

@@ -55,6 +55,25 @@ IniUnreadable=Impossible de lire %s
 NoGame=Choisissez un jeu, ou configurez-en un avec le bouton ...
 TickedChanged=%s paquets modifiés depuis leur compilation cochés.
 NoneChanged=Aucun paquet n'a changé depuis sa compilation.
+; Textes de l'ordre des paquets : %1, %2, ... désignent les valeurs dans l'ordre ; une traduction peut les déplacer.
+CheckOrder=Vérifier l'ordre
+FixOrder=Corriger l'ordre
+OrderComesAfter=%1 utilise %2.%3 (%4 ligne %5), mais %2 vient après %1
+OrderLoadsAfter=%1 charge %2 (%3 ligne %4), mais %2 vient après %1
+OrderEachOther=%1 et %2 s'utilisent l'un l'autre
+OrderCircle=%1 s'utilisent les uns les autres en cercle
+OrderUnlisted=%1 utilise %2, qu'aucun paquet de la liste ne définit, mais que définit le paquet hors liste %3
+OrderAmbiguous=%1 utilise %2, que plusieurs paquets de la liste définissent : %3
+OrderUsesHere=%1 utilise ici %2.%3
+OrderLoadsHere=%1 charge ici %2
+OrderMoved=%1 déplacé de la place %2 à la place %3
+OrderRight=L'ordre des paquets est correct.
+OrderNoFix=Aucun ordre n'est correct tant que des paquets s'utilisent l'un l'autre ; rien n'a été modifié.
+OrderWritten=L'ordre corrigé a été écrit dans %1
+OrderSummary=%1 paquets vérifiés : %2 erreur(s), %3 avertissement(s)
+OrderAsk=Les paquets cochés sont dans un ordre que le compilateur ne peut pas compiler :\n%s\nCorriger l'ordre d'abord ?
+OrderFixButton=Corriger l'ordre
+OrderCompileAnyway=Compiler quand même
 
 [Messages]
 Msg1=Les paquets ont été compilés sans erreur.

@@ -1,6 +1,7 @@
 // kelvo-make: compiles a game's ticked packages from scripts, CI and editors, on the
 // same compile run as the main window, and prints the error list one row a line.
 
+#include "CheckOrderCommand.h"
 #include "compiler/CompileRun.h"
 #include "compiler/LogParser.h"
 #include "core/AppPaths.h"
@@ -368,6 +369,7 @@ int main(int argc, char *argv[])
                                             QStringLiteral("Print file paths as the compiler wrote them (Wine paths such as Z:\\... are not mapped)."));
     parser.addOptions({settingsOption, gameOption, paramsOption, formatOption, quietOption, parseLogOption});
     parser.addOptions({addOption, rawPathsOption});
+    addOrderOptions(parser);
     parser.addPositionalArgument(QStringLiteral("PACKAGE"), QStringLiteral("Packages to compile (default: the saved ticks)."), QStringLiteral("[PACKAGE...]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -384,6 +386,8 @@ int main(int argc, char *argv[])
     if (format != QLatin1String("gnu") && format != QLatin1String("json"))
         return setupError(QStringLiteral("unknown format: %1 (use gnu or json)").arg(format));
     const bool json = format == QLatin1String("json");
+    if (const int status = runOrderCommand(parser); status >= 0)
+        return status;
     const QStringList packages = parser.positionalArguments();
 
     if (parser.isSet(parseLogOption)) {

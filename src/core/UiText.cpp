@@ -65,6 +65,25 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     {u"NoGame", u"Choose a game, or set one up with the ... button."},
     {u"TickedChanged", u"Ticked %s packages changed since they were compiled."},
     {u"NoneChanged", u"No package has changed since it was compiled."},
+    // The package order check; %1, %2, ... are filled in turn.
+    {u"CheckOrder", u"Check order"},
+    {u"FixOrder", u"Fix order"},
+    {u"OrderComesAfter", u"%1 uses %2.%3 (%4 line %5), but %2 comes after %1"},
+    {u"OrderLoadsAfter", u"%1 loads %2 (%3 line %4), but %2 comes after %1"},
+    {u"OrderEachOther", u"%1 and %2 use each other"},
+    {u"OrderCircle", u"%1 use one another in a circle"},
+    {u"OrderUnlisted", u"%1 uses %2, which no listed package defines but the unlisted package %3 does"},
+    {u"OrderAmbiguous", u"%1 uses %2, which several listed packages define: %3"},
+    {u"OrderUsesHere", u"%1 uses %2.%3 here"},
+    {u"OrderLoadsHere", u"%1 loads %2 here"},
+    {u"OrderMoved", u"Moved %1 from place %2 to place %3"},
+    {u"OrderRight", u"The package order is right."},
+    {u"OrderNoFix", u"No order is right while packages use each other; nothing was changed."},
+    {u"OrderWritten", u"The fixed order was written to %1"},
+    {u"OrderSummary", u"%1 packages checked: %2 error(s), %3 warning(s)"},
+    {u"OrderAsk", u"The ticked packages are in an order the compiler cannot build:\\n%s\\nFix the order first?"},
+    {u"OrderFixButton", u"Fix the order"},
+    {u"OrderCompileAnyway", u"Compile anyway"},
 };
 
 constexpr DefaultText kMessageDefaults[] = {

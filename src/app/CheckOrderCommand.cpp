@@ -1,0 +1,293 @@
+#include "CheckOrderCommand.h"
+
+#include "core/AppPaths.h"
+#include "core/AppState.h"
+#include "core/FileError.h"
+#include "core/IniStore.h"
+#include "core/Language.h"
+#include "core/Settings.h"
+#include "core/TextHelpers.h"
+#include "packages/EditPackages.h"
+#include "packages/PackageOrder.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace {
+
+enum ExitStatus { ExitSuccess = 0, ExitFailed = 1, ExitSetup = 2 };
+
+const QString kCheckOrder = QStringLiteral("check-order");
+const QString kFixOrder = QStringLiteral("fix-order");
+
+void write(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int setupError(const QString &message)
+{
+    write(stderr, QStringLiteral("kelvo-make: ") + message + u'\n');
+    return ExitSetup;
+}
+
+QString jsonLine(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n';
+}
+
+QString text(const UiText &ui, const QString &key)
+{
+    const QString t = ui.text(key);
+    return t.isEmpty() ? UiText::defaultText(key) : t;
+}
+
+// The game the command line names (or the active one), its INI and its package list.
+struct Target {
+    AppState state;
+    int game = -1;
+    QString iniPath;
+    QStringList packages;
+};
+
+int findGame(const AppState &state, const QString &name)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < state.Games.size(); ++i) {
+            if (state.Games[i].Name.compare(name, pass == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
+// Fills target; returns -1 when it could, else the exit status after telling why.
+int selectTarget(const QCommandLineParser &parser, Target &target)
+{
+    AppState &state = target.state;
+    WindowSettings window;
+    if (parser.isSet(QStringLiteral("settings"))) {
+        state.settingsPath = parser.value(QStringLiteral("settings"));
+        if (!QFileInfo(state.settingsPath).isFile())
+            return setupError(QStringLiteral("settings file not found: %1").arg(state.settingsPath));
+    }
+    try {
+        ReadSettingsFile(state, window);
+        LoadLanguage(state);
+        if (state.Games.isEmpty())
+            return setupError(QStringLiteral("no game is set up in %1").arg(QDir::toNativeSeparators(state.settingsPath)));
+        if (parser.isSet(QStringLiteral("game"))) {
+            target.game = findGame(state, parser.value(QStringLiteral("game")));
+            if (target.game < 0)
+                return setupError(QStringLiteral("unknown game: %1").arg(parser.value(QStringLiteral("game"))));
+        } else {
+            target.game = state.SelectedGameIndex;
+            if (target.game < 0 && state.SavedActiveGame >= 0 && state.SavedActiveGame < state.Games.size())
+                target.game = state.SavedActiveGame;
+            if (target.game < 0)
+                return setupError(QStringLiteral("no active game in %1; name one with --game").arg(QDir::toNativeSeparators(state.settingsPath)));
+        }
+        const GameEntry &game = state.Games[target.game];
+        if (!QFileInfo(game.Path).isDir())
+            return setupError(QStringLiteral("game folder not found: %1").arg(QDir::toNativeSeparators(game.Path)));
+        target.iniPath = AppPaths::gameIniPath(game.Path, game.Ini);
+        if (!QFileInfo(target.iniPath).isFile())
+            return setupError(QStringLiteral("game INI not found: %1").arg(QDir::toNativeSeparators(target.iniPath)));
+        target.packages = readEditPackageNames(target.iniPath);
+    } catch (const FileError &e) {
+        return setupError(e.message());
+    }
+    return -1;
+}
+
+QJsonObject referenceJson(const OrderReference &r)
+{
+    return QJsonObject{{QStringLiteral("package"), r.from},
+                       {QStringLiteral("uses"), r.to},
+                       {QStringLiteral("name"), r.name},
+                       {QStringLiteral("file"), QDir::toNativeSeparators(r.file)},
+                       {QStringLiteral("line"), QString::number(r.line)}};
+}
+
+QString kindName(OrderProblem::Kind kind)
+{
+    switch (kind) {
+    case OrderProblem::ComesAfter:
+        return QStringLiteral("comes-after");
+    case OrderProblem::EachOther:
+        return QStringLiteral("each-other");
+    case OrderProblem::Circle:
+        return QStringLiteral("circle");
+    case OrderProblem::Unlisted:
+        return QStringLiteral("unlisted");
+    case OrderProblem::Ambiguous:
+        return QStringLiteral("ambiguous");
+    }
+    return {};
+}
+
+// One problem as gnu lines (the reference that makes it, then notes for the way back
+// round a cycle) or as one JSON object.
+QString problemOutput(const OrderProblem &problem, const UiText &ui, bool json)
+{
+    const QString message = orderProblemText(problem, ui);
+    const OrderReference first = problem.references.value(0);
+    if (json) {
+        QJsonArray references;
+        for (const OrderReference &r : problem.references)
+            references.append(referenceJson(r));
+        return jsonLine(QJsonObject{{QStringLiteral("line"), QString::number(first.line)},
+                                    {QStringLiteral("type"), problem.isError() ? QStringLiteral("Error") : QStringLiteral("Warning")},
+                                    {QStringLiteral("message"), message},
+                                    {QStringLiteral("file"), QDir::toNativeSeparators(first.file)},
+                                    {QStringLiteral("kind"), kindName(problem.kind)},
+                                    {QStringLiteral("package"), problem.package()},
+                                    {QStringLiteral("packages"), QJsonArray::fromStringList(problem.packages)},
+                                    {QStringLiteral("references"), references}});
+    }
+    const QString severity = problem.isError() ? QStringLiteral("error") : QStringLiteral("warning");
+    QString out = QStringLiteral("%1:%2: %3: %4\n").arg(QDir::toNativeSeparators(first.file), QString::number(first.line), severity, message);
+    for (qsizetype i = 1; i < problem.references.size(); ++i) {
+        const OrderReference &r = problem.references[i];
+        out += QStringLiteral("%1:%2: note: %3\n").arg(QDir::toNativeSeparators(r.file), QString::number(r.line), orderReferenceText(r, ui));
+    }
+    return out;
+}
+
+QString summaryOutput(const QString &summary, bool success, bool json, int errors = -1, int warnings = -1)
+{
+    if (!json)
+        return QStringLiteral("kelvo-make: note: ") + summary + u'\n';
+    QJsonObject object{{QStringLiteral("summary"), summary}, {QStringLiteral("success"), success}};
+    if (errors >= 0) {
+        object.insert(QStringLiteral("errors"), errors);
+        object.insert(QStringLiteral("warnings"), warnings);
+    }
+    return jsonLine(object);
+}
+
+int checkOrder(const Target &target, const QStringList &only, bool json)
+{
+    SourceIndex index;
+    const OrderCheck check = checkGameOrder(index, target.state.Games[target.game].Path, target.packages);
+    const QList<OrderProblem> problems = only.isEmpty() ? check.report.problems : check.report.problemsOf(only);
+    QString out;
+    int errors = 0;
+    for (const OrderProblem &problem : problems) {
+        out += problemOutput(problem, target.state.ui, json);
+        if (problem.isError())
+            ++errors;
+    }
+    const int warnings = int(problems.size()) - errors;
+    const QString summary = text(target.state.ui, QStringLiteral("OrderSummary"))
+                                .arg(QString::number(only.isEmpty() ? target.packages.size() : only.size()), QString::number(errors), QString::number(warnings));
+    out += summaryOutput(summary, errors == 0, json, errors, warnings);
+    write(stdout, out);
+    return errors == 0 ? ExitSuccess : ExitFailed;
+}
+
+// Saved tick marks are restored by position: they move with their packages when the
+// saved list is the one reordered.
+void moveSavedTicks(const Target &target, const QStringList &newOrder)
+{
+    if (target.game != target.state.SavedActiveGame)
+        return;
+    IniStore store(target.state.settingsPath);
+    IniDocument doc = store.snapshot();
+    const QString section = QStringLiteral("Packages");
+    const int count = doc.ReadInteger(section, QStringLiteral("NumPkg"), 0);
+    if (count != target.packages.size())
+        return;
+    QHash<QString, QString> values;
+    for (int i = 0; i < count; ++i) {
+        const QString value = doc.ReadString(section, QStringLiteral("Package%1").arg(i));
+        if (ExtractField(value, u',', 1).compare(target.packages[i], Qt::CaseInsensitive) != 0)
+            return; // saved for another list
+        values.insert(target.packages[i].toLower(), value);
+    }
+    doc.EraseSection(section);
+    doc.WriteInteger(section, QStringLiteral("NumPkg"), count);
+    for (int i = 0; i < count; ++i)
+        doc.WriteString(section, QStringLiteral("Package%1").arg(i), values.value(newOrder[i].toLower()));
+    store.save(doc);
+}
+
+int fixOrder(const Target &target, bool json)
+{
+    const UiText &ui = target.state.ui;
+    SourceIndex index;
+    const QString gamePath = target.state.Games[target.game].Path;
+    const SourceSnapshot sources = index.refresh(gamePath, target.packages);
+    const OrderFix fix = planOrderFix(sources, target.packages);
+    QString out;
+    if (!fix.possible) {
+        for (const OrderProblem &problem : checkPackageOrder(sources, target.packages).problems) {
+            if (problem.kind == OrderProblem::EachOther || problem.kind == OrderProblem::Circle)
+                out += problemOutput(problem, ui, json);
+        }
+        out += summaryOutput(text(ui, QStringLiteral("OrderNoFix")), false, json);
+        write(stdout, out);
+        return ExitFailed;
+    }
+    if (fix.moves.isEmpty()) {
+        write(stdout, summaryOutput(text(ui, QStringLiteral("OrderRight")), true, json));
+        return ExitSuccess;
+    }
+    try {
+        WriteEditPackages(target.iniPath, fix.order, target.state.bBackup);
+    } catch (const FileError &e) {
+        return setupError(e.message());
+    }
+    try {
+        moveSavedTicks(target, fix.order);
+    } catch (const FileError &e) {
+        // The INI is fixed; only the saved tick marks could not follow.
+        write(stderr, QStringLiteral("kelvo-make: warning: ") + e.message() + u'\n');
+    }
+    for (const OrderMove &move : fix.moves) {
+        if (json) {
+            out += jsonLine(QJsonObject{{QStringLiteral("package"), move.package}, {QStringLiteral("from"), move.from}, {QStringLiteral("to"), move.to},
+                                        {QStringLiteral("message"), orderMoveText(move, ui)}});
+        } else {
+            out += QStringLiteral("kelvo-make: note: ") + orderMoveText(move, ui) + u'\n';
+        }
+    }
+    out += summaryOutput(text(ui, QStringLiteral("OrderWritten")).arg(QDir::toNativeSeparators(target.iniPath)), true, json);
+    write(stdout, out);
+    return ExitSuccess;
+}
+
+} // namespace
+
+void addOrderOptions(QCommandLineParser &parser)
+{
+    parser.addOption(QCommandLineOption(kCheckOrder, QStringLiteral("Check the order of the game's package list against its sources; PACKAGEs limit the report to theirs.")));
+    parser.addOption(QCommandLineOption(kFixOrder, QStringLiteral("Reorder the game's package list so that every package comes after those it uses, moving as few as possible.")));
+}
+
+int runOrderCommand(const QCommandLineParser &parser)
+{
+    const bool check = parser.isSet(kCheckOrder), fix = parser.isSet(kFixOrder);
+    if (!check && !fix)
+        return -1;
+    if (check && fix)
+        return setupError(QStringLiteral("--check-order and --fix-order cannot be combined"));
+    if (parser.isSet(QStringLiteral("parse-log")))
+        return setupError(QStringLiteral("--parse-log cannot be combined with --%1").arg(check ? kCheckOrder : kFixOrder));
+    const bool json = parser.value(QStringLiteral("format")) == QLatin1String("json");
+    const QStringList only = parser.positionalArguments();
+    if (fix && !only.isEmpty())
+        return setupError(QStringLiteral("--fix-order takes no package names"));
+    Target target;
+    if (const int status = selectTarget(parser, target); status >= 0)
+        return status;
+    return check ? checkOrder(target, only, json) : fixOrder(target, json);
+}

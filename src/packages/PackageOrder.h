@@ -1,0 +1,94 @@
+#pragma once
+
+#include "packages/SourceIndex.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class UiText;
+
+// One place where a package's source names another package.
+struct OrderReference {
+    QString from;  // the package whose source it is
+    QString to;    // the package named
+    QString name;  // the class (or object) named; empty for "#exec obj load"
+    QString file;  // full path of the .uc file
+    int line = 0;
+};
+
+// A problem of a package list's order. The first reference is where it is reported.
+struct OrderProblem {
+    enum Kind {
+        ComesAfter, // error: P uses Q, but Q comes after P
+        EachOther,  // error: P and Q use each other
+        Circle,     // error: three or more packages use one another in a circle
+        Unlisted,   // warning: P uses a name only packages that are not listed define
+        Ambiguous,  // warning: P uses a name that several listed packages define
+    };
+    Kind kind = ComesAfter;
+    // ComesAfter, EachOther: P, Q. Circle: every package of the circle, in list order.
+    // Unlisted: P, then the unlisted packages. Ambiguous: P, then the listed packages.
+    QStringList packages;
+    QString name; // Unlisted, Ambiguous: the name as written
+    // ComesAfter, warnings: P's reference. EachOther: P's, then Q's. Circle: one
+    // reference for each step round the circle.
+    QList<OrderReference> references;
+
+    bool isError() const { return kind == ComesAfter || kind == EachOther || kind == Circle; }
+    const QString &package() const { return packages.first(); }
+    // Whether the problem is one of package's: its own, or a circle it is part of.
+    bool concerns(const QString &package) const;
+};
+
+struct OrderReport {
+    QList<OrderProblem> problems; // by the list position of their package; errors first
+    int errorCount() const;
+    int warningCount() const;
+    bool hasErrors() const { return errorCount() > 0; }
+    bool hasCycle() const;
+    // The problems of package (those the package list marks it with).
+    QList<OrderProblem> problemsOf(const QString &package) const;
+    // The problems of any of packages (the ticked ones, before a compile).
+    QList<OrderProblem> problemsOf(const QStringList &packages) const;
+};
+
+// Checks order (the package list, any letter case) against what snapshot found in the
+// sources. Names of order that the snapshot does not list are taken as stock packages.
+OrderReport checkPackageOrder(const SourceSnapshot &snapshot, const QStringList &order);
+
+struct OrderMove {
+    QString package;
+    int from = 0; // 1-based places in the list
+    int to = 0;
+};
+
+struct OrderFix {
+    bool possible = false; // false when packages use each other: no order is right
+    QStringList order;     // the fixed order (the given one when no fix is possible)
+    QList<OrderMove> moves; // by their new place; empty when the order was right
+};
+
+// The order that satisfies every use and moves the fewest packages: the largest set
+// of packages that can keep their relative order stays, the others are placed as
+// near their old place as the uses allow. Stock packages (no sources) never move, and
+// no package is moved above a stock package it came after, since what it uses there
+// cannot be seen. Of several fixes with as few moves, the one keeping the earlier
+// packages in place is taken.
+OrderFix planOrderFix(const SourceSnapshot &snapshot, const QStringList &order);
+
+// Refreshes index for gamePath and order and checks order: what the window runs off
+// the user-interface thread. Texts come from orderProblemText afterwards.
+struct OrderCheck {
+    SourceSnapshot sources;
+    OrderReport report;
+};
+OrderCheck checkGameOrder(SourceIndex &index, const QString &gamePath, const QStringList &order);
+
+// The texts the user sees, from the language file with the English built in.
+QString orderProblemText(const OrderProblem &problem, const UiText &ui);
+// "Q uses P.Class here": the further references of a cycle.
+QString orderReferenceText(const OrderReference &reference, const UiText &ui);
+QString orderMoveText(const OrderMove &move, const UiText &ui);
+// The tooltip of a package in the list: its problems, one a line; empty when none.
+QString orderTooltip(const OrderReport &report, const QString &package, const UiText &ui);

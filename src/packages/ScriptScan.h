@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// What one UnrealScript class file names at compile time, found without compiling
+// it. Comments and string literals name nothing; single-quoted names name an object
+// only after a type word (class'Pkg.Name', Texture'Pkg.Group.Name'). Letter case is
+// kept as written; UnrealScript compares names without it.
+struct ScriptReference {
+    enum Kind : std::uint8_t {
+        // Certainly a class: extends/expands, within, dependson(), implements(),
+        // class'...', class<...>, the types of variables, parameters and return
+        // values, Super(...), and Class=... in default properties.
+        ClassName,
+        // Name(...) outside default properties: a cast when Name is a class, but
+        // just as well a call of a function of that name.
+        Cast,
+        // Pkg.Name written bare in code or default properties; only kept when Pkg is
+        // one of the package names the scan was given, since A.B is most often a
+        // variable's member.
+        Qualified,
+        // Type'Pkg.Name...' for any type word but class: an object inside Pkg.
+        Object,
+        // #exec obj load: the package it loads (file=Name.u, or package=Name).
+        ObjLoad,
+        // A function, event or delegate this file declares (so Name(...) is a call).
+        Function,
+    };
+    Kind kind = ClassName;
+    QString package; // the qualifier as written; empty when the name stands alone
+    QString name;
+    int line = 0;
+};
+
+// The findings for one file. Each (kind, package, name) is kept once, at its first
+// line. Built on any thread: the scan touches nothing but its arguments.
+class ScriptScan
+{
+public:
+    QString className; // as declared; empty when no declaration was found
+    int classLine = 0;
+
+    qsizetype size() const { return qsizetype(m_refs.size()); }
+    ScriptReference::Kind kind(qsizetype i) const { return ScriptReference::Kind(m_refs[size_t(i)].kind); }
+    int line(qsizetype i) const { return m_refs[size_t(i)].line; }
+    QByteArrayView name(qsizetype i) const { return view(m_refs[size_t(i)].name, m_refs[size_t(i)].nameLength); }
+    QByteArrayView package(qsizetype i) const { return view(m_refs[size_t(i)].package, m_refs[size_t(i)].packageLength); }
+    QList<ScriptReference> references() const;
+
+    // Names are kept as bytes; UnrealScript names hold ASCII letters, digits and "_".
+    void add(ScriptReference::Kind kind, QByteArrayView package, QByteArrayView name, int line);
+
+private:
+    struct Ref {
+        std::uint32_t package = 0;
+        std::uint32_t name = 0;
+        std::uint16_t packageLength = 0;
+        std::uint16_t nameLength = 0;
+        std::uint8_t kind = 0;
+        int line = 0;
+        std::uint32_t hash = 0;
+    };
+    QByteArrayView view(std::uint32_t offset, std::uint16_t length) const { return QByteArrayView(m_text.constData() + offset, length); }
+    void grow();
+
+    QByteArray m_text; // every name and qualifier, back to back
+    std::vector<Ref> m_refs;
+    std::vector<std::int32_t> m_slots; // open-addressing table of m_refs indexes, -1 free
+};
+
+// The names that count when written as Pkg.Name in code: the packages with sources and
+// the listed ones. Lower-case ASCII.
+class PackageNameSet
+{
+public:
+    PackageNameSet() = default;
+    explicit PackageNameSet(const QStringList &names);
+    bool contains(QByteArrayView name) const;
+    bool isEmpty() const { return m_names.isEmpty(); }
+    // Identifies the set: two sets with the same stamp hold the same names.
+    const QByteArray &stamp() const { return m_stamp; }
+
+private:
+    QList<QByteArray> m_names; // sorted, lower case
+    QByteArray m_stamp;
+    // Most names looked up are a variable's, and are turned away by their length.
+    std::array<QList<QByteArray>, 64> m_byLength;
+};
+
+// Scans the bytes of a .uc file: 8-bit or UTF-8 text as it is, UTF-16 (with its byte
+// order mark) decoded first, as the line files are read. Lines end at CR, LF or CR LF.
+ScriptScan scanScript(QByteArrayView bytes, const PackageNameSet &packages);

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "packages/ScriptScan.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// One class file of a package: <Game>/<Package>/Classes/**/<Name>.uc. The compiler
+// wants the class inside to have the file's name, so the name comes from the file.
+struct ScriptClass {
+    QString name;
+    QString file;                            // full path
+    std::shared_ptr<const ScriptScan> scan;  // null for the packages that are not listed
+};
+
+// A folder of the game folder that holds sources, or a listed package without any.
+struct PackageSources {
+    QString name;       // as listed; for a package that is not listed, its folder's name
+    QString classesDir; // empty for a package without sources (a stock one such as Engine)
+    bool listed = false;
+    QList<ScriptClass> classes; // sorted by file path
+    bool hasSources() const { return !classes.isEmpty(); }
+};
+
+// Where a listed package uses another listed package: the first reference to it.
+struct PackageUse {
+    int package = -1; // index into SourceSnapshot::packages (always a listed one)
+    QString name;     // the class (or object) as Q's file names it, else as written
+    QString file;
+    int line = 0;
+};
+
+// A name a listed package uses that the index cannot pin to one listed package.
+struct UseWarning {
+    enum Kind { Unlisted, Ambiguous };
+    Kind kind = Unlisted;
+    QString name;         // as written
+    QStringList packages; // Unlisted: the unlisted packages defining it; Ambiguous: the listed ones
+    QString file;
+    int line = 0;
+};
+
+// What the sources of a game folder say about one package list. Plain values: a
+// snapshot can be handed from a worker thread to the window.
+struct SourceSnapshot {
+    QString gamePath;
+    // The listed packages first, in the order given, then the other folders with
+    // sources, by name.
+    QList<PackageSources> packages;
+    int listedCount = 0;
+    // Per listed package (same index): the packages it uses, in the order their first
+    // references appear, and the names it uses that are unlisted or ambiguous.
+    QList<QList<PackageUse>> uses;
+    QList<QList<UseWarning>> warnings;
+
+    int filesListed = 0; // .uc files of listed packages found
+    int filesRead = 0;   // of those, read by the refresh that made this snapshot
+
+    // Index of a listed package, without regard to letter case; -1 when not listed.
+    int indexOf(const QString &package) const;
+};
+
+// The index of the sources of the listed packages. Keeps what it read, by file date
+// and size, so that a refresh reads only the files changed since the last one. Safe
+// to call from any thread (calls are taken one at a time); it uses no widgets and
+// holds nothing shared with other objects.
+class SourceIndex
+{
+public:
+    SourceIndex() = default;
+    SourceIndex(const SourceIndex &) = delete;
+    SourceIndex &operator=(const SourceIndex &) = delete;
+
+    // Lists <gamePath>/*/Classes/**/*.uc (any letter case), reads the new and changed
+    // files of the listed packages, and resolves what each listed package uses.
+    SourceSnapshot refresh(const QString &gamePath, const QStringList &packages);
+
+    // Files are read on this many threads; 0 (the default) is one per processor core.
+    void setThreadCount(int count);
+    // Forgets every file read.
+    void clear();
+
+private:
+    struct Cached {
+        qint64 modified = 0;
+        qint64 size = -1;
+        std::shared_ptr<const ScriptScan> scan;
+    };
+
+    QMutex m_mutex;
+    int m_threads = 0;
+    QByteArray m_stamp; // the package names the cached scans were made with
+    QHash<QString, Cached> m_cache;
+};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (RelWithDebInfo, in build/bench) and runs them: the suite
 # (log to screen, waiting, start-up, rewriting, memory, kelvo-make against grep), each
-# figure next to its floor from the same run, then the log parser benchmark.
+# figure next to its floor from the same run, the package order check against grep,
+# then the log parser benchmark.
 #   scripts/bench.sh [--figures 1,2,3,4,5,6] [--runs N]
 # BENCH_BUILD_DIR and BENCH_BUILD_TYPE choose another build. Figures taken while the
 # machine is busy are not worth keeping: the script warns when the load is high.
@@ -15,7 +16,7 @@ if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
     generator=(-G Ninja)
 fi
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="$type" -DKELVO_BUILD_TESTS=OFF -DKELVO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_suite
+cmake --build "$build" --target bench_suite bench_order
 logparser=1
 cmake --build "$build" --target bench_logparser >/dev/null 2>&1 || logparser=0
 
@@ -26,6 +27,8 @@ fi
 
 export QT_QPA_PLATFORM=offscreen
 "$build/bin/bench_suite" "$@"
+echo
+"$build/bin/bench_order"
 if [ "$logparser" = 1 ]; then
     echo
     "$build/bin/bench_logparser" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

@@ -13,22 +13,45 @@ constexpr char toLowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
 }
 
-bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b)
+// Letter case folded by setting bit 5 of every byte: exact for the bytes names hold
+// (letters, digits, "_", and "." and "-" in object paths), where no two bytes differ
+// in that bit alone unless they are the two cases of a letter.
+constexpr std::uint64_t kFold = 0x2020202020202020ull;
+
+// Up to 8 bytes as one word; a constant-size copy is a single load.
+Q_ALWAYS_INLINE std::uint64_t load(const char *p, qsizetype n)
+{
+    std::uint64_t w = 0;
+    if (n >= 8) {
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        w |= std::uint64_t(std::uint8_t(p[i])) << (8 * i);
+    return w;
+}
+
+Q_ALWAYS_INLINE bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (toLowerAscii(a[i]) != toLowerAscii(b[i]))
+    const qsizetype n = a.size();
+    for (qsizetype i = 0; i < n; i += 8) {
+        const qsizetype k = std::min<qsizetype>(8, n - i);
+        if ((load(a.data() + i, k) | kFold) != (load(b.data() + i, k) | kFold))
             return false;
     }
     return true;
 }
 
-std::uint32_t hashIgnoringCase(QByteArrayView text, std::uint32_t h = 2166136261u)
+Q_ALWAYS_INLINE std::uint32_t hashIgnoringCase(QByteArrayView text, std::uint64_t seed)
 {
-    for (char c : text)
-        h = (h ^ std::uint8_t(toLowerAscii(c))) * 16777619u;
-    return h;
+    std::uint64_t h = seed ^ (std::uint64_t(text.size()) * 0x9E3779B97F4A7C15ull);
+    for (qsizetype i = 0; i < text.size(); i += 8) {
+        h = (h ^ (load(text.data() + i, std::min<qsizetype>(8, text.size() - i)) | kFold)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return std::uint32_t(h);
 }
 
 struct CharTables {
@@ -227,7 +250,8 @@ enum class Tok : std::uint8_t { End, Ident, Name, String, Number, Punct };
 struct Token {
     Tok type = Tok::End;
     char punct = 0;
-    const char *begin = nullptr; // a name's text without its quotes
+    const char *start = nullptr; // where the token starts in the bytes
+    const char *begin = nullptr; // its text: a name's without its quotes
     qsizetype length = 0;
     int line = 0;
 
@@ -235,37 +259,161 @@ struct Token {
     bool is(char c) const { return type == Tok::Punct && punct == c; }
 };
 
-// Turns the bytes into tokens, dropping blanks, comments and directives; reports
-// "#exec obj load" lines to scan as it passes them.
-class Lexer
+// How the main loop treats each byte.
+enum ByteClass : std::uint8_t { Other, Blank, Cr, Lf, Slash, DoubleQuote, Quote, IdentStart, Digit, Hash, Open, Close, Dot };
+
+constexpr std::array<ByteClass, 256> makeByteClasses()
+{
+    std::array<ByteClass, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        ByteClass k = Other;
+        if (c == ' ' || c == '\t' || c == '\f' || c == '\v')
+            k = Blank;
+        else if (c == '\r')
+            k = Cr;
+        else if (c == '\n')
+            k = Lf;
+        else if (c == '/')
+            k = Slash;
+        else if (c == '"')
+            k = DoubleQuote;
+        else if (c == '\'')
+            k = Quote;
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
+            k = IdentStart;
+        else if (c >= '0' && c <= '9')
+            k = Digit;
+        else if (c == '#')
+            k = Hash;
+        else if (c == '{')
+            k = Open;
+        else if (c == '}')
+            k = Close;
+        else if (c == '.')
+            k = Dot;
+        classes[size_t(c)] = k;
+    }
+    return classes;
+}
+constexpr std::array<ByteClass, 256> kByteClasses = makeByteClasses();
+
+bool startsWithIgnoringCase(QByteArrayView text, const char *prefix)
+{
+    const qsizetype n = qsizetype(std::strlen(prefix));
+    return text.size() >= n && equalsIgnoringCase(text.first(n), QByteArrayView(prefix, n));
+}
+
+// Walks one file. Code bodies, the bulk of every file, go through a byte loop that
+// only stops at names; declarations (class, var, local, function, default properties)
+// are read as tokens, since what they name depends on where it stands.
+class Scanner
 {
 public:
-    Lexer(const char *begin, const char *end, ScriptScan &scan)
+    Scanner(const char *begin, const char *end, ScriptScan &scan, const PackageNameSet &packages)
         : m_p(begin)
         , m_end(end)
         , m_scan(scan)
+        , m_packages(packages)
+        , m_keywords(keywords())
     {
     }
 
-    Token next()
+    void run()
     {
-        if (m_queued > 0) {
-            const Token t = m_queue[0];
-            m_queue[0] = m_queue[1];
-            --m_queued;
-            return t;
+        // The position lives in a local while the loop runs on its own, in the member
+        // while a declaration is read; identifier() hands it over.
+        const char *p = m_p;
+        const char *const end = m_end;
+        bool afterDot = false;
+        while (p < end) {
+            switch (kByteClasses[std::uint8_t(*p)]) {
+            case Blank:
+                do
+                    ++p;
+                while (p < end && (*p == ' ' || *p == '\t'));
+                continue; // keeps m_lineStart
+            case Cr:
+            case Lf:
+                newLine(p);
+                continue;
+            case Slash:
+                if (p + 1 < end && p[1] == '/') {
+                    skipToLineEnd(p);
+                    continue;
+                }
+                if (p + 1 < end && p[1] == '*') {
+                    skipBlockComment(p);
+                    continue;
+                }
+                ++p;
+                break;
+            case DoubleQuote:
+            case Quote:
+                skipQuoted(p);
+                break;
+            case IdentStart: {
+                const char *begin = p++;
+                while (p < end && isIdentChar(*p))
+                    ++p;
+                m_lineStart = false;
+                if (!afterDot) {
+                    m_p = p;
+                    identifier(begin, p);
+                    p = m_p;
+                }
+                afterDot = false;
+                continue;
+            }
+            case Digit:
+                ++p;
+                while (p < end && (isIdentChar(*p) || (*p == '.' && p + 1 < end && p[1] >= '0' && p[1] <= '9')))
+                    ++p;
+                break;
+            case Hash:
+                if (m_lineStart) {
+                    const char *begin = p;
+                    skipToLineEnd(p);
+                    directive(begin, p);
+                    continue;
+                }
+                ++p;
+                break;
+            case Open:
+                ++m_depth;
+                ++p;
+                break;
+            case Close:
+                closeBrace();
+                ++p;
+                break;
+            case Dot:
+                ++p;
+                m_lineStart = false;
+                afterDot = true;
+                continue;
+            case Other:
+                ++p;
+                break;
+            }
+            m_lineStart = false;
+            afterDot = false;
         }
-        return lex();
-    }
-    // ahead 0 is the token next() gives, ahead 1 the one after it.
-    const Token &peek(int ahead = 0)
-    {
-        while (m_queued <= ahead)
-            m_queue[m_queued++] = lex();
-        return m_queue[ahead];
+        m_p = p;
     }
 
 private:
+    bool inDefaults() const { return m_defaultsDepth >= 0; }
+
+    void closeBrace()
+    {
+        if (m_depth > 0)
+            --m_depth;
+        if (m_depth <= m_defaultsDepth)
+            m_defaultsDepth = -1;
+    }
+
+    // ---- bytes
+
     void newLine(const char *&p)
     {
         if (*p == '\r' && p + 1 < m_end && p[1] == '\n')
@@ -277,267 +425,314 @@ private:
 
     void skipToLineEnd(const char *&p)
     {
-        while (p < m_end && *p != '\n' && *p != '\r')
-            ++p;
+        const qsizetype n = m_end - p;
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(n)));
+        const char *stop = lf ? lf : m_end;
+        // A lone CR ends a line too; rare, so looked for only before the LF.
+        if (const char *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(stop - p))))
+            stop = cr;
+        p = stop;
     }
 
-    void directive(const char *begin, const char *end);
+    void skipBlockComment(const char *&p)
+    {
+        p += 2;
+        for (;;) {
+            const char *star = static_cast<const char *>(std::memchr(p, '*', size_t(m_end - p)));
+            const char *stop = star ? star : m_end;
+            for (; p < stop; ++p) {
+                if (*p == '\n' || (*p == '\r' && !(p + 1 < m_end && p[1] == '\n')))
+                    ++m_line;
+            }
+            if (!star) {
+                p = m_end;
+                return;
+            }
+            if (star + 1 < m_end && star[1] == '/') {
+                p = star + 2;
+                return;
+            }
+            p = star + 1;
+        }
+    }
+
+    // A string or name: neither continues past the end of its line. Returns its text.
+    QByteArrayView skipQuoted(const char *&p)
+    {
+        const char quote = *p++;
+        const char *begin = p;
+        while (p < m_end && *p != quote && *p != '\n' && *p != '\r') {
+            if (*p == '\\' && quote == '"' && p + 1 < m_end && p[1] != '\n' && p[1] != '\r')
+                ++p;
+            ++p;
+        }
+        const QByteArrayView text(begin, p - begin);
+        if (p < m_end && *p == quote)
+            ++p;
+        return text;
+    }
+
+    // "#exec obj load file=..\System\Other.u package=Mine.Group": the package a script
+    // package file loads (Other) and the package the objects go into (Mine).
+    void directive(const char *begin, const char *end)
+    {
+        QList<QByteArrayView> words;
+        const char *p = begin;
+        while (p < end) {
+            while (p < end && (*p == ' ' || *p == '\t'))
+                ++p;
+            const char *start = p;
+            while (p < end && *p != ' ' && *p != '\t')
+                ++p;
+            if (p > start)
+                words.append(QByteArrayView(start, p - start));
+        }
+        if (words.size() < 3 || !equalsIgnoringCase(words[0], "#exec") || !equalsIgnoringCase(words[1], "obj")
+            || !equalsIgnoringCase(words[2], "load"))
+            return;
+        const auto unquoted = [](QByteArrayView v) {
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+                v = v.sliced(1, v.size() - 2);
+            return v;
+        };
+        for (qsizetype i = 3; i < words.size(); ++i) {
+            if (startsWithIgnoringCase(words[i], "file=")) {
+                QByteArrayView file = unquoted(words[i].sliced(5));
+                const qsizetype slash = std::max(file.lastIndexOf('\\'), file.lastIndexOf('/'));
+                file = file.sliced(slash + 1);
+                const qsizetype dot = file.lastIndexOf('.');
+                // Only a script package file (.u) is a package a compile makes.
+                if (dot >= 0 && !equalsIgnoringCase(file.sliced(dot), ".u"))
+                    continue;
+                if (dot >= 0)
+                    file = file.first(dot);
+                if (!file.isEmpty())
+                    m_scan.add(ScriptReference::ObjLoad, {}, file, m_line);
+            } else if (startsWithIgnoringCase(words[i], "package=")) {
+                QByteArrayView package = unquoted(words[i].sliced(8));
+                const qsizetype dot = package.indexOf('.');
+                if (dot >= 0)
+                    package = package.first(dot);
+                if (!package.isEmpty())
+                    m_scan.add(ScriptReference::ObjLoad, {}, package, m_line);
+            }
+        }
+    }
+
+    // A name in code: a declaration word hands over to the token reader; any other
+    // name is looked at for what follows it on the line.
+    void identifier(const char *begin, const char *end)
+    {
+        const Keyword keyword = m_keywords.find(begin, end - begin);
+        if (keyword != Keyword::None) {
+            declarationWord(keyword);
+            return;
+        }
+        const char *q = end;
+        while (q < m_end && (*q == ' ' || *q == '\t'))
+            ++q;
+        if (q >= m_end)
+            return;
+        const QByteArrayView name(begin, end - begin);
+        if (*q == '(') {
+            if (!inDefaults())
+                m_scan.add(ScriptReference::Cast, {}, name, m_line);
+        } else if (*q == '\'') {
+            // Texture'Pkg.Group.Name': only when the quote follows the type word at once.
+            if (q == end) {
+                m_p = q;
+                objectLiteral(skipQuoted(m_p), ScriptReference::Object, m_line);
+            }
+        } else if (*q == '.') {
+            const char *b = q + 1;
+            while (b < m_end && (*b == ' ' || *b == '\t'))
+                ++b;
+            if (b < m_end && kChars.identStart[std::uint8_t(*b)] && m_packages.contains(name)) {
+                const char *e = b + 1;
+                while (e < m_end && isIdentChar(*e))
+                    ++e;
+                m_scan.add(ScriptReference::Qualified, name, QByteArrayView(b, e - b), m_line);
+                m_p = e;
+            }
+        }
+    }
+
+    // ---- tokens, for declarations
+
+    void declarationWord(Keyword keyword)
+    {
+        switch (keyword) {
+        case Keyword::Class:
+            classWord();
+            break;
+        case Keyword::Interface:
+            if (!m_declared && peek().type == Tok::Ident)
+                declaration(next());
+            break;
+        case Keyword::Var:
+            variable();
+            break;
+        case Keyword::Local:
+            type(next());
+            break;
+        case Keyword::Function:
+            function(false);
+            break;
+        case Keyword::Operator:
+            function(true);
+            break;
+        case Keyword::Defaults:
+            if (peek().is('{')) {
+                next();
+                m_defaultsDepth = m_depth - 1;
+            }
+            break;
+        case Keyword::CppText:
+            if (peek().is('{'))
+                skipGroup('{', '}');
+            break;
+        case Keyword::Super:
+            if (peek().is('(') && peek(1).type == Tok::Ident) {
+                next();
+                qualifiedName(next(), ScriptReference::ClassName);
+            }
+            break;
+        default:
+            return; // a statement word, modifier or built-in type: names nothing
+        }
+        rewind();
+    }
+
+    Token next()
+    {
+        Token t;
+        if (m_queued > 0) {
+            t = m_queue[0];
+            m_queue[0] = m_queue[1];
+            --m_queued;
+        } else {
+            t = lex();
+        }
+        // The loop counts braces; the token reader keeps it told of those it takes.
+        if (t.is('{'))
+            ++m_depth;
+        else if (t.is('}'))
+            closeBrace();
+        return t;
+    }
+
+    // ahead 0 is the token next() gives, ahead 1 the one after it.
+    const Token &peek(int ahead = 0)
+    {
+        while (m_queued <= ahead)
+            m_queue[size_t(m_queued++)] = lex();
+        return m_queue[size_t(ahead)];
+    }
+
+    // Back to bytes: the tokens looked at but not taken are read again by the loop.
+    void rewind()
+    {
+        if (m_queued == 0)
+            return;
+        m_p = m_queue[0].start;
+        m_line = m_queue[0].line;
+        m_lineStart = false;
+        m_queued = 0;
+    }
 
     Token lex()
     {
-        const char *p = m_p;
         for (;;) {
-            if (p >= m_end) {
-                m_p = p;
-                return Token{Tok::End, 0, p, 0, m_line};
-            }
-            const char c = *p;
-            if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
-                ++p;
-            } else if (c == '\n' || c == '\r') {
-                newLine(p);
-            } else if (c == '/' && p + 1 < m_end && p[1] == '/') {
-                skipToLineEnd(p);
-            } else if (c == '/' && p + 1 < m_end && p[1] == '*') {
-                p += 2;
-                while (p < m_end && !(*p == '*' && p + 1 < m_end && p[1] == '/')) {
-                    if (*p == '\n' || *p == '\r')
-                        newLine(p);
-                    else
-                        ++p;
+            if (m_p >= m_end)
+                return Token{Tok::End, 0, m_end, m_end, 0, m_line};
+            switch (kByteClasses[std::uint8_t(*m_p)]) {
+            case Blank:
+                ++m_p;
+                continue;
+            case Cr:
+            case Lf:
+                newLine(m_p);
+                continue;
+            case Slash:
+                if (m_p + 1 < m_end && m_p[1] == '/') {
+                    skipToLineEnd(m_p);
+                    continue;
                 }
-                p = std::min(p + 2, m_end);
-            } else if (c == '#' && m_lineStart) {
-                const char *start = p;
-                skipToLineEnd(p);
-                directive(start, p);
-            } else {
+                if (m_p + 1 < m_end && m_p[1] == '*') {
+                    skipBlockComment(m_p);
+                    continue;
+                }
+                break;
+            case Hash:
+                if (m_lineStart) {
+                    const char *start = m_p;
+                    skipToLineEnd(m_p);
+                    directive(start, m_p);
+                    continue;
+                }
+                break;
+            default:
                 break;
             }
+            break;
         }
         m_lineStart = false;
         Token t;
         t.line = m_line;
-        t.begin = m_p = p;
-        const char c = *p;
-        if (kChars.identStart[std::uint8_t(c)]) {
+        t.start = t.begin = m_p;
+        const char *p = m_p;
+        switch (kByteClasses[std::uint8_t(*p)]) {
+        case IdentStart:
             ++p;
             while (p < m_end && isIdentChar(*p))
                 ++p;
             t.type = Tok::Ident;
-        } else if ((c >= '0' && c <= '9') || (c == '.' && p + 1 < m_end && p[1] >= '0' && p[1] <= '9')) {
+            break;
+        case Digit:
             ++p;
             while (p < m_end && (isIdentChar(*p) || (*p == '.' && p + 1 < m_end && p[1] >= '0' && p[1] <= '9')))
                 ++p;
             t.type = Tok::Number;
-        } else if (c == '"' || c == '\'') {
-            // Neither strings nor names continue past the end of their line.
-            ++p;
-            while (p < m_end && *p != c && *p != '\n' && *p != '\r') {
-                if (*p == '\\' && c == '"' && p + 1 < m_end && p[1] != '\n' && p[1] != '\r')
-                    ++p;
-                ++p;
-            }
-            t.type = c == '"' ? Tok::String : Tok::Name;
-            if (t.type == Tok::Name) {
-                t.begin = m_p + 1;
-                t.length = p - t.begin;
-            }
-            if (p < m_end && *p == c)
-                ++p;
+            break;
+        case DoubleQuote:
+        case Quote: {
+            const QByteArrayView text = skipQuoted(p);
+            t.type = *t.start == '"' ? Tok::String : Tok::Name;
+            t.begin = text.data();
+            t.length = text.size();
             m_p = p;
             return t;
-        } else {
+        }
+        default:
             ++p;
             t.type = Tok::Punct;
-            t.punct = c;
+            t.punct = *t.start;
+            break;
         }
         t.length = p - t.begin;
         m_p = p;
         return t;
     }
 
-    const char *m_p;
-    const char *m_end;
-    ScriptScan &m_scan;
-    int m_line = 1;
-    bool m_lineStart = true;
-    std::array<Token, 2> m_queue;
-    int m_queued = 0;
-};
+    Keyword keywordOf(const Token &t) const { return t.type == Tok::Ident ? m_keywords.find(t.begin, t.length) : Keyword::None; }
 
-bool startsWithIgnoringCase(QByteArrayView text, const char *prefix)
-{
-    const qsizetype n = qsizetype(std::strlen(prefix));
-    return text.size() >= n && equalsIgnoringCase(text.first(n), QByteArrayView(prefix, n));
-}
-
-// "#exec obj load file=..\System\Other.u package=Mine.Group": the package a script
-// package file loads (Other) and the package the objects go into (Mine).
-void Lexer::directive(const char *begin, const char *end)
-{
-    QList<QByteArrayView> words;
-    const char *p = begin;
-    while (p < end) {
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
-        const char *start = p;
-        while (p < end && *p != ' ' && *p != '\t')
-            ++p;
-        if (p > start)
-            words.append(QByteArrayView(start, p - start));
-    }
-    if (words.size() < 3 || !equalsIgnoringCase(words[0], "#exec") || !equalsIgnoringCase(words[1], "obj")
-        || !equalsIgnoringCase(words[2], "load"))
-        return;
-    const auto unquoted = [](QByteArrayView v) {
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
-            v = v.sliced(1, v.size() - 2);
-        return v;
-    };
-    for (qsizetype i = 3; i < words.size(); ++i) {
-        if (startsWithIgnoringCase(words[i], "file=")) {
-            QByteArrayView file = unquoted(words[i].sliced(5));
-            const qsizetype slash = std::max(file.lastIndexOf('\\'), file.lastIndexOf('/'));
-            file = file.sliced(slash + 1);
-            const qsizetype dot = file.lastIndexOf('.');
-            // Only a script package file (.u) is a package a compile makes.
-            if (dot >= 0 && !equalsIgnoringCase(file.sliced(dot), ".u"))
-                continue;
-            if (dot >= 0)
-                file = file.first(dot);
-            if (!file.isEmpty())
-                m_scan.add(ScriptReference::ObjLoad, {}, file, m_line);
-        } else if (startsWithIgnoringCase(words[i], "package=")) {
-            QByteArrayView package = unquoted(words[i].sliced(8));
-            const qsizetype dot = package.indexOf('.');
-            if (dot >= 0)
-                package = package.first(dot);
-            if (!package.isEmpty())
-                m_scan.add(ScriptReference::ObjLoad, {}, package, m_line);
-        }
-    }
-}
-
-// Walks the tokens of one file and records what they name.
-class Parser
-{
-public:
-    Parser(const char *begin, const char *end, ScriptScan &scan, const PackageNameSet &packages)
-        : m_lex(begin, end, scan)
-        , m_scan(scan)
-        , m_packages(packages)
-    {
-    }
-
-    void run()
-    {
-        bool afterDot = false;
-        for (;;) {
-            const Token t = m_lex.next();
-            if (t.type == Tok::End)
-                return;
-            if (t.type == Tok::Punct) {
-                if (t.punct == '{') {
-                    ++m_depth;
-                } else if (t.punct == '}') {
-                    if (m_depth > 0)
-                        --m_depth;
-                    if (m_depth <= m_defaultsDepth)
-                        m_defaultsDepth = -1;
-                }
-                afterDot = t.punct == '.';
-                continue;
-            }
-            if (t.type == Tok::Ident && !afterDot)
-                identifier(t);
-            afterDot = false;
-        }
-    }
-
-private:
-    bool inDefaults() const { return m_defaultsDepth >= 0; }
-
-    static Keyword keywordOf(const Token &t) { return t.type == Tok::Ident ? keywords().find(t.begin, t.length) : Keyword::None; }
-
-    void add(ScriptReference::Kind kind, QByteArrayView package, const Token &name)
-    {
-        m_scan.add(kind, package, name.text(), name.line);
-    }
-
-    void identifier(const Token &t)
-    {
-        switch (keywordOf(t)) {
-        case Keyword::Class:
-            classWord();
-            return;
-        case Keyword::Interface:
-            if (!m_declared && m_lex.peek().type == Tok::Ident)
-                declaration(m_lex.next());
-            return;
-        case Keyword::Var:
-            variable();
-            return;
-        case Keyword::Local:
-            type(m_lex.next());
-            return;
-        case Keyword::Function:
-            function(false);
-            return;
-        case Keyword::Operator:
-            function(true);
-            return;
-        case Keyword::Defaults:
-            if (m_lex.peek().is('{')) {
-                m_lex.next();
-                m_defaultsDepth = m_depth++;
-            }
-            return;
-        case Keyword::CppText:
-            if (m_lex.peek().is('{'))
-                skipGroup('{', '}');
-            return;
-        case Keyword::Super:
-            if (m_lex.peek().is('(') && m_lex.peek(1).type == Tok::Ident) {
-                m_lex.next();
-                qualifiedName(m_lex.next(), ScriptReference::ClassName);
-            }
-            return;
-        case Keyword::None:
-            break;
-        default:
-            return;
-        }
-
-        const Token &after = m_lex.peek();
-        if (after.type == Tok::Name) {
-            // Texture'Pkg.Group.Name': only when the quote follows the type word at once.
-            if (after.begin - 1 == t.begin + t.length)
-                objectLiteral(m_lex.next(), ScriptReference::Object);
-        } else if (after.is('.')) {
-            if (m_lex.peek(1).type == Tok::Ident && m_packages.contains(t.text())) {
-                m_lex.next();
-                add(ScriptReference::Qualified, t.text(), m_lex.next());
-            }
-        } else if (after.is('(') && !inDefaults()) {
-            add(ScriptReference::Cast, {}, t);
-        }
-    }
+    void add(ScriptReference::Kind kind, QByteArrayView package, const Token &name) { m_scan.add(kind, package, name.text(), name.line); }
 
     void classWord()
     {
-        const Token &after = m_lex.peek();
+        const Token &after = peek();
         if (after.type == Tok::Name) {
-            objectLiteral(m_lex.next(), ScriptReference::ClassName);
+            const Token literal = next();
+            objectLiteral(literal.text(), ScriptReference::ClassName, literal.line);
         } else if (after.is('<')) {
-            m_lex.next();
-            qualifiedName(m_lex.next(), ScriptReference::ClassName);
+            next();
+            qualifiedName(next(), ScriptReference::ClassName);
         } else if (inDefaults() && after.is('=')) {
             // Begin Object Class=Name ...
-            m_lex.next();
-            qualifiedName(m_lex.next(), ScriptReference::ClassName);
+            next();
+            qualifiedName(next(), ScriptReference::ClassName);
         } else if (!m_declared && after.type == Tok::Ident && !inDefaults()) {
-            declaration(m_lex.next());
+            declaration(next());
         }
     }
 
@@ -546,22 +741,22 @@ private:
     {
         if (first.type != Tok::Ident)
             return;
-        if (m_lex.peek().is('.') && m_lex.peek(1).type == Tok::Ident) {
-            m_lex.next();
-            add(kind, first.text(), m_lex.next());
+        if (peek().is('.') && peek(1).type == Tok::Ident) {
+            next();
+            add(kind, first.text(), next());
         } else {
             add(kind, {}, first);
         }
     }
 
     // The text of 'Pkg.Name' or 'Name' after a type word.
-    void objectLiteral(const Token &quoted, ScriptReference::Kind kind)
+    void objectLiteral(QByteArrayView text, ScriptReference::Kind kind, int line)
     {
-        QByteArrayView text = quoted.text().trimmed();
+        text = text.trimmed();
         const qsizetype dot = text.indexOf('.');
         if (dot < 0) {
             if (kind == ScriptReference::ClassName && !text.isEmpty())
-                m_scan.add(kind, {}, text, quoted.line);
+                m_scan.add(kind, {}, text, line);
             return;
         }
         const QByteArrayView package = text.first(dot);
@@ -571,7 +766,7 @@ private:
             ++end;
         name = name.first(end);
         if (!package.isEmpty() && !name.isEmpty())
-            m_scan.add(kind, package, name, quoted.line);
+            m_scan.add(kind, package, name, line);
     }
 
     void declaration(const Token &name)
@@ -580,8 +775,10 @@ private:
         m_scan.className = QString::fromLatin1(name.text());
         m_scan.classLine = name.line;
         for (;;) {
-            const Token t = m_lex.next();
-            if (t.type == Tok::End || t.is(';') || t.is('{'))
+            if (peek().type == Tok::End || peek().is('{'))
+                return;
+            const Token t = next();
+            if (t.is(';'))
                 return;
             if (t.is('(')) {
                 skipRest('(', ')');
@@ -590,12 +787,12 @@ private:
             switch (keywordOf(t)) {
             case Keyword::Extends:
             case Keyword::Within:
-                qualifiedName(m_lex.next(), ScriptReference::ClassName);
+                qualifiedName(next(), ScriptReference::ClassName);
                 break;
             case Keyword::DependsOn:
-                if (m_lex.peek().is('(')) {
-                    m_lex.next();
-                    for (Token n = m_lex.next(); n.type != Tok::End && !n.is(')') && !n.is(';'); n = m_lex.next())
+                if (peek().is('(')) {
+                    next();
+                    for (Token n = next(); n.type != Tok::End && !n.is(')') && !n.is(';'); n = next())
                         qualifiedName(n, ScriptReference::ClassName);
                 }
                 break;
@@ -607,17 +804,17 @@ private:
 
     void variable()
     {
-        Token t = m_lex.next();
+        Token t = next();
         if (t.is('(')) { // var(Category)
             skipRest('(', ')');
-            t = m_lex.next();
+            t = next();
         }
         while (keywordOf(t) == Keyword::Modifier) {
-            if (m_lex.peek().is('{'))
+            if (peek().is('{'))
                 skipGroup('{', '}');
-            else if (m_lex.peek().is('('))
+            else if (peek().is('('))
                 skipGroup('(', ')');
-            t = m_lex.next();
+            t = next();
         }
         type(t);
     }
@@ -628,15 +825,15 @@ private:
     {
         switch (keywordOf(t)) {
         case Keyword::Array:
-            if (m_lex.peek().is('<')) {
-                m_lex.next();
-                type(m_lex.next());
+            if (peek().is('<')) {
+                next();
+                type(next());
             }
             return;
         case Keyword::Class:
-            if (m_lex.peek().is('<')) {
-                m_lex.next();
-                qualifiedName(m_lex.next(), ScriptReference::ClassName);
+            if (peek().is('<')) {
+                next();
+                qualifiedName(next(), ScriptReference::ClassName);
             }
             return;
         case Keyword::None:
@@ -650,45 +847,45 @@ private:
     void function(bool isOperator)
     {
         if (isOperator) {
-            if (m_lex.peek().is('('))
+            if (peek().is('('))
                 skipGroup('(', ')');
-            type(m_lex.next());
+            type(next());
             // The operator's symbol or word, then its parameters.
-            for (int i = 0; i < 4 && !m_lex.peek().is('('); ++i) {
-                if (m_lex.peek().type == Tok::End)
+            for (int i = 0; i < 4 && !peek().is('('); ++i) {
+                if (peek().type == Tok::End)
                     return;
-                m_lex.next();
+                next();
             }
         } else {
-            const Token first = m_lex.next();
+            const Token first = next();
             if (first.type != Tok::Ident)
                 return;
             Token name = first;
-            if (!m_lex.peek().is('(')) {
+            if (!peek().is('(')) {
                 type(first);
-                name = m_lex.next();
-                if (name.type != Tok::Ident || !m_lex.peek().is('('))
+                name = next();
+                if (name.type != Tok::Ident || !peek().is('('))
                     return;
             }
             add(ScriptReference::Function, {}, name);
         }
-        if (!m_lex.peek().is('('))
+        if (!peek().is('('))
             return;
-        m_lex.next();
+        next();
         parameters();
     }
 
     void parameters()
     {
-        Token t = m_lex.next();
+        Token t = next();
         while (t.type != Tok::End && !t.is(')')) {
             while (keywordOf(t) == Keyword::Modifier)
-                t = m_lex.next();
+                t = next();
             type(t);
             // The rest of this parameter: its name, an array size, a default value.
             int depth = 0;
             for (;;) {
-                t = m_lex.next();
+                t = next();
                 if (t.type == Tok::End)
                     return;
                 if (t.is('(')) {
@@ -701,14 +898,14 @@ private:
                     break;
                 }
             }
-            t = m_lex.next();
+            t = next();
         }
     }
 
     // Skips from before an opening bracket to after its match.
     void skipGroup(char open, char close)
     {
-        m_lex.next();
+        next();
         skipRest(open, close);
     }
 
@@ -716,7 +913,7 @@ private:
     void skipRest(char open, char close)
     {
         int depth = 1;
-        for (Token t = m_lex.next(); t.type != Tok::End; t = m_lex.next()) {
+        for (Token t = next(); t.type != Tok::End; t = next()) {
             if (t.is(open)) {
                 ++depth;
             } else if (t.is(close) && --depth == 0) {
@@ -725,9 +922,15 @@ private:
         }
     }
 
-    Lexer m_lex;
+    const char *m_p;
+    const char *const m_end;
     ScriptScan &m_scan;
     const PackageNameSet &m_packages;
+    const KeywordTable &m_keywords;
+    int m_line = 1;
+    bool m_lineStart = true;
+    std::array<Token, 2> m_queue;
+    int m_queued = 0;
     bool m_declared = false;
     int m_depth = 0;
     int m_defaultsDepth = -1; // the depth outside the default properties block, while in it
@@ -739,7 +942,9 @@ void ScriptScan::add(ScriptReference::Kind kind, QByteArrayView package, QByteAr
 {
     if (name.isEmpty() || name.size() > 0xFFFF || package.size() > 0xFFFF)
         return;
-    const std::uint32_t hash = hashIgnoringCase(name, hashIgnoringCase(package, 2166136261u ^ kind));
+    const std::uint32_t nameHash = hashIgnoringCase(name, 0);
+    const std::uint32_t packageHash = package.isEmpty() ? 0 : hashIgnoringCase(package, 0);
+    const std::uint32_t hash = (nameHash * 31u + packageHash) * 0x9E3779B1u + std::uint32_t(kind);
     if ((m_refs.size() + 1) * 2 > m_slots.size())
         grow();
     const size_t mask = m_slots.size() - 1;
@@ -750,6 +955,8 @@ void ScriptScan::add(ScriptReference::Kind kind, QByteArrayView package, QByteAr
             ref.kind = kind;
             ref.line = line;
             ref.hash = hash;
+            ref.nameHash = nameHash;
+            ref.packageHash = packageHash;
             ref.package = std::uint32_t(m_text.size());
             ref.packageLength = std::uint16_t(package.size());
             m_text.append(package.data(), package.size());
@@ -786,6 +993,16 @@ QList<ScriptReference> ScriptScan::references() const
     for (qsizetype i = 0; i < size(); ++i)
         list.append(ScriptReference{kind(i), QString::fromLatin1(package(i)), QString::fromLatin1(name(i)), line(i)});
     return list;
+}
+
+std::uint32_t foldedHash(QByteArrayView name)
+{
+    return hashIgnoringCase(name, 0);
+}
+
+bool foldedEquals(QByteArrayView a, QByteArrayView b)
+{
+    return equalsIgnoringCase(a, b);
 }
 
 PackageNameSet::PackageNameSet(const QStringList &names)
@@ -825,11 +1042,11 @@ ScriptScan scanScript(QByteArrayView bytes, const PackageNameSet &packages)
         // UTF-16: names are ASCII, so its UTF-8 form has the same tokens on the same lines.
         const LineFile::Encoding encoding = LineFile::detect(bytes.first(2), &mark);
         const QByteArray utf8 = LineFile::decodePart(bytes.sliced(mark), encoding).toUtf8();
-        Parser(utf8.constData(), utf8.constData() + utf8.size(), scan, packages).run();
+        Scanner(utf8.constData(), utf8.constData() + utf8.size(), scan, packages).run();
         return scan;
     }
     if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
         mark = 3;
-    Parser(data + mark, data + n, scan, packages).run();
+    Scanner(data + mark, data + n, scan, packages).run();
     return scan;
 }

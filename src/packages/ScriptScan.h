@@ -52,6 +52,9 @@ public:
     int line(qsizetype i) const { return m_refs[size_t(i)].line; }
     QByteArrayView name(qsizetype i) const { return view(m_refs[size_t(i)].name, m_refs[size_t(i)].nameLength); }
     QByteArrayView package(qsizetype i) const { return view(m_refs[size_t(i)].package, m_refs[size_t(i)].packageLength); }
+    // foldedHash() of name(i) and of package(i), kept from the scan.
+    std::uint32_t nameHash(qsizetype i) const { return m_refs[size_t(i)].nameHash; }
+    std::uint32_t packageHash(qsizetype i) const { return m_refs[size_t(i)].packageHash; }
     QList<ScriptReference> references() const;
 
     // Names are kept as bytes; UnrealScript names hold ASCII letters, digits and "_".
@@ -65,7 +68,9 @@ private:
         std::uint16_t nameLength = 0;
         std::uint8_t kind = 0;
         int line = 0;
-        std::uint32_t hash = 0;
+        std::uint32_t hash = 0; // of kind, package and name
+        std::uint32_t nameHash = 0;
+        std::uint32_t packageHash = 0;
     };
     QByteArrayView view(std::uint32_t offset, std::uint16_t length) const { return QByteArrayView(m_text.constData() + offset, length); }
     void grow();
@@ -74,6 +79,10 @@ private:
     std::vector<Ref> m_refs;
     std::vector<std::int32_t> m_slots; // open-addressing table of m_refs indexes, -1 free
 };
+
+// Names compared as UnrealScript compares them, without regard to letter case.
+std::uint32_t foldedHash(QByteArrayView name);
+bool foldedEquals(QByteArrayView a, QByteArrayView b);
 
 // The names that count when written as Pkg.Name in code: the packages with sources and
 // the listed ones. Lower-case ASCII.

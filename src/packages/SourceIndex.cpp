@@ -11,10 +11,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <string>
+#include <cstring>
 #include <thread>
-#include <unordered_map>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -50,81 +56,200 @@ QString classesFolder(const QString &packageDir)
     return found.isEmpty() ? QString() : AppPaths::joinPath(packageDir, found);
 }
 
-// Every .uc file under dir, in any letter case, sorted by path.
-QList<SourceFile> sourceFiles(const QString &dir, bool withDates)
+#ifdef Q_OS_UNIX
+qint64 modifiedNs(const struct stat &st)
 {
-    QList<SourceFile> files;
+#ifdef Q_OS_DARWIN
+    return qint64(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+#else
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+}
+
+// readdir and fstatat: a refresh lists and dates thousands of files, and a QFileInfo
+// with its date in local time costs several times as much per file.
+void collectSources(const QString &dir, bool withDates, QList<SourceFile> &files, int depth)
+{
+    DIR *d = opendir(QFile::encodeName(dir).constData());
+    if (!d)
+        return;
+    const int fd = dirfd(d);
+    while (const dirent *entry = readdir(d)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        bool isFile = entry->d_type == DT_REG;
+        struct stat st {};
+        bool haveStat = false;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            if (fstatat(fd, name, &st, 0) != 0)
+                continue;
+            haveStat = true;
+            // A linked folder is not followed: it could lead round in a circle.
+            isDir = S_ISDIR(st.st_mode) && entry->d_type != DT_LNK;
+            isFile = S_ISREG(st.st_mode);
+        }
+        if (isDir) {
+            if (depth < 16)
+                collectSources(dir + u'/' + QFile::decodeName(name), withDates, files, depth + 1);
+            continue;
+        }
+        const size_t length = std::strlen(name);
+        if (!isFile || length < 4 || name[length - 3] != '.' || (name[length - 2] | 0x20) != 'u' || (name[length - 1] | 0x20) != 'c')
+            continue;
+        SourceFile file;
+        const QString fileName = QFile::decodeName(name);
+        file.path = dir + u'/' + fileName;
+        file.stem = fileName.left(fileName.size() - 3);
+        if (withDates) {
+            if (!haveStat && fstatat(fd, name, &st, 0) != 0)
+                continue;
+            file.modified = modifiedNs(st);
+            file.size = st.st_size;
+        }
+        files.append(std::move(file));
+    }
+    closedir(d);
+}
+#else
+bool isClassFile(const QString &fileName)
+{
+    return fileName.size() > 3 && fileName.endsWith(QLatin1String(".uc"), Qt::CaseInsensitive);
+}
+
+void collectSources(const QString &dir, bool withDates, QList<SourceFile> &files, int)
+{
     QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
-        const QString fileName = info.fileName();
-        if (fileName.size() < 4 || !fileName.endsWith(QLatin1String(".uc"), Qt::CaseInsensitive))
+        if (!isClassFile(info.fileName()))
             continue;
         SourceFile file;
         file.path = path;
-        file.stem = fileName.left(fileName.size() - 3);
+        file.stem = info.fileName().left(info.fileName().size() - 3);
         if (withDates) {
-            file.modified = info.lastModified().toMSecsSinceEpoch();
+            file.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
             file.size = info.size();
         }
         files.append(std::move(file));
     }
+}
+#endif
+
+// Every .uc file under dir, in any letter case, sorted by path.
+QList<SourceFile> sourceFiles(const QString &dir, bool withDates)
+{
+    QList<SourceFile> files;
+    collectSources(dir, withDates, files, 0);
     std::sort(files.begin(), files.end(), [](const SourceFile &a, const SourceFile &b) { return lessPath(a.path, b.path); });
     return files;
 }
 
-// Lower-case names to values, looked up without allocating.
+// Runs body(i) for i in [0, count) on up to threads threads, this one included.
+template <typename Body>
+void runParallel(size_t count, int threads, const Body &body)
+{
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            body(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread &t : pool)
+        t.join();
+}
+
+// Names (without regard to letter case) to values; found with the hashes a scan keeps.
 template <typename T>
-class NameMap
+class FoldedMap
 {
 public:
-    T *find(QByteArrayView name)
+    T &insert(const QByteArray &name)
     {
-        m_key.resize(size_t(name.size()));
-        for (qsizetype i = 0; i < name.size(); ++i)
-            m_key[size_t(i)] = char(std::tolower(static_cast<unsigned char>(name[i])));
-        const auto it = m_map.find(m_key);
-        return it == m_map.end() ? nullptr : &it->second;
+        const std::uint32_t hash = foldedHash(name);
+        if (T *found = find(name, hash))
+            return *found;
+        if ((m_entries.size() + 1) * 2 > m_slots.size())
+            rehash(std::max<size_t>(64, m_slots.size() * 2));
+        m_entries.push_back(Entry{name, hash, T{}});
+        place(m_entries.size() - 1);
+        return m_entries.back().value;
     }
-    T &operator[](const QString &name) { return m_map[name.toLower().toStdString()]; }
+    T *find(QByteArrayView name, std::uint32_t hash)
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = hash & mask; m_slots[slot] >= 0; slot = (slot + 1) & mask) {
+            Entry &e = m_entries[size_t(m_slots[slot])];
+            if (e.hash == hash && foldedEquals(e.name, name))
+                return &e.value;
+        }
+        return nullptr;
+    }
+    const T *find(QByteArrayView name, std::uint32_t hash) const { return const_cast<FoldedMap *>(this)->find(name, hash); }
+    const T *find(QByteArrayView name) const { return find(name, foldedHash(name)); }
 
 private:
-    std::unordered_map<std::string, T> m_map;
-    std::string m_key;
+    struct Entry {
+        QByteArray name;
+        std::uint32_t hash;
+        T value;
+    };
+    void place(size_t index)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t slot = m_entries[index].hash & mask;
+        while (m_slots[slot] >= 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = std::int32_t(index);
+    }
+    void rehash(size_t size)
+    {
+        m_slots.assign(size, -1);
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            place(i);
+    }
+    std::vector<Entry> m_entries;
+    std::vector<std::int32_t> m_slots;
 };
 
+// What the listed packages use, from their scans and every package's class names.
+// Read only once built, so the packages can be resolved on several threads.
 class Resolver
 {
 public:
-    explicit Resolver(SourceSnapshot &snapshot)
+    explicit Resolver(const SourceSnapshot &snapshot)
         : m_s(snapshot)
     {
         for (int p = 0; p < m_s.packages.size(); ++p) {
             const PackageSources &package = m_s.packages[p];
-            int &index = m_packageIndex[package.name];
+            int &index = m_packageIndex.insert(package.name.toLatin1());
             if (index == 0)
                 index = p + 1;
             for (const ScriptClass &c : package.classes) {
-                QList<Definer> &definers = m_definers[c.name];
+                QList<Definer> &definers = m_definers.insert(c.name.toLatin1());
                 if (definers.isEmpty() || definers.last().package != p)
                     definers.append(Definer{p, &c.name});
-                if (c.scan) {
-                    for (qsizetype i = 0; i < c.scan->size(); ++i) {
-                        if (c.scan->kind(i) == ScriptReference::Function)
-                            m_functions[QString::fromLatin1(c.scan->name(i))] = true;
-                    }
+                if (!c.scan)
+                    continue;
+                for (qsizetype i = 0; i < c.scan->size(); ++i) {
+                    if (c.scan->kind(i) == ScriptReference::Function)
+                        m_functions.insert(c.scan->name(i).toByteArray());
                 }
             }
         }
     }
 
-    void resolve(int p)
+    void resolve(int p, QList<PackageUse> &uses, QList<UseWarning> &warnings) const
     {
-        QList<PackageUse> &uses = m_s.uses[p];
-        QList<UseWarning> &warnings = m_s.warnings[p];
         std::vector<bool> used(size_t(m_s.packages.size()), false);
-        for (const ScriptClass &c : std::as_const(m_s.packages[p].classes)) {
+        for (const ScriptClass &c : m_s.packages[p].classes) {
             if (!c.scan)
                 continue;
             const ScriptScan &scan = *c.scan;
@@ -132,9 +257,9 @@ public:
                 const Target target = resolveOne(p, scan, i);
                 if (target.package >= 0 && !used[size_t(target.package)]) {
                     used[size_t(target.package)] = true;
-                    uses.append(PackageUse{target.package, target.name, c.file, scan.line(i)});
+                    uses.append(PackageUse{target.package, *target.name, c.file, scan.line(i)});
                 } else if (target.warning >= 0) {
-                    addWarning(warnings, UseWarning::Kind(target.warning), target, c.file, scan.line(i));
+                    addWarning(warnings, UseWarning::Kind(target.warning), target, scan.name(i), c.file, scan.line(i));
                 }
             }
         }
@@ -148,19 +273,20 @@ private:
     struct Target {
         int package = -1; // a listed package used
         int warning = -1; // or a UseWarning::Kind
-        QString name;
-        QStringList packages;
+        const QString *name = nullptr; // null: as written
+        QList<const Definer *> definers;
+        int unlisted = -1; // a qualified name's unlisted package
     };
 
     bool isListed(int package) const { return package >= 0 && package < m_s.listedCount; }
 
-    int packageIndex(QByteArrayView name)
+    int packageIndex(QByteArrayView name, std::uint32_t hash) const
     {
-        const int *index = m_packageIndex.find(name);
+        const int *index = m_packageIndex.find(name, hash);
         return index ? *index - 1 : -1;
     }
 
-    const Definer *definedBy(const QList<Definer> *definers, int package) const
+    static const Definer *definedBy(const QList<Definer> *definers, int package)
     {
         if (definers) {
             for (const Definer &d : *definers) {
@@ -171,82 +297,97 @@ private:
         return nullptr;
     }
 
-    Target resolveOne(int p, const ScriptScan &scan, qsizetype i)
+    Target resolveOne(int p, const ScriptScan &scan, qsizetype i) const
     {
         Target t;
         const ScriptReference::Kind kind = scan.kind(i);
         const QByteArrayView name = scan.name(i);
-        const QByteArrayView qualifier = scan.package(i);
         switch (kind) {
         case ScriptReference::Function:
             return t;
         case ScriptReference::ObjLoad: {
-            const int q = packageIndex(name);
-            if (q != p && isListed(q))
+            const int q = packageIndex(name, scan.nameHash(i));
+            if (q != p && isListed(q)) {
                 t.package = q;
+                t.name = &m_empty;
+            }
             return t;
         }
         case ScriptReference::Cast:
-            if (m_functions.find(name))
+            if (m_functions.find(name, scan.nameHash(i)))
                 return t; // a call of a function of that name
             break;
         default:
             break;
         }
 
+        const QList<Definer> *definers = m_definers.find(name, scan.nameHash(i));
+        const QByteArrayView qualifier = scan.package(i);
         if (!qualifier.isEmpty()) {
             // A qualified name means the package it names and no other.
-            const int q = packageIndex(qualifier);
+            const int q = packageIndex(qualifier, scan.packageHash(i));
             if (q < 0 || q == p)
                 return t;
-            const Definer *d = definedBy(m_definers.find(name), q);
+            const Definer *d = definedBy(definers, q);
             // Bare Pkg.Name counts only as a class of Pkg: it could be a variable's member.
             if (kind == ScriptReference::Qualified && !d)
                 return t;
-            t.name = d ? *d->name : QString::fromLatin1(name);
+            t.name = d ? d->name : nullptr;
             if (isListed(q)) {
                 t.package = q;
             } else if (m_s.packages[q].hasSources()) {
                 t.warning = UseWarning::Unlisted;
-                t.packages = QStringList{m_s.packages[q].name};
+                t.unlisted = q;
             }
             return t;
         }
 
-        const QList<Definer> *definers = m_definers.find(name);
         if (!definers || definedBy(definers, p))
             return t; // a stock class, or the package's own
-        QList<const Definer *> listed, unlisted;
-        for (const Definer &d : *definers)
-            (isListed(d.package) ? listed : unlisted).append(&d);
-        if (listed.size() == 1) {
-            t.package = listed.first()->package;
-            t.name = *listed.first()->name;
+        const Definer *listed = nullptr;
+        int listedCount = 0;
+        for (const Definer &d : *definers) {
+            if (isListed(d.package)) {
+                listed = &d;
+                ++listedCount;
+            }
+        }
+        if (listedCount == 1) {
+            t.package = listed->package;
+            t.name = listed->name;
             return t;
         }
         // A call that happens to share a class's name is no reason to warn.
         if (kind == ScriptReference::Cast)
             return t;
-        t.name = QString::fromLatin1(name);
-        t.warning = listed.isEmpty() ? UseWarning::Unlisted : UseWarning::Ambiguous;
-        for (const Definer *d : listed.isEmpty() ? unlisted : listed)
-            t.packages.append(m_s.packages[d->package].name);
+        t.warning = listedCount == 0 ? UseWarning::Unlisted : UseWarning::Ambiguous;
+        for (const Definer &d : *definers) {
+            if (isListed(d.package) == (listedCount > 0))
+                t.definers.append(&d);
+        }
         return t;
     }
 
-    void addWarning(QList<UseWarning> &warnings, UseWarning::Kind kind, const Target &target, const QString &file, int line)
+    void addWarning(QList<UseWarning> &warnings, UseWarning::Kind kind, const Target &target, QByteArrayView written, const QString &file, int line) const
     {
+        QStringList packages;
+        if (target.unlisted >= 0)
+            packages.append(m_s.packages[target.unlisted].name);
+        for (const Definer *d : target.definers)
+            packages.append(m_s.packages[d->package].name);
+        const QString name = QString::fromLatin1(written);
         for (const UseWarning &w : std::as_const(warnings)) {
-            if (w.kind == kind && w.name.compare(target.name, Qt::CaseInsensitive) == 0 && w.packages == target.packages)
+            if (w.kind == kind && w.name.compare(name, Qt::CaseInsensitive) == 0 && w.packages == packages)
                 return;
         }
-        warnings.append(UseWarning{kind, target.name, target.packages, file, line});
+        warnings.append(UseWarning{kind, name, packages, file, line});
     }
 
-    SourceSnapshot &m_s;
-    NameMap<int> m_packageIndex; // index + 1
-    NameMap<QList<Definer>> m_definers;
-    NameMap<bool> m_functions;
+    const SourceSnapshot &m_s;
+    FoldedMap<int> m_packageIndex; // index + 1
+    FoldedMap<QList<Definer>> m_definers;
+    FoldedMap<bool> m_functions;
+    const QString m_empty;
 };
 
 } // namespace
@@ -271,6 +412,8 @@ void SourceIndex::clear()
     QMutexLocker lock(&m_mutex);
     m_cache.clear();
     m_stamp.clear();
+    m_last = SourceSnapshot();
+    m_lastKey.clear();
 }
 
 SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &packages)
@@ -278,9 +421,11 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     QMutexLocker lock(&m_mutex);
     SourceSnapshot s;
     s.gamePath = gamePath;
+    // Everything the resolution depends on besides the files' contents.
+    QStringList key{gamePath};
 
     const QStringList folders = gamePath.isEmpty() ? QStringList() : QDir(gamePath).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    QStringList listedLower;
+    QStringList seen; // lower case
     QList<QList<SourceFile>> listedFiles;
     for (const QString &name : packages) {
         PackageSources package;
@@ -291,9 +436,10 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
         if (!folder.isEmpty())
             package.classesDir = classesFolder(AppPaths::joinPath(gamePath, folder));
         // A package listed twice is read once.
-        if (!package.classesDir.isEmpty() && !listedLower.contains(name.toLower()))
+        if (!package.classesDir.isEmpty() && !seen.contains(name.toLower()))
             files = sourceFiles(package.classesDir, true);
-        listedLower.append(name.toLower());
+        seen.append(name.toLower());
+        key.append(name + u':' + package.classesDir);
         s.packages.append(package);
         listedFiles.append(files);
     }
@@ -301,7 +447,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
 
     QStringList interesting = packages;
     for (const QString &folder : folders) {
-        if (listedLower.contains(folder.toLower()))
+        if (seen.contains(folder.toLower()))
             continue;
         PackageSources package;
         package.name = folder;
@@ -312,8 +458,11 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
             package.classes.append(ScriptClass{file.stem, file.path, nullptr});
         if (!package.hasSources())
             continue;
-        listedLower.append(folder.toLower()); // two folders differing in case only: the first
+        seen.append(folder.toLower()); // two folders differing in case only: the first
         interesting.append(folder);
+        key.append(folder);
+        for (const ScriptClass &c : std::as_const(package.classes))
+            key.append(c.file);
         s.packages.append(package);
     }
 
@@ -333,6 +482,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     for (int p = 0; p < s.listedCount; ++p) {
         for (const SourceFile &file : std::as_const(listedFiles[p])) {
             ++s.filesListed;
+            key.append(file.path);
             const auto hit = m_cache.constFind(file.path);
             if (hit != m_cache.constEnd() && hit->modified == file.modified && hit->size == file.size)
                 cache.insert(file.path, *hit);
@@ -340,45 +490,43 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
                 work.push_back(Work{&file, nullptr});
         }
     }
+    if (work.empty() && key == m_lastKey)
+        return m_last; // nothing changed: the last answer stands (and read no file)
 
     const int cores = m_threads > 0 ? m_threads : std::max(1, QThread::idealThreadCount());
-    const int threads = int(std::clamp<qsizetype>(qsizetype(work.size()) / 16, 1, cores));
-    std::atomic<size_t> nextWork{0};
-    const auto worker = [&] {
-        for (size_t i = nextWork++; i < work.size(); i = nextWork++) {
-            QFile file(work[i].file->path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue; // read again next time
-            const QByteArray bytes = file.readAll();
-            work[i].scan = std::make_shared<const ScriptScan>(scanScript(bytes, names));
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
-    worker();
-    for (std::thread &t : pool)
-        t.join();
-
+    runParallel(work.size(), int(std::clamp<qsizetype>(qsizetype(work.size()) / 16, 1, cores)), [&](size_t i) {
+        QFile file(work[i].file->path);
+        if (file.open(QIODevice::ReadOnly))
+            work[i].scan = std::make_shared<const ScriptScan>(scanScript(file.readAll(), names));
+    });
     for (const Work &w : work) {
         if (!w.scan)
-            continue;
+            continue; // unreadable: read again next time
         ++s.filesRead;
         cache.insert(w.file->path, Cached{w.file->modified, w.file->size, w.scan});
     }
     m_cache = cache; // forgets the files that are gone
 
+    const auto empty = std::make_shared<const ScriptScan>();
     for (int p = 0; p < s.listedCount; ++p) {
         for (const SourceFile &file : std::as_const(listedFiles[p])) {
             const auto hit = m_cache.constFind(file.path);
-            s.packages[p].classes.append(ScriptClass{file.stem, file.path, hit != m_cache.constEnd() ? hit->scan : std::make_shared<const ScriptScan>()});
+            s.packages[p].classes.append(ScriptClass{file.stem, file.path, hit != m_cache.constEnd() ? hit->scan : empty});
         }
     }
 
-    s.uses.resize(s.listedCount);
-    s.warnings.resize(s.listedCount);
-    Resolver resolver(s);
-    for (int p = 0; p < s.listedCount; ++p)
-        resolver.resolve(p);
+    std::vector<QList<PackageUse>> uses(size_t(s.listedCount));
+    std::vector<QList<UseWarning>> warnings(size_t(s.listedCount));
+    {
+        const Resolver resolver(s);
+        runParallel(size_t(s.listedCount), int(std::clamp(s.listedCount / 4, 1, cores)),
+                    [&](size_t p) { resolver.resolve(int(p), uses[p], warnings[p]); });
+    }
+    s.uses = QList<QList<PackageUse>>(uses.begin(), uses.end());
+    s.warnings = QList<QList<UseWarning>>(warnings.begin(), warnings.end());
+
+    m_last = s;
+    m_last.filesRead = 0;
+    m_lastKey = key;
     return s;
 }

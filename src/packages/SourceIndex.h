@@ -59,7 +59,7 @@ struct SourceSnapshot {
     QList<QList<UseWarning>> warnings;
 
     int filesListed = 0; // .uc files of listed packages found
-    int filesRead = 0;   // of those, read by the refresh that made this snapshot
+    int filesRead = 0;   // of those, read by the refresh that gave this snapshot
 
     // Index of a listed package, without regard to letter case; -1 when not listed.
     int indexOf(const QString &package) const;
@@ -96,4 +96,6 @@ private:
     int m_threads = 0;
     QByteArray m_stamp; // the package names the cached scans were made with
     QHash<QString, Cached> m_cache;
+    SourceSnapshot m_last; // the last answer, and what it was made from
+    QStringList m_lastKey;
 };

@@ -1,0 +1,216 @@
+// The package order check against its floor measured in the same run:
+//   7. kelvo-make --check-order over a game folder of 20 packages and 2,000 .uc files
+//      (about 20 MB) against grep -rc extends over the same folder, whole processes,
+//      the files in the page cache;
+// and, for the window, SourceIndex::refresh in this process: the first index, a
+// refresh with nothing changed, and one with a single file changed.
+//   bench_order [--runs N] [--keep DIR]
+#include "BenchSupport.h"
+
+#include "packages/PackageOrder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace Bench;
+
+namespace {
+
+constexpr int Packages = 20;
+constexpr int ClassesPerPackage = 100;
+constexpr int FileBytes = 10 * 1024;
+
+QByteArray packageName(int p)
+{
+    return "WeaponPack" + QByteArray::number(p + 1).rightJustified(2, '0');
+}
+
+QByteArray className(int p, int c)
+{
+    return "WP" + QByteArray::number(p + 1).rightJustified(2, '0') + "Gun" + QByteArray::number(c + 1).rightJustified(3, '0');
+}
+
+// A class of package p shaped like a weapon pack's: it extends a class of an earlier
+// package (the shared base package for most), names others in variable types, casts,
+// class literals and default properties, and holds comments and strings that name
+// classes too (which must be ignored).
+QByteArray classSource(int p, int c)
+{
+    const auto earlier = [&](int salt) {
+        const int q = p == 0 ? 0 : (salt * 7 + c) % (p + 1);
+        const int k = q == p ? (c + ClassesPerPackage - 1 - salt % 3) % ClassesPerPackage : (c * 13 + salt) % ClassesPerPackage;
+        return std::pair<QByteArray, QByteArray>(packageName(q), className(q, q == p && k >= c ? 0 : k));
+    };
+    const auto [superPackage, superClass] = earlier(1);
+    QByteArray s;
+    s.reserve(FileBytes + 1024);
+    s += "//=============================================================================\r\n";
+    s += "// " + className(p, c) + ": part of " + packageName(p) + ".\r\n";
+    s += "// Written for the order benchmark; class'Nowhere.Thing' in a comment names nothing.\r\n";
+    s += "//=============================================================================\r\n";
+    s += "class " + className(p, c) + " extends " + (c == 0 && p > 0 ? superPackage + "." : QByteArray()) + (c == 0 && p == 0 ? QByteArray("Weapon") : superClass)
+        + "\r\n\tconfig(User);\r\n\r\n";
+    s += "#exec OBJ LOAD FILE=Textures\\" + packageName(p) + "Tex.utx PACKAGE=" + packageName(p) + "\r\n\r\n";
+    s += "var() config int AmmoAmount;\r\nvar class<" + earlier(2).second + "> FireClass;\r\nvar array<Pawn> Targets;\r\n";
+    s += "var " + earlier(3).second + " Partner;\r\nvar localized string Description;\r\n\r\n";
+    for (int f = 0; s.size() < FileBytes - 600; ++f) {
+        const auto [castPackage, castClass] = earlier(4 + f);
+        s += "/* Fires the weapon: " + QByteArray::number(f) + ".\r\n   Called by the pawn when the trigger is pulled. */\r\n";
+        s += "simulated function bool FireMode" + QByteArray::number(f) + "(Pawn Shooter, optional float Rate)\r\n{\r\n";
+        s += "\tlocal " + castClass + " Other;\r\n\tlocal int i;\r\n\r\n";
+        s += "\tOther = " + castClass + "(Shooter.Weapon); // cast to the base class\r\n";
+        s += "\tif (Other != None && Other.AmmoAmount > 0)\r\n\t{\r\n";
+        s += "\t\tSpawn(class'" + castPackage + "." + castClass + "', self,, Location);\r\n";
+        s += "\t\tLog(\"Fired \" $ \"" + castClass + "(\" @ Other @ \"at\" @ Level.TimeSeconds);\r\n\t}\r\n";
+        s += "\tfor (i = 0; i < Targets.Length; i++)\r\n";
+        s += "\t\tTargets[i].TakeDamage(10, Instigator, Location, vect(0,0,0), class'DamageType');\r\n";
+        s += "\treturn Super.FireMode" + QByteArray::number(f) + "(Shooter, Rate);\r\n}\r\n\r\n";
+    }
+    s += "defaultproperties\r\n{\r\n\tAmmoAmount=30\r\n\tFireClass=Class'" + earlier(5).first + "." + earlier(5).second + "'\r\n";
+    s += "\tDescription=\"A gun of " + packageName(p) + "\"\r\n\tItemClass=\"" + packageName(Packages - 1) + "." + className(Packages - 1, 0) + "\"\r\n}\r\n";
+    return s;
+}
+
+struct Game {
+    QString settings;
+    QString gamePath;
+    QStringList order;
+    qint64 bytes = 0;
+    int files = 0;
+};
+
+// The list puts the base package (WeaponPack01) third from last, so that the packages
+// between use it before it is built: the check has errors to print.
+Game makeGame(const QString &root)
+{
+    Game g;
+    g.gamePath = QDir(root).filePath(QStringLiteral("Game"));
+    g.order = QStringList{QStringLiteral("Core"), QStringLiteral("Engine")};
+    for (int p = 1; p < Packages; ++p) {
+        if (p == Packages - 2)
+            g.order.append(QString::fromLatin1(packageName(0)));
+        g.order.append(QString::fromLatin1(packageName(p)));
+    }
+    for (int p = 0; p < Packages; ++p) {
+        for (int c = 0; c < ClassesPerPackage; ++c) {
+            const QByteArray source = classSource(p, c);
+            writeFile(QDir(g.gamePath).filePath(QString::fromLatin1(packageName(p) + "/Classes/" + className(p, c) + ".uc")), source);
+            g.bytes += source.size();
+            ++g.files;
+        }
+    }
+    QByteArray ini = "[Editor.EditorEngine]\r\nCacheSizeMegs=32\r\n";
+    for (const QString &name : std::as_const(g.order))
+        ini += "EditPackages=" + name.toLatin1() + "\r\n";
+    writeFile(QDir(g.gamePath).filePath(QStringLiteral("System/UT2004.ini")), ini);
+    g.settings = QDir(root).filePath(QStringLiteral("kelvo.ini"));
+    writeFile(g.settings, "[Compiler]\r\nParams=-silent\r\n[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=UT2004|" + g.gamePath.toUtf8()
+                              + "|UT2004.ini|True\r\n");
+    return g;
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', value < 10 ? 2 : 1) + QStringLiteral(" ms");
+}
+
+void note(const QString &text)
+{
+    std::printf("    %s\n", text.toUtf8().constData());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int runs = 11;
+    QString keep;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) {
+            runs = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--keep") && i + 1 < args.size()) {
+            keep = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: bench_order [--runs N] [--keep DIR]\n");
+            return 2;
+        }
+    }
+    for (const QString &line : machineDescription())
+        std::printf("%s\n", line.toUtf8().constData());
+    QTemporaryDir tmp;
+    const QString root = keep.isEmpty() ? tmp.path() : keep;
+    const Game game = makeGame(root);
+    std::printf("Game folder: %d packages, %d .uc files, %.1f MiB\n\n", Packages, game.files, double(game.bytes) / 1048576);
+    printHeader();
+
+    const QString make = QDir(binDir()).filePath(QStringLiteral("kelvo-make"));
+    const QStringList makeArgs{QStringLiteral("--settings"), game.settings, QStringLiteral("--check-order")};
+    const QStringList grepArgs{QStringLiteral("-rc"), QStringLiteral("extends"), game.gamePath};
+    // The first runs fill the page cache.
+    const ProcessRun first = runProcess(make, makeArgs);
+    runProcess(QStringLiteral("grep"), grepArgs);
+    if (first.exitStatus != 1) {
+        std::fprintf(stderr, "bench_order: kelvo-make --check-order gave %d, not 1 (errors found)\n", first.exitStatus);
+        return 1;
+    }
+    QList<double> floors, values;
+    for (int i = 0; i < runs; ++i) {
+        const ProcessRun g = runProcess(QStringLiteral("grep"), grepArgs);
+        const ProcessRun k = runProcess(make, makeArgs);
+        floors.append(g.wallMs);
+        values.append(k.wallMs);
+    }
+    const double floor = median(floors), value = median(values);
+    printFigure({QStringLiteral("7. kelvo-make --check-order"), value, QStringLiteral("grep -rc extends"), floor, QStringLiteral("ms"),
+                 QStringLiteral("< 3x floor"), value < 3 * floor});
+    note(QStringLiteral("whole processes, alternating, median of %1 runs each; kelvo-make --version alone: %2")
+             .arg(runs)
+             .arg(ms(runProcess(make, {QStringLiteral("--version")}).wallMs)));
+
+    // What the window pays: the index built once, then refreshed.
+    SourceIndex index;
+    Clock::time_point start = Clock::now();
+    SourceSnapshot snapshot = index.refresh(game.gamePath, game.order);
+    const double built = msSince(start);
+    start = Clock::now();
+    const OrderReport report = checkPackageOrder(snapshot, game.order);
+    const double checked = msSince(start);
+    start = Clock::now();
+    const OrderFix fix = planOrderFix(snapshot, game.order);
+    const double fixed = msSince(start);
+    QList<double> unchanged, oneChanged;
+    const QString touched = snapshot.packages[5].classes[7].file;
+    for (int i = 0; i < runs; ++i) {
+        start = Clock::now();
+        snapshot = index.refresh(game.gamePath, game.order);
+        unchanged.append(msSince(start));
+        QFile file(touched);
+        if (file.open(QIODevice::Append))
+            file.write("// changed\r\n");
+        file.close();
+        start = Clock::now();
+        snapshot = index.refresh(game.gamePath, game.order);
+        oneChanged.append(msSince(start));
+    }
+    note(QStringLiteral("in process: first index %1 (%2 files read), check %3 (%4 errors, %5 warnings), fix %6 (%7 moves)")
+             .arg(ms(built))
+             .arg(game.files)
+             .arg(ms(checked))
+             .arg(report.errorCount())
+             .arg(report.warningCount())
+             .arg(ms(fixed))
+             .arg(fix.moves.size()));
+    note(QStringLiteral("refresh, nothing changed: %1 (0 files read); one file changed: %2 (%3 file read); medians of %4")
+             .arg(ms(median(unchanged)), ms(median(oneChanged)))
+             .arg(snapshot.filesRead)
+             .arg(runs));
+    std::printf("\nLoad average (1, 5, 15 min) at the end: %s\n", loadAverage().toUtf8().constData());
+    return 0;
+}

@@ -242,7 +242,7 @@ int fixOrder(const Target &target, bool json)
         return ExitSuccess;
     }
     try {
-        WriteEditPackages(target.iniPath, fix.order, target.state.bBackup);
+        writeOrderFix(target.iniPath, fix, target.state.bBackup);
     } catch (const FileError &e) {
         return setupError(e.message());
     }

@@ -1,6 +1,8 @@
 #include "packages/PackageOrder.h"
 
+#include "core/PackageListModel.h"
 #include "core/UiText.h"
+#include "packages/EditPackages.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -539,6 +541,32 @@ OrderFix planOrderFix(const SourceSnapshot &snapshot, const QStringList &order)
             fix.moves.append(OrderMove{order[v], v + 1, i + 1});
     }
     return fix;
+}
+
+void applyOrderFix(PackageListModel &list, const OrderFix &fix)
+{
+    if (!fix.possible || fix.order.size() != list.count())
+        return;
+    QStringList sortedNow = list.names(), sortedFix = fix.order;
+    sortedNow.sort();
+    sortedFix.sort();
+    if (sortedNow != sortedFix)
+        return;
+    const QString current = list.currentRow() >= 0 ? list.name(list.currentRow()) : QString();
+    for (int i = 0; i < fix.order.size(); ++i) {
+        int from = i;
+        while (from < list.count() && list.name(from) != fix.order[i])
+            ++from;
+        if (from > i && from < list.count())
+            list.move(from, i);
+    }
+    if (!current.isNull())
+        list.setCurrentRow(int(list.names().indexOf(current)));
+}
+
+void writeOrderFix(const QString &iniPath, const OrderFix &fix, bool backup)
+{
+    WriteEditPackages(iniPath, fix.order, backup);
 }
 
 OrderCheck checkGameOrder(SourceIndex &index, const QString &gamePath, const QStringList &order)

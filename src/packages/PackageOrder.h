@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class PackageListModel;
 class UiText;
 
 // One place where a package's source names another package.
@@ -76,6 +77,14 @@ struct OrderFix {
 // cannot be seen. Of several fixes with as few moves, the one keeping the earlier
 // packages in place is taken.
 OrderFix planOrderFix(const SourceSnapshot &snapshot, const QStringList &order);
+
+// Puts the package list into fix.order, each package keeping its tick mark and the
+// selection staying on its package. Does nothing unless fix is possible and holds
+// exactly the list's names.
+void applyOrderFix(PackageListModel &list, const OrderFix &fix);
+// Writes fix.order to the game INI: the same atomic rewrite, with the backup rule,
+// as every change of the list. Throws FileError; the INI is then unchanged.
+void writeOrderFix(const QString &iniPath, const OrderFix &fix, bool backup);
 
 // Refreshes index for gamePath and order and checks order: what the window runs off
 // the user-interface thread. Texts come from orderProblemText afterwards.

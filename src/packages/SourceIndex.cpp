@@ -257,7 +257,8 @@ public:
                 const Target target = resolveOne(p, scan, i);
                 if (target.package >= 0 && !used[size_t(target.package)]) {
                     used[size_t(target.package)] = true;
-                    uses.append(PackageUse{target.package, *target.name, c.file, scan.line(i)});
+                    const QString name = target.name ? *target.name : QString::fromLatin1(scan.name(i));
+                    uses.append(PackageUse{target.package, name, c.file, scan.line(i)});
                 } else if (target.warning >= 0) {
                     addWarning(warnings, UseWarning::Kind(target.warning), target, scan.name(i), c.file, scan.line(i));
                 }

@@ -58,6 +58,16 @@ struct Target {
     QStringList packages;
 };
 
+// The texts come from the main program's language file, as the compile's summary does.
+void loadTexts(AppState &state)
+{
+    const QString name = QStringLiteral("kelvo.") + state.Language;
+    for (const QString &path : {AppPaths::appDir() + name, QDir::cleanPath(AppPaths::appDir() + QStringLiteral("../share/kelvo/") + name)}) {
+        if (LoadLanguageFile(state.ui, path))
+            return;
+    }
+}
+
 int findGame(const AppState &state, const QString &name)
 {
     for (int pass = 0; pass < 2; ++pass) {
@@ -81,7 +91,7 @@ int selectTarget(const QCommandLineParser &parser, Target &target)
     }
     try {
         ReadSettingsFile(state, window);
-        LoadLanguage(state);
+        loadTexts(state);
         if (state.Games.isEmpty())
             return setupError(QStringLiteral("no game is set up in %1").arg(QDir::toNativeSeparators(state.settingsPath)));
         if (parser.isSet(QStringLiteral("game"))) {

@@ -248,15 +248,16 @@ const KeywordTable &keywords()
 enum class Tok : std::uint8_t { End, Ident, Name, String, Number, Punct };
 
 struct Token {
+    const char *begin = nullptr; // its text: a name's without its quotes
+    int length = 0;
+    int line = 0;
     Tok type = Tok::End;
     char punct = 0;
-    const char *start = nullptr; // where the token starts in the bytes
-    const char *begin = nullptr; // its text: a name's without its quotes
-    qsizetype length = 0;
-    int line = 0;
 
     QByteArrayView text() const { return QByteArrayView(begin, length); }
     bool is(char c) const { return type == Tok::Punct && punct == c; }
+    // Where the token starts in the bytes.
+    const char *start() const { return type == Tok::Name || type == Tok::String ? begin - 1 : begin; }
 };
 
 // How the main loop treats each byte.
@@ -326,12 +327,30 @@ public:
         const char *const end = m_end;
         bool afterDot = false;
         while (p < end) {
-            switch (kByteClasses[std::uint8_t(*p)]) {
-            case Blank:
+            // Names and blanks are most of every file: they are looked at first.
+            if (kChars.identStart[std::uint8_t(*p)]) {
+                const char *begin = p++;
+                while (p < end && isIdentChar(*p))
+                    ++p;
+                m_lineStart = false;
+                if (!afterDot) {
+                    m_p = p;
+                    identifier(begin, p);
+                    p = m_p;
+                }
+                afterDot = false;
+                continue;
+            }
+            if (*p == ' ' || *p == '\t') {
                 do
                     ++p;
                 while (p < end && (*p == ' ' || *p == '\t'));
                 continue; // keeps m_lineStart
+            }
+            switch (kByteClasses[std::uint8_t(*p)]) {
+            case Blank:
+                ++p;
+                continue;
             case Cr:
             case Lf:
                 newLine(p);
@@ -351,19 +370,6 @@ public:
             case Quote:
                 skipQuoted(p);
                 break;
-            case IdentStart: {
-                const char *begin = p++;
-                while (p < end && isIdentChar(*p))
-                    ++p;
-                m_lineStart = false;
-                if (!afterDot) {
-                    m_p = p;
-                    identifier(begin, p);
-                    p = m_p;
-                }
-                afterDot = false;
-                continue;
-            }
             case Digit:
                 ++p;
                 while (p < end && (isIdentChar(*p) || (*p == '.' && p + 1 < end && p[1] >= '0' && p[1] <= '9')))
@@ -391,6 +397,7 @@ public:
                 m_lineStart = false;
                 afterDot = true;
                 continue;
+            case IdentStart:
             case Other:
                 ++p;
                 break;
@@ -607,26 +614,30 @@ private:
     {
         Token t;
         if (m_queued > 0) {
-            t = m_queue[0];
-            m_queue[0] = m_queue[1];
+            t = m_queue[m_head];
+            m_head ^= 1;
             --m_queued;
         } else {
             t = lex();
         }
         // The loop counts braces; the token reader keeps it told of those it takes.
-        if (t.is('{'))
-            ++m_depth;
-        else if (t.is('}'))
-            closeBrace();
+        if (t.type == Tok::Punct) {
+            if (t.punct == '{')
+                ++m_depth;
+            else if (t.punct == '}')
+                closeBrace();
+        }
         return t;
     }
 
     // ahead 0 is the token next() gives, ahead 1 the one after it.
     const Token &peek(int ahead = 0)
     {
-        while (m_queued <= ahead)
-            m_queue[size_t(m_queued++)] = lex();
-        return m_queue[size_t(ahead)];
+        while (m_queued <= ahead) {
+            m_queue[size_t((m_head + m_queued) & 1)] = lex();
+            ++m_queued;
+        }
+        return m_queue[size_t((m_head + ahead) & 1)];
     }
 
     // Back to bytes: the tokens looked at but not taken are read again by the loop.
@@ -634,8 +645,9 @@ private:
     {
         if (m_queued == 0)
             return;
-        m_p = m_queue[0].start;
-        m_line = m_queue[0].line;
+        const Token &first = m_queue[size_t(m_head)];
+        m_p = first.start();
+        m_line = first.line;
         m_lineStart = false;
         m_queued = 0;
     }
@@ -644,7 +656,7 @@ private:
     {
         for (;;) {
             if (m_p >= m_end)
-                return Token{Tok::End, 0, m_end, m_end, 0, m_line};
+                return Token{m_end, 0, m_line, Tok::End, 0};
             switch (kByteClasses[std::uint8_t(*m_p)]) {
             case Blank:
                 ++m_p;
@@ -679,7 +691,7 @@ private:
         m_lineStart = false;
         Token t;
         t.line = m_line;
-        t.start = t.begin = m_p;
+        t.begin = m_p;
         const char *p = m_p;
         switch (kByteClasses[std::uint8_t(*p)]) {
         case IdentStart:
@@ -697,19 +709,19 @@ private:
         case DoubleQuote:
         case Quote: {
             const QByteArrayView text = skipQuoted(p);
-            t.type = *t.start == '"' ? Tok::String : Tok::Name;
+            t.type = *m_p == '"' ? Tok::String : Tok::Name;
             t.begin = text.data();
-            t.length = text.size();
+            t.length = int(text.size());
             m_p = p;
             return t;
         }
         default:
             ++p;
             t.type = Tok::Punct;
-            t.punct = *t.start;
+            t.punct = *t.begin;
             break;
         }
-        t.length = p - t.begin;
+        t.length = int(p - t.begin);
         m_p = p;
         return t;
     }
@@ -930,6 +942,7 @@ private:
     int m_line = 1;
     bool m_lineStart = true;
     std::array<Token, 2> m_queue;
+    int m_head = 0;
     int m_queued = 0;
     bool m_declared = false;
     int m_depth = 0;
@@ -945,8 +958,13 @@ void ScriptScan::add(ScriptReference::Kind kind, QByteArrayView package, QByteAr
     const std::uint32_t nameHash = hashIgnoringCase(name, 0);
     const std::uint32_t packageHash = package.isEmpty() ? 0 : hashIgnoringCase(package, 0);
     const std::uint32_t hash = (nameHash * 31u + packageHash) * 0x9E3779B1u + std::uint32_t(kind);
-    if ((m_refs.size() + 1) * 2 > m_slots.size())
+    if ((m_refs.size() + 1) * 2 > m_slots.size()) {
+        if (m_slots.empty()) { // a class file names some tens of things
+            m_refs.reserve(64);
+            m_text.reserve(1024);
+        }
         grow();
+    }
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::int32_t index = m_slots[slot];
@@ -976,7 +994,7 @@ void ScriptScan::add(ScriptReference::Kind kind, QByteArrayView package, QByteAr
 
 void ScriptScan::grow()
 {
-    const size_t size = std::max<size_t>(64, m_slots.size() * 2);
+    const size_t size = std::max<size_t>(256, m_slots.size() * 2);
     m_slots.assign(size, -1);
     for (size_t i = 0; i < m_refs.size(); ++i) {
         size_t slot = m_refs[i].hash & (size - 1);

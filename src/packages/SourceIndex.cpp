@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -147,19 +148,57 @@ QList<SourceFile> sourceFiles(const QString &dir, bool withDates)
     return files;
 }
 
-// Runs body(i) for i in [0, count) on up to threads threads, this one included.
+// Reads the whole file into buffer, which keeps its memory from call to call; false
+// when the file cannot be read. expectedSize is a hint from the listing.
+bool readFile(const QString &path, qint64 expectedSize, QByteArray &buffer)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    qsizetype size = 0;
+    buffer.resize(std::max<qsizetype>(qsizetype(expectedSize) + 1, 4096));
+    for (;;) {
+        if (size == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const ssize_t n = ::read(fd, buffer.data() + size, size_t(buffer.size() - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        size += n;
+    }
+    ::close(fd);
+    buffer.resize(size);
+    return true;
+#else
+    Q_UNUSED(expectedSize);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    buffer = file.readAll();
+    return file.error() == QFileDevice::NoError;
+#endif
+}
+
+// Runs body(i, worker) for i in [0, count) on up to threads threads, this one
+// included; worker numbers the thread from 0.
 template <typename Body>
 void runParallel(size_t count, int threads, const Body &body)
 {
     std::atomic<size_t> next{0};
-    const auto worker = [&] {
+    const auto worker = [&](int t) {
         for (size_t i = next++; i < count; i = next++)
-            body(i);
+            body(i, t);
     };
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
-    worker();
+        pool.emplace_back(worker, t);
+    worker(0);
     for (std::thread &t : pool)
         t.join();
 }
@@ -169,14 +208,14 @@ template <typename T>
 class FoldedMap
 {
 public:
-    T &insert(const QByteArray &name)
+    T &insert(QByteArrayView name) { return insert(name, foldedHash(name)); }
+    T &insert(QByteArrayView name, std::uint32_t hash)
     {
-        const std::uint32_t hash = foldedHash(name);
         if (T *found = find(name, hash))
             return *found;
         if ((m_entries.size() + 1) * 2 > m_slots.size())
             rehash(std::max<size_t>(64, m_slots.size() * 2));
-        m_entries.push_back(Entry{name, hash, T{}});
+        m_entries.push_back(Entry{name.toByteArray(), hash, T{}});
         place(m_entries.size() - 1);
         return m_entries.back().value;
     }
@@ -240,7 +279,7 @@ public:
                     continue;
                 for (qsizetype i = 0; i < c.scan->size(); ++i) {
                     if (c.scan->kind(i) == ScriptReference::Function)
-                        m_functions.insert(c.scan->name(i).toByteArray());
+                        m_functions.insert(c.scan->name(i), c.scan->nameHash(i));
                 }
             }
         }
@@ -495,10 +534,12 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
         return m_last; // nothing changed: the last answer stands (and read no file)
 
     const int cores = m_threads > 0 ? m_threads : std::max(1, QThread::idealThreadCount());
-    runParallel(work.size(), int(std::clamp<qsizetype>(qsizetype(work.size()) / 16, 1, cores)), [&](size_t i) {
-        QFile file(work[i].file->path);
-        if (file.open(QIODevice::ReadOnly))
-            work[i].scan = std::make_shared<const ScriptScan>(scanScript(file.readAll(), names));
+    const int threads = int(std::clamp<qsizetype>(qsizetype(work.size()) / 16, 1, cores));
+    auto buffers = std::vector<QByteArray>(size_t(threads)); // one per thread, kept from file to file
+    runParallel(work.size(), threads, [&](size_t i, int worker) {
+        QByteArray &buffer = buffers[size_t(worker)];
+        if (readFile(work[i].file->path, work[i].file->size, buffer))
+            work[i].scan = std::make_shared<const ScriptScan>(scanScript(buffer, names));
     });
     for (const Work &w : work) {
         if (!w.scan)
@@ -521,7 +562,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     {
         const Resolver resolver(s);
         runParallel(size_t(s.listedCount), int(std::clamp(s.listedCount / 4, 1, cores)),
-                    [&](size_t p) { resolver.resolve(int(p), uses[p], warnings[p]); });
+                    [&](size_t p, int) { resolver.resolve(int(p), uses[p], warnings[p]); });
     }
     s.uses = QList<QList<PackageUse>>(uses.begin(), uses.end());
     s.warnings = QList<QList<UseWarning>>(warnings.begin(), warnings.end());

@@ -11,11 +11,13 @@
 #include "packages/PackageOrder.h"
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -118,6 +120,30 @@ int selectTarget(const QCommandLineParser &parser, Target &target)
     return -1;
 }
 
+// The index of a game folder's sources kept between runs, in the user's cache folder:
+// a check run again (by an editor on every save) reads only the files changed since.
+QString indexCachePath(const QString &gamePath)
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    const QByteArray key = QCryptographicHash::hash(QDir(gamePath).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return cache + QStringLiteral("/kelvo/order-") + QString::fromLatin1(key) + QStringLiteral(".idx");
+}
+
+SourceSnapshot readSources(const QString &gamePath, const QStringList &packages)
+{
+    SourceIndex index;
+    const QString cache = indexCachePath(gamePath);
+    if (!cache.isEmpty())
+        index.load(cache);
+    SourceSnapshot sources = index.refresh(gamePath, packages);
+    // A cache that cannot be written only costs time on the next run.
+    if (!cache.isEmpty() && index.hasUnsavedChanges() && QDir().mkpath(QFileInfo(cache).absolutePath()))
+        index.save(cache);
+    return sources;
+}
+
 QJsonObject referenceJson(const OrderReference &r)
 {
     return QJsonObject{{QStringLiteral("package"), r.from},
@@ -186,9 +212,9 @@ QString summaryOutput(const QString &summary, bool success, bool json, int error
 
 int checkOrder(const Target &target, const QStringList &only, bool json)
 {
-    SourceIndex index;
-    const OrderCheck check = checkGameOrder(index, target.state.Games[target.game].Path, target.packages);
-    const QList<OrderProblem> problems = only.isEmpty() ? check.report.problems : check.report.problemsOf(only);
+    const SourceSnapshot sources = readSources(target.state.Games[target.game].Path, target.packages);
+    const OrderReport report = checkPackageOrder(sources, target.packages);
+    const QList<OrderProblem> problems = only.isEmpty() ? report.problems : report.problemsOf(only);
     QString out;
     int errors = 0;
     for (const OrderProblem &problem : problems) {
@@ -233,9 +259,7 @@ void moveSavedTicks(const Target &target, const QStringList &newOrder)
 int fixOrder(const Target &target, bool json)
 {
     const UiText &ui = target.state.ui;
-    SourceIndex index;
-    const QString gamePath = target.state.Games[target.game].Path;
-    const SourceSnapshot sources = index.refresh(gamePath, target.packages);
+    const SourceSnapshot sources = readSources(target.state.Games[target.game].Path, target.packages);
     const OrderFix fix = planOrderFix(sources, target.packages);
     QString out;
     if (!fix.possible) {

@@ -1004,6 +1004,79 @@ void ScriptScan::grow()
     }
 }
 
+namespace {
+
+template <typename T>
+void appendValue(QByteArray &out, T value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof(T));
+}
+
+template <typename T>
+bool takeValue(QByteArrayView &bytes, T &value)
+{
+    if (bytes.size() < qsizetype(sizeof(T)))
+        return false;
+    std::memcpy(&value, bytes.data(), sizeof(T));
+    bytes = bytes.sliced(sizeof(T));
+    return true;
+}
+
+bool takeBytes(QByteArrayView &bytes, QByteArrayView &part)
+{
+    std::uint32_t size = 0;
+    if (!takeValue(bytes, size) || bytes.size() < qsizetype(size))
+        return false;
+    part = bytes.first(size);
+    bytes = bytes.sliced(size);
+    return true;
+}
+
+} // namespace
+
+std::uint32_t ScriptScan::storedFormat()
+{
+    constexpr std::uint32_t version = 1; // raise when the scan finds other things
+    return version << 16 | std::uint32_t(sizeof(Ref));
+}
+
+void ScriptScan::appendTo(QByteArray &out) const
+{
+    const QByteArray name = className.toUtf8();
+    appendValue(out, std::int32_t(classLine));
+    appendValue(out, std::uint32_t(name.size()));
+    out += name;
+    appendValue(out, std::uint32_t(m_text.size()));
+    out += m_text;
+    appendValue(out, std::uint32_t(m_refs.size()));
+    // The references as they lie in memory: an index file is read by the build that
+    // wrote it (its header says so).
+    out.append(reinterpret_cast<const char *>(m_refs.data()), qsizetype(m_refs.size() * sizeof(Ref)));
+}
+
+bool ScriptScan::readFrom(QByteArrayView &bytes, ScriptScan &scan)
+{
+    std::int32_t line = 0;
+    std::uint32_t count = 0;
+    QByteArrayView name, text;
+    if (!takeValue(bytes, line) || !takeBytes(bytes, name) || !takeBytes(bytes, text) || !takeValue(bytes, count)
+        || bytes.size() < qsizetype(count) * qsizetype(sizeof(Ref)))
+        return false;
+    scan = ScriptScan();
+    scan.classLine = line;
+    scan.className = QString::fromUtf8(name);
+    scan.m_text = text.toByteArray();
+    scan.m_refs.resize(count);
+    std::memcpy(scan.m_refs.data(), bytes.data(), count * sizeof(Ref));
+    bytes = bytes.sliced(qsizetype(count * sizeof(Ref)));
+    for (const Ref &r : scan.m_refs) {
+        if (r.kind > ScriptReference::Function || std::uint64_t(r.name) + r.nameLength > std::uint64_t(text.size())
+            || std::uint64_t(r.package) + r.packageLength > std::uint64_t(text.size()))
+            return false;
+    }
+    return true;
+}
+
 QList<ScriptReference> ScriptScan::references() const
 {
     QList<ScriptReference> list;

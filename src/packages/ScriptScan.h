@@ -37,6 +37,8 @@ struct ScriptReference {
     QString package; // the qualifier as written; empty when the name stands alone
     QString name;
     int line = 0;
+
+    friend bool operator==(const ScriptReference &, const ScriptReference &) = default;
 };
 
 // The findings for one file. Each (kind, package, name) is kept once, at its first
@@ -56,6 +58,13 @@ public:
     std::uint32_t nameHash(qsizetype i) const { return m_refs[size_t(i)].nameHash; }
     std::uint32_t packageHash(qsizetype i) const { return m_refs[size_t(i)].packageHash; }
     QList<ScriptReference> references() const;
+
+    // The scan as bytes for an index file, and back: readFrom takes one scan off the
+    // front of bytes and gives false for bytes that are not one.
+    void appendTo(QByteArray &out) const;
+    static bool readFrom(QByteArrayView &bytes, ScriptScan &scan);
+    // Changes whenever what a scan keeps or how it is stored changes.
+    static std::uint32_t storedFormat();
 
     // Names are kept as bytes; UnrealScript names hold ASCII letters, digits and "_".
     void add(ScriptReference::Kind kind, QByteArrayView package, QByteArrayView name, int line);

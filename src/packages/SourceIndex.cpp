@@ -1,6 +1,8 @@
 #include "packages/SourceIndex.h"
 
 #include "core/AppPaths.h"
+#include "core/AtomicFile.h"
+#include "core/FileError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -456,6 +458,109 @@ void SourceIndex::clear()
     m_lastKey.clear();
 }
 
+namespace {
+
+constexpr char kIndexMagic[8] = {'K', 'E', 'L', 'V', 'O', 'I', 'D', 'X'};
+
+template <typename T>
+void put(QByteArray &out, T value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof(T));
+}
+
+template <typename T>
+bool take(QByteArrayView &in, T &value)
+{
+    if (in.size() < qsizetype(sizeof(T)))
+        return false;
+    std::memcpy(&value, in.data(), sizeof(T));
+    in = in.sliced(sizeof(T));
+    return true;
+}
+
+void putText(QByteArray &out, const QByteArray &text)
+{
+    put(out, std::uint32_t(text.size()));
+    out += text;
+}
+
+bool takeText(QByteArrayView &in, QByteArrayView &text)
+{
+    std::uint32_t size = 0;
+    if (!take(in, size) || in.size() < qsizetype(size))
+        return false;
+    text = in.first(size);
+    in = in.sliced(size);
+    return true;
+}
+
+} // namespace
+
+bool SourceIndex::hasUnsavedChanges() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_unsaved;
+}
+
+bool SourceIndex::save(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    QByteArray out;
+    out.reserve(qsizetype(m_cache.size()) * 4096);
+    out.append(kIndexMagic, sizeof(kIndexMagic));
+    put(out, ScriptScan::storedFormat());
+    putText(out, m_stamp);
+    put(out, std::uint32_t(m_cache.size()));
+    for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
+        putText(out, it.key().toUtf8());
+        put(out, std::int64_t(it->modified));
+        put(out, std::int64_t(it->size));
+        it->scan->appendTo(out);
+    }
+    try {
+        writeFileAtomically(path, out);
+    } catch (const FileError &) {
+        return false;
+    }
+    m_unsaved = false;
+    return true;
+}
+
+bool SourceIndex::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QByteArrayView in(bytes);
+    std::uint32_t format = 0, count = 0;
+    QByteArrayView stamp;
+    if (!in.startsWith(QByteArrayView(kIndexMagic, sizeof(kIndexMagic))))
+        return false;
+    in = in.sliced(sizeof(kIndexMagic));
+    if (!take(in, format) || format != ScriptScan::storedFormat() || !takeText(in, stamp) || !take(in, count))
+        return false;
+    QHash<QString, Cached> cache;
+    cache.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        QByteArrayView name;
+        std::int64_t modified = 0, size = 0;
+        auto scan = std::make_shared<ScriptScan>();
+        if (!takeText(in, name) || !take(in, modified) || !take(in, size) || !ScriptScan::readFrom(in, *scan))
+            return false;
+        cache.insert(QString::fromUtf8(name), Cached{modified, size, std::move(scan)});
+    }
+    if (!in.isEmpty())
+        return false;
+    QMutexLocker lock(&m_mutex);
+    m_cache = std::move(cache);
+    m_stamp = stamp.toByteArray();
+    m_last = SourceSnapshot();
+    m_lastKey.clear();
+    m_unsaved = false;
+    return true;
+}
+
 SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &packages)
 {
     QMutexLocker lock(&m_mutex);
@@ -509,6 +614,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     const PackageNameSet names(interesting);
     if (names.stamp() != m_stamp) {
         // Bare Pkg.Name is kept by the scan only for these names.
+        m_unsaved = m_unsaved || !m_cache.isEmpty();
         m_cache.clear();
         m_stamp = names.stamp();
     }
@@ -547,6 +653,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
         ++s.filesRead;
         cache.insert(w.file->path, Cached{w.file->modified, w.file->size, w.scan});
     }
+    m_unsaved = m_unsaved || !work.empty() || cache.size() != m_cache.size();
     m_cache = cache; // forgets the files that are gone
 
     const auto empty = std::make_shared<const ScriptScan>();

@@ -85,6 +85,15 @@ public:
     // Forgets every file read.
     void clear();
 
+    // What was read, kept in a file between runs, so that a new process too reads only
+    // the files changed since. save() writes atomically and gives false when it cannot;
+    // load() takes over what a save of the same build wrote and gives false (taking
+    // nothing) for a missing, damaged or foreign file.
+    bool save(const QString &path);
+    bool load(const QString &path);
+    // Whether refreshes read or forgot files since the last save() or load().
+    bool hasUnsavedChanges() const;
+
 private:
     struct Cached {
         qint64 modified = 0;
@@ -92,10 +101,11 @@ private:
         std::shared_ptr<const ScriptScan> scan;
     };
 
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     int m_threads = 0;
     QByteArray m_stamp; // the package names the cached scans were made with
     QHash<QString, Cached> m_cache;
     SourceSnapshot m_last; // the last answer, and what it was made from
     QStringList m_lastKey;
+    bool m_unsaved = false;
 };

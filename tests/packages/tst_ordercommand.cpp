@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,9 +55,14 @@ public:
             text += "EditPackages=" + name.toLatin1() + "\r\n";
         write(QStringLiteral("Game/System/Game.ini"), text + "CacheSizeMegs=32\r\n");
     }
+    QString cacheDir() const { return path(QStringLiteral("cache/kelvo")); }
     Result run(const QStringList &args) const
     {
         QProcess p;
+        // The index cache goes to a folder of the test's own.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(KELVO_BIN_DIR "/kelvo-make"), QStringList{QStringLiteral("--settings"), path(QStringLiteral("kelvo.ini"))} + args);
         if (!p.waitForFinished(60000))
             return {};
@@ -86,6 +92,7 @@ private Q_SLOTS:
     void check_cycleWithTheWayBack();
     void check_namedPackagesOnly();
     void check_inTheLanguageOfTheSettings();
+    void check_againWithTheIndexCache();
     void fix_rewritesTheIniAndMovesTheTicks();
     void fix_noFixForACycle();
     void setupErrors_data();
@@ -178,6 +185,30 @@ void TestOrderCommand::check_inTheLanguageOfTheSettings()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.out.value(0).endsWith(QStringLiteral("WeaponPack verwendet BasePack.BaseGun (Rifle.uc Zeile 2), aber BasePack steht nach WeaponPack")),
              qPrintable(r.out.value(0)));
+}
+
+void TestOrderCommand::check_againWithTheIndexCache()
+{
+    Setup s;
+    const Result first = s.run({QStringLiteral("--check-order")});
+    const QStringList saved = QDir(s.cacheDir()).entryList({QStringLiteral("*.idx")}, QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    const Result second = s.run({QStringLiteral("--check-order")});
+    QCOMPARE(second.exitCode, first.exitCode);
+    QCOMPARE(second.out, first.out);
+
+    // A changed file is read again.
+    s.write(QStringLiteral("Game/WeaponPack/Classes/Rifle.uc"), "// The rifle.\r\nclass Rifle extends Weapon;\r\n");
+    Result r = s.run({QStringLiteral("--check-order")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.size(), 2);
+
+    // A damaged cache is no cache.
+    TestSupport::writeBytes(s.cacheDir() + u'/' + saved.first(), "KELVOIDX garbage");
+    s.write(QStringLiteral("Game/WeaponPack/Classes/Rifle.uc"), "// The rifle.\r\nclass Rifle extends BaseGun;\r\n");
+    r = s.run({QStringLiteral("--check-order")});
+    QCOMPARE(r.out, first.out);
+    QVERIFY(TestSupport::readBytes(s.cacheDir() + u'/' + saved.first()).size() > 100);
 }
 
 void TestOrderCommand::fix_rewritesTheIniAndMovesTheTicks()

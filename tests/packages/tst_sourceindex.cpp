@@ -75,6 +75,9 @@ private Q_SLOTS:
     void packages_withoutSourcesAndMissingFolders();
     void cache_readsOnlyChangedFiles();
     void cache_newPackageNamesReadEverythingAgain();
+    void savedIndex_readsOnlyChangedFiles();
+    void savedIndex_damagedFilesAreRefused_data();
+    void savedIndex_damagedFilesAreRefused();
     void refresh_sameAnswerOnAnyThreadAndThreadCount();
     void refresh_callsFromTwoThreadsAreTakenInTurn();
 };
@@ -296,6 +299,82 @@ void TestSourceIndex::cache_newPackageNamesReadEverythingAgain()
     const SourceSnapshot s = index.refresh(game.path(), {QStringLiteral("Later"), QStringLiteral("Mod")});
     QCOMPARE(s.filesRead, 2);
     QCOMPARE(render(s), QStringList{QStringLiteral("Mod > Later.Thing M.uc:2")});
+}
+
+void TestSourceIndex::savedIndex_readsOnlyChangedFiles()
+{
+    Game game;
+    game.write(QStringLiteral("Base/Classes/BaseGun.uc"), "class BaseGun extends Weapon;\n");
+    game.write(QStringLiteral("Mod/Classes/M.uc"), "// \xC3\xA9t\xC3\xA9\nclass M extends BaseGun;\nvar class<Base.BaseGun> C;\n");
+    game.write(QStringLiteral("Mod/Classes/N.uc"), "class N extends Actor;\n");
+    const QStringList list{QStringLiteral("Base"), QStringLiteral("Mod")};
+    const QString file = game.path() + QStringLiteral("/index.idx");
+
+    SourceIndex first;
+    QVERIFY(!first.hasUnsavedChanges());
+    const QStringList expected = render(first.refresh(game.path(), list));
+    QCOMPARE(expected, QStringList{QStringLiteral("Mod > Base.BaseGun M.uc:2")});
+    QVERIFY(first.hasUnsavedChanges());
+    QVERIFY(first.save(file));
+    QVERIFY(!first.hasUnsavedChanges());
+
+    SourceIndex second;
+    QVERIFY(second.load(file));
+    SourceSnapshot s = second.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 0);
+    QCOMPARE(render(s), expected);
+    QCOMPARE(s.packages[1].classes[0].scan->className, QStringLiteral("M"));
+    QCOMPARE(s.packages[1].classes[0].scan->references(), first.refresh(game.path(), list).packages[1].classes[0].scan->references());
+    QVERIFY(!second.hasUnsavedChanges());
+
+    game.write(QStringLiteral("Mod/Classes/N.uc"), "class N extends Actor;\nvar Base.BaseGun G;\n");
+    s = second.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 1);
+    QVERIFY(second.hasUnsavedChanges());
+    QVERIFY(second.save(file));
+
+    SourceIndex third;
+    QVERIFY(third.load(file));
+    QCOMPARE(third.refresh(game.path(), list).filesRead, 0);
+}
+
+void TestSourceIndex::savedIndex_damagedFilesAreRefused_data()
+{
+    QTest::addColumn<int>("cut");     // bytes kept from the start; -1 all
+    QTest::addColumn<QByteArray>("tail"); // bytes added at the end
+    QTest::addColumn<int>("flip");    // a byte to change; -1 none
+    QTest::newRow("empty") << 0 << QByteArray() << -1;
+    QTest::newRow("cut short") << 100 << QByteArray() << -1;
+    QTest::newRow("bytes after the end") << -1 << QByteArray("x") << -1;
+    QTest::newRow("another file") << -1 << QByteArray() << 0;
+    QTest::newRow("another format") << -1 << QByteArray() << 9;
+}
+
+void TestSourceIndex::savedIndex_damagedFilesAreRefused()
+{
+    QFETCH(int, cut);
+    QFETCH(QByteArray, tail);
+    QFETCH(int, flip);
+    Game game;
+    for (int c = 0; c < 5; ++c)
+        game.write(QStringLiteral("Mod/Classes/M%1.uc").arg(c), "class M extends Actor;\nvar Mod.M1 X;\n");
+    const QString file = game.path() + QStringLiteral("/index.idx");
+    SourceIndex index;
+    index.refresh(game.path(), {QStringLiteral("Mod")});
+    QVERIFY(index.save(file));
+    QByteArray bytes = TestSupport::readBytes(file);
+    QVERIFY(bytes.size() > 100);
+    if (cut >= 0)
+        bytes.truncate(cut);
+    bytes += tail;
+    if (flip >= 0)
+        bytes[flip] = char(bytes[flip] ^ 0x5A);
+    TestSupport::writeBytes(file, bytes);
+
+    SourceIndex other;
+    QVERIFY(!other.load(file));
+    QCOMPARE(other.refresh(game.path(), {QStringLiteral("Mod")}).filesRead, 5);
+    QVERIFY(!other.load(game.path() + QStringLiteral("/missing.idx")));
 }
 
 void TestSourceIndex::refresh_sameAnswerOnAnyThreadAndThreadCount()

@@ -1,7 +1,8 @@
 // The package order check against its floor measured in the same run:
 //   7. kelvo-make --check-order over a game folder of 20 packages and 2,000 .uc files
 //      (about 20 MB) against grep -rc extends over the same folder, whole processes,
-//      the files in the page cache;
+//      the files in the page cache: once building the index (no index kept from an
+//      earlier run), once with the index an earlier run kept;
 // and, for the window, SourceIndex::refresh in this process: the first index, a
 // refresh with nothing changed, and one with a single file changed.
 //   bench_order [--runs N] [--keep DIR]
@@ -153,6 +154,10 @@ int main(int argc, char *argv[])
     const QString make = QDir(binDir()).filePath(QStringLiteral("kelvo-make"));
     const QStringList makeArgs{QStringLiteral("--settings"), game.settings, QStringLiteral("--check-order")};
     const QStringList grepArgs{QStringLiteral("-rc"), QStringLiteral("extends"), game.gamePath};
+    // kelvo-make keeps its index in the cache folder: here one of the benchmark's own.
+    const QString cache = QDir(root).filePath(QStringLiteral("cache"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const auto forgetIndex = [&] { QDir(cache).removeRecursively(); };
     // The first runs fill the page cache.
     const ProcessRun first = runProcess(make, makeArgs);
     runProcess(QStringLiteral("grep"), grepArgs);
@@ -160,16 +165,18 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_order: kelvo-make --check-order gave %d, not 1 (errors found)\n", first.exitStatus);
         return 1;
     }
-    QList<double> floors, values;
+    QList<double> floors, cold, warm;
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun g = runProcess(QStringLiteral("grep"), grepArgs);
-        const ProcessRun k = runProcess(make, makeArgs);
-        floors.append(g.wallMs);
-        values.append(k.wallMs);
+        floors.append(runProcess(QStringLiteral("grep"), grepArgs).wallMs);
+        forgetIndex();
+        cold.append(runProcess(make, makeArgs).wallMs); // builds the index and keeps it
+        warm.append(runProcess(make, makeArgs).wallMs); // reads the kept index, no source file
     }
-    const double floor = median(floors), value = median(values);
-    printFigure({QStringLiteral("7. kelvo-make --check-order"), value, QStringLiteral("grep -rc extends"), floor, QStringLiteral("ms"),
-                 QStringLiteral("< 3x floor"), value < 3 * floor});
+    const double floor = median(floors), coldMs = median(cold), warmMs = median(warm);
+    printFigure({QStringLiteral("7. kelvo-make --check-order, index built"), coldMs, QStringLiteral("grep -rc extends"), floor, QStringLiteral("ms"),
+                 QStringLiteral("< 3x floor"), coldMs < 3 * floor});
+    printFigure({QStringLiteral("7. kelvo-make --check-order, index kept"), warmMs, QStringLiteral("grep -rc extends"), floor, QStringLiteral("ms"),
+                 QStringLiteral("< 3x floor"), warmMs < 3 * floor});
     note(QStringLiteral("whole processes, alternating, median of %1 runs each; kelvo-make --version alone: %2")
              .arg(runs)
              .arg(ms(runProcess(make, {QStringLiteral("--version")}).wallMs)));

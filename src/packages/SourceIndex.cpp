@@ -1,9 +1,8 @@
 #include "packages/SourceIndex.h"
 
 #include "core/AppPaths.h"
-#include "core/AtomicFile.h"
-#include "core/FileError.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -517,9 +517,23 @@ bool SourceIndex::save(const QString &path)
         put(out, std::int64_t(it->size));
         it->scan->appendTo(out);
     }
-    try {
-        writeFileAtomically(path, out);
-    } catch (const FileError &) {
+    // Written beside and renamed over the old one, as every file Kelvo replaces; but not
+    // forced to the disk first: a cache lost in a crash is only read again.
+    const QString temporary = path + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size() || !file.flush()) {
+        file.remove();
+        return false;
+    }
+    file.close();
+#ifdef Q_OS_UNIX
+    const bool renamed = ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+#else
+    QFile::remove(path);
+    const bool renamed = QFile::rename(temporary, path);
+#endif
+    if (!renamed) {
+        QFile::remove(temporary);
         return false;
     }
     m_unsaved = false;

@@ -54,8 +54,8 @@ QByteArray classSource(int p, int c)
     s += "// " + className(p, c) + ": part of " + packageName(p) + ".\r\n";
     s += "// Written for the order benchmark; class'Nowhere.Thing' in a comment names nothing.\r\n";
     s += "//=============================================================================\r\n";
-    s += "class " + className(p, c) + " extends " + (c == 0 && p > 0 ? superPackage + "." : QByteArray()) + (c == 0 && p == 0 ? QByteArray("Weapon") : superClass)
-        + "\r\n\tconfig(User);\r\n\r\n";
+    s += "class " + className(p, c) + " extends " + (c == 0 && p > 0 ? superPackage + "." : QByteArray())
+        + (c == 0 && p == 0 ? QByteArray("Weapon") : superClass) + "\r\n\tconfig(User);\r\n\r\n";
     s += "#exec OBJ LOAD FILE=Textures\\" + packageName(p) + "Tex.utx PACKAGE=" + packageName(p) + "\r\n\r\n";
     s += "var() config int AmmoAmount;\r\nvar class<" + earlier(2).second + "> FireClass;\r\nvar array<Pawn> Targets;\r\n";
     s += "var " + earlier(3).second + " Partner;\r\nvar localized string Description;\r\n\r\n";
@@ -73,7 +73,8 @@ QByteArray classSource(int p, int c)
         s += "\treturn Super.FireMode" + QByteArray::number(f) + "(Shooter, Rate);\r\n}\r\n\r\n";
     }
     s += "defaultproperties\r\n{\r\n\tAmmoAmount=30\r\n\tFireClass=Class'" + earlier(5).first + "." + earlier(5).second + "'\r\n";
-    s += "\tDescription=\"A gun of " + packageName(p) + "\"\r\n\tItemClass=\"" + packageName(Packages - 1) + "." + className(Packages - 1, 0) + "\"\r\n}\r\n";
+    s += "\tDescription=\"A gun of " + packageName(p) + "\"\r\n\tItemClass=\"" + packageName(Packages - 1) + "."
+        + className(Packages - 1, 0) + "\"\r\n}\r\n";
     return s;
 }
 
@@ -91,7 +92,7 @@ Game makeGame(const QString &root)
 {
     Game g;
     g.gamePath = QDir(root).filePath(QStringLiteral("Game"));
-    g.order = QStringList{QStringLiteral("Core"), QStringLiteral("Engine")};
+    g.order = QStringList { QStringLiteral("Core"), QStringLiteral("Engine") };
     for (int p = 1; p < Packages; ++p) {
         if (p == Packages - 2)
             g.order.append(QString::fromLatin1(packageName(0)));
@@ -100,7 +101,8 @@ Game makeGame(const QString &root)
     for (int p = 0; p < Packages; ++p) {
         for (int c = 0; c < ClassesPerPackage; ++c) {
             const QByteArray source = classSource(p, c);
-            writeFile(QDir(g.gamePath).filePath(QString::fromLatin1(packageName(p) + "/Classes/" + className(p, c) + ".uc")), source);
+            writeFile(
+                QDir(g.gamePath).filePath(QString::fromLatin1(packageName(p) + "/Classes/" + className(p, c) + ".uc")), source);
             g.bytes += source.size();
             ++g.files;
         }
@@ -110,8 +112,9 @@ Game makeGame(const QString &root)
         ini += "EditPackages=" + name.toLatin1() + "\r\n";
     writeFile(QDir(g.gamePath).filePath(QStringLiteral("System/UT2004.ini")), ini);
     g.settings = QDir(root).filePath(QStringLiteral("kelvo.ini"));
-    writeFile(g.settings, "[Compiler]\r\nParams=-silent\r\n[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=UT2004|" + g.gamePath.toUtf8()
-                              + "|UT2004.ini|True\r\n");
+    writeFile(g.settings,
+        "[Compiler]\r\nParams=-silent\r\n[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=UT2004|" + g.gamePath.toUtf8()
+            + "|UT2004.ini|True\r\n");
     return g;
 }
 
@@ -152,8 +155,8 @@ int main(int argc, char *argv[])
     printHeader();
 
     const QString make = QDir(binDir()).filePath(QStringLiteral("kelvo-make"));
-    const QStringList makeArgs{QStringLiteral("--settings"), game.settings, QStringLiteral("--check-order")};
-    const QStringList grepArgs{QStringLiteral("-rc"), QStringLiteral("extends"), game.gamePath};
+    const QStringList makeArgs { QStringLiteral("--settings"), game.settings, QStringLiteral("--check-order") };
+    const QStringList grepArgs { QStringLiteral("-rc"), QStringLiteral("extends"), game.gamePath };
     // kelvo-make keeps its index in the cache folder: here one of the benchmark's own.
     const QString cache = QDir(root).filePath(QStringLiteral("cache"));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
@@ -173,13 +176,13 @@ int main(int argc, char *argv[])
         warm.append(runProcess(make, makeArgs).wallMs); // reads the kept index, no source file
     }
     const double floor = median(floors), coldMs = median(cold), warmMs = median(warm);
-    printFigure({QStringLiteral("7. kelvo-make --check-order, index built"), coldMs, QStringLiteral("grep -rc extends"), floor, QStringLiteral("ms"),
-                 QStringLiteral("< 3x floor"), coldMs < 3 * floor});
-    printFigure({QStringLiteral("7. kelvo-make --check-order, index kept"), warmMs, QStringLiteral("grep -rc extends"), floor, QStringLiteral("ms"),
-                 QStringLiteral("< 3x floor"), warmMs < 3 * floor});
+    printFigure({ QStringLiteral("7. kelvo-make --check-order, index built"), coldMs, QStringLiteral("grep -rc extends"), floor,
+        QStringLiteral("ms"), QStringLiteral("< 3x floor"), coldMs < 3 * floor });
+    printFigure({ QStringLiteral("7. kelvo-make --check-order, index kept"), warmMs, QStringLiteral("grep -rc extends"), floor,
+        QStringLiteral("ms"), QStringLiteral("< 3x floor"), warmMs < 3 * floor });
     note(QStringLiteral("whole processes, alternating, median of %1 runs each; kelvo-make --version alone: %2")
              .arg(runs)
-             .arg(ms(runProcess(make, {QStringLiteral("--version")}).wallMs)));
+             .arg(ms(runProcess(make, { QStringLiteral("--version") }).wallMs)));
 
     // What the window pays: the index built once, then refreshed.
     SourceIndex index;

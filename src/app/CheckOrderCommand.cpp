@@ -64,7 +64,8 @@ struct Target {
 void loadTexts(AppState &state)
 {
     const QString name = QStringLiteral("kelvo.") + state.Language;
-    for (const QString &path : {AppPaths::appDir() + name, QDir::cleanPath(AppPaths::appDir() + QStringLiteral("../share/kelvo/") + name)}) {
+    for (const QString &path :
+        { AppPaths::appDir() + name, QDir::cleanPath(AppPaths::appDir() + QStringLiteral("../share/kelvo/") + name) }) {
         if (LoadLanguageFile(state.ui, path))
             return;
     }
@@ -105,7 +106,8 @@ int selectTarget(const QCommandLineParser &parser, Target &target)
             if (target.game < 0 && state.SavedActiveGame >= 0 && state.SavedActiveGame < state.Games.size())
                 target.game = state.SavedActiveGame;
             if (target.game < 0)
-                return setupError(QStringLiteral("no active game in %1; name one with --game").arg(QDir::toNativeSeparators(state.settingsPath)));
+                return setupError(QStringLiteral("no active game in %1; name one with --game")
+                                      .arg(QDir::toNativeSeparators(state.settingsPath)));
         }
         const GameEntry &game = state.Games[target.game];
         if (!QFileInfo(game.Path).isDir())
@@ -127,7 +129,8 @@ QString indexCachePath(const QString &gamePath)
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty())
         return {};
-    const QByteArray key = QCryptographicHash::hash(QDir(gamePath).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray key
+        = QCryptographicHash::hash(QDir(gamePath).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return cache + QStringLiteral("/kelvo/order-") + QString::fromLatin1(key) + QStringLiteral(".idx");
 }
 
@@ -146,11 +149,9 @@ SourceSnapshot readSources(const QString &gamePath, const QStringList &packages)
 
 QJsonObject referenceJson(const OrderReference &r)
 {
-    return QJsonObject{{QStringLiteral("package"), r.from},
-                       {QStringLiteral("uses"), r.to},
-                       {QStringLiteral("name"), r.name},
-                       {QStringLiteral("file"), QDir::toNativeSeparators(r.file)},
-                       {QStringLiteral("line"), QString::number(r.line)}};
+    return QJsonObject { { QStringLiteral("package"), r.from }, { QStringLiteral("uses"), r.to },
+        { QStringLiteral("name"), r.name }, { QStringLiteral("file"), QDir::toNativeSeparators(r.file) },
+        { QStringLiteral("line"), QString::number(r.line) } };
 }
 
 QString kindName(OrderProblem::Kind kind)
@@ -180,20 +181,20 @@ QString problemOutput(const OrderProblem &problem, const UiText &ui, bool json)
         QJsonArray references;
         for (const OrderReference &r : problem.references)
             references.append(referenceJson(r));
-        return jsonLine(QJsonObject{{QStringLiteral("line"), QString::number(first.line)},
-                                    {QStringLiteral("type"), problem.isError() ? QStringLiteral("Error") : QStringLiteral("Warning")},
-                                    {QStringLiteral("message"), message},
-                                    {QStringLiteral("file"), QDir::toNativeSeparators(first.file)},
-                                    {QStringLiteral("kind"), kindName(problem.kind)},
-                                    {QStringLiteral("package"), problem.package()},
-                                    {QStringLiteral("packages"), QJsonArray::fromStringList(problem.packages)},
-                                    {QStringLiteral("references"), references}});
+        return jsonLine(QJsonObject { { QStringLiteral("line"), QString::number(first.line) },
+            { QStringLiteral("type"), problem.isError() ? QStringLiteral("Error") : QStringLiteral("Warning") },
+            { QStringLiteral("message"), message }, { QStringLiteral("file"), QDir::toNativeSeparators(first.file) },
+            { QStringLiteral("kind"), kindName(problem.kind) }, { QStringLiteral("package"), problem.package() },
+            { QStringLiteral("packages"), QJsonArray::fromStringList(problem.packages) },
+            { QStringLiteral("references"), references } });
     }
     const QString severity = problem.isError() ? QStringLiteral("error") : QStringLiteral("warning");
-    QString out = QStringLiteral("%1:%2: %3: %4\n").arg(QDir::toNativeSeparators(first.file), QString::number(first.line), severity, message);
+    QString out = QStringLiteral("%1:%2: %3: %4\n")
+                      .arg(QDir::toNativeSeparators(first.file), QString::number(first.line), severity, message);
     for (qsizetype i = 1; i < problem.references.size(); ++i) {
         const OrderReference &r = problem.references[i];
-        out += QStringLiteral("%1:%2: note: %3\n").arg(QDir::toNativeSeparators(r.file), QString::number(r.line), orderReferenceText(r, ui));
+        out += QStringLiteral("%1:%2: note: %3\n")
+                   .arg(QDir::toNativeSeparators(r.file), QString::number(r.line), orderReferenceText(r, ui));
     }
     return out;
 }
@@ -202,7 +203,7 @@ QString summaryOutput(const QString &summary, bool success, bool json, int error
 {
     if (!json)
         return QStringLiteral("kelvo-make: note: ") + summary + u'\n';
-    QJsonObject object{{QStringLiteral("summary"), summary}, {QStringLiteral("success"), success}};
+    QJsonObject object { { QStringLiteral("summary"), summary }, { QStringLiteral("success"), success } };
     if (errors >= 0) {
         object.insert(QStringLiteral("errors"), errors);
         object.insert(QStringLiteral("warnings"), warnings);
@@ -224,7 +225,8 @@ int checkOrder(const Target &target, const QStringList &only, bool json)
     }
     const int warnings = int(problems.size()) - errors;
     const QString summary = text(target.state.ui, QStringLiteral("OrderSummary"))
-                                .arg(QString::number(only.isEmpty() ? target.packages.size() : only.size()), QString::number(errors), QString::number(warnings));
+                                .arg(QString::number(only.isEmpty() ? target.packages.size() : only.size()),
+                                    QString::number(errors), QString::number(warnings));
     out += summaryOutput(summary, errors == 0, json, errors, warnings);
     write(stdout, out);
     return errors == 0 ? ExitSuccess : ExitFailed;
@@ -288,8 +290,8 @@ int fixOrder(const Target &target, bool json)
     }
     for (const OrderMove &move : fix.moves) {
         if (json) {
-            out += jsonLine(QJsonObject{{QStringLiteral("package"), move.package}, {QStringLiteral("from"), move.from}, {QStringLiteral("to"), move.to},
-                                        {QStringLiteral("message"), orderMoveText(move, ui)}});
+            out += jsonLine(QJsonObject { { QStringLiteral("package"), move.package }, { QStringLiteral("from"), move.from },
+                { QStringLiteral("to"), move.to }, { QStringLiteral("message"), orderMoveText(move, ui) } });
         } else {
             out += QStringLiteral("kelvo-make: note: ") + orderMoveText(move, ui) + u'\n';
         }
@@ -303,8 +305,11 @@ int fixOrder(const Target &target, bool json)
 
 void addOrderOptions(QCommandLineParser &parser)
 {
-    parser.addOption(QCommandLineOption(kCheckOrder, QStringLiteral("Check the order of the game's package list against its sources; PACKAGEs limit the report to theirs.")));
-    parser.addOption(QCommandLineOption(kFixOrder, QStringLiteral("Reorder the game's package list so that every package comes after those it uses, moving as few as possible.")));
+    parser.addOption(QCommandLineOption(kCheckOrder,
+        QStringLiteral("Check the order of the game's package list against its sources; PACKAGEs limit the report to theirs.")));
+    parser.addOption(QCommandLineOption(kFixOrder,
+        QStringLiteral(
+            "Reorder the game's package list so that every package comes after those it uses, moving as few as possible.")));
 }
 
 int runOrderCommand(const QCommandLineParser &parser)

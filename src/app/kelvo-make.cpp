@@ -2,6 +2,7 @@
 // same compile run as the main window, and prints the error list one row a line.
 
 #include "CheckOrderCommand.h"
+
 #include "compiler/CompileRun.h"
 #include "compiler/LogParser.h"
 #include "core/AppPaths.h"

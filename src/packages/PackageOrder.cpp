@@ -6,10 +6,10 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <queue>
 
 #include <algorithm>
 #include <functional>
-#include <queue>
 #include <vector>
 
 namespace {
@@ -24,9 +24,9 @@ struct Graph {
         const QString *user; // the using package's listed name
     };
     int size = 0;
-    std::vector<int> listed;              // node -> listed index of the snapshot, -1 for none
+    std::vector<int> listed; // node -> listed index of the snapshot, -1 for none
     std::vector<std::vector<Edge>> edges; // node -> the packages it uses
-    std::vector<bool> stock;              // no sources: never moves
+    std::vector<bool> stock; // no sources: never moves
 
     Graph(const SourceSnapshot &s, const QStringList &order)
         : size(int(order.size()))
@@ -53,7 +53,7 @@ struct Graph {
             for (const PackageUse &use : s.uses[i]) {
                 const int to = use.package >= 0 && use.package < s.listedCount ? nodeOf[size_t(use.package)] : -1;
                 if (to >= 0 && to != n)
-                    edges[size_t(n)].push_back(Edge{n, to, &use, &s.packages[i].name});
+                    edges[size_t(n)].push_back(Edge { n, to, &use, &s.packages[i].name });
             }
         }
     }
@@ -70,7 +70,7 @@ struct Graph {
 
 OrderReference referenceOf(const SourceSnapshot &s, const Graph::Edge &e)
 {
-    return OrderReference{*e.user, s.packages[e.use->package].name, e.use->name, e.use->file, e.use->line};
+    return OrderReference { *e.user, s.packages[e.use->package].name, e.use->name, e.use->file, e.use->line };
 }
 
 // Strongly connected parts of the graph (Tarjan), each as its nodes in list order.
@@ -298,12 +298,13 @@ int OrderReport::warningCount() const
 
 bool OrderReport::hasCycle() const
 {
-    return std::any_of(problems.begin(), problems.end(), [](const OrderProblem &p) { return p.kind == OrderProblem::EachOther || p.kind == OrderProblem::Circle; });
+    return std::any_of(problems.begin(), problems.end(),
+        [](const OrderProblem &p) { return p.kind == OrderProblem::EachOther || p.kind == OrderProblem::Circle; });
 }
 
 QList<OrderProblem> OrderReport::problemsOf(const QString &package) const
 {
-    return problemsOf(QStringList{package});
+    return problemsOf(QStringList { package });
 }
 
 QList<OrderProblem> OrderReport::problemsOf(const QStringList &packages) const
@@ -347,16 +348,16 @@ OrderReport checkPackageOrder(const SourceSnapshot &snapshot, const QStringList 
             for (const Graph::Edge *e : circleFrom(g, first, partOf))
                 problem.references.append(referenceOf(snapshot, *e));
         }
-        placed.push_back(Placed{first, problem});
+        placed.push_back(Placed { first, problem });
     }
     for (int v = 0; v < g.size; ++v) {
         for (const Graph::Edge &e : g.edges[size_t(v)]) {
             if (e.to > v && partOf[size_t(e.to)] != partOf[size_t(v)]) {
                 OrderProblem problem;
                 problem.kind = OrderProblem::ComesAfter;
-                problem.packages = QStringList{order[v], order[e.to]};
+                problem.packages = QStringList { order[v], order[e.to] };
                 problem.references.append(referenceOf(snapshot, e));
-                placed.push_back(Placed{v, problem});
+                placed.push_back(Placed { v, problem });
             }
         }
         const int i = g.listed[size_t(v)];
@@ -365,10 +366,10 @@ OrderReport checkPackageOrder(const SourceSnapshot &snapshot, const QStringList 
         for (const UseWarning &w : snapshot.warnings[i]) {
             OrderProblem problem;
             problem.kind = w.kind == UseWarning::Unlisted ? OrderProblem::Unlisted : OrderProblem::Ambiguous;
-            problem.packages = QStringList{order[v]} + w.packages;
+            problem.packages = QStringList { order[v] } + w.packages;
             problem.name = w.name;
-            problem.references.append(OrderReference{order[v], w.packages.value(0), w.name, w.file, w.line});
-            placed.push_back(Placed{v, problem});
+            problem.references.append(OrderReference { order[v], w.packages.value(0), w.name, w.file, w.line });
+            placed.push_back(Placed { v, problem });
         }
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
@@ -538,7 +539,7 @@ OrderFix planOrderFix(const SourceSnapshot &snapshot, const QStringList &order)
         const int v = placed[size_t(i)];
         fix.order.append(order[v]);
         if (!keep[size_t(v)])
-            fix.moves.append(OrderMove{order[v], v + 1, i + 1});
+            fix.moves.append(OrderMove { order[v], v + 1, i + 1 });
     }
     return fix;
 }

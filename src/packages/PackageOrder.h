@@ -11,10 +11,10 @@ class UiText;
 
 // One place where a package's source names another package.
 struct OrderReference {
-    QString from;  // the package whose source it is
-    QString to;    // the package named
-    QString name;  // the class (or object) named; empty for "#exec obj load"
-    QString file;  // full path of the .uc file
+    QString from; // the package whose source it is
+    QString to; // the package named
+    QString name; // the class (or object) named; empty for "#exec obj load"
+    QString file; // full path of the .uc file
     int line = 0;
 };
 
@@ -22,10 +22,10 @@ struct OrderReference {
 struct OrderProblem {
     enum Kind {
         ComesAfter, // error: P uses Q, but Q comes after P
-        EachOther,  // error: P and Q use each other
-        Circle,     // error: three or more packages use one another in a circle
-        Unlisted,   // warning: P uses a name only packages that are not listed define
-        Ambiguous,  // warning: P uses a name that several listed packages define
+        EachOther, // error: P and Q use each other
+        Circle, // error: three or more packages use one another in a circle
+        Unlisted, // warning: P uses a name only packages that are not listed define
+        Ambiguous, // warning: P uses a name that several listed packages define
     };
     Kind kind = ComesAfter;
     // ComesAfter, EachOther: P, Q. Circle: every package of the circle, in list order.
@@ -66,7 +66,7 @@ struct OrderMove {
 
 struct OrderFix {
     bool possible = false; // false when packages use each other: no order is right
-    QStringList order;     // the fixed order (the given one when no fix is possible)
+    QStringList order; // the fixed order (the given one when no fix is possible)
     QList<OrderMove> moves; // by their new place; empty when the order was right
 };
 

@@ -55,8 +55,8 @@ Q_ALWAYS_INLINE std::uint32_t hashIgnoringCase(QByteArrayView text, std::uint64_
 }
 
 struct CharTables {
-    std::array<bool, 256> ident{};
-    std::array<bool, 256> identStart{};
+    std::array<bool, 256> ident {};
+    std::array<bool, 256> identStart {};
     constexpr CharTables()
     {
         for (int c = 0; c < 256; ++c) {
@@ -91,7 +91,7 @@ enum class Keyword : std::uint8_t {
     Enum,
     Struct,
     Modifier, // of a variable or parameter
-    Other,    // a statement word or built-in type: never a class of a package with sources
+    Other, // a statement word or built-in type: never a class of a package with sources
 };
 
 struct KeywordEntry {
@@ -102,105 +102,105 @@ struct KeywordEntry {
 // Lower case. Words that start a statement or name a built-in type are listed so that
 // "if (" or "string(" is not taken for a cast.
 constexpr KeywordEntry kKeywords[] = {
-    {"class", Keyword::Class},
-    {"interface", Keyword::Interface},
-    {"extends", Keyword::Extends},
-    {"expands", Keyword::Extends},
-    {"within", Keyword::Within},
-    {"dependson", Keyword::DependsOn},
-    {"implements", Keyword::DependsOn},
-    {"var", Keyword::Var},
-    {"local", Keyword::Local},
-    {"function", Keyword::Function},
-    {"event", Keyword::Function},
-    {"delegate", Keyword::Function},
-    {"operator", Keyword::Operator},
-    {"preoperator", Keyword::Operator},
-    {"postoperator", Keyword::Operator},
-    {"defaultproperties", Keyword::Defaults},
-    {"structdefaultproperties", Keyword::Defaults},
-    {"cpptext", Keyword::CppText},
-    {"structcpptext", Keyword::CppText},
-    {"cppstruct", Keyword::CppText},
-    {"super", Keyword::Super},
-    {"array", Keyword::Array},
-    {"enum", Keyword::Enum},
-    {"struct", Keyword::Struct},
-    {"const", Keyword::Modifier},
-    {"config", Keyword::Modifier},
-    {"globalconfig", Keyword::Modifier},
-    {"localized", Keyword::Modifier},
-    {"transient", Keyword::Modifier},
-    {"native", Keyword::Modifier},
-    {"private", Keyword::Modifier},
-    {"protected", Keyword::Modifier},
-    {"public", Keyword::Modifier},
-    {"editconst", Keyword::Modifier},
-    {"editconstarray", Keyword::Modifier},
-    {"editinline", Keyword::Modifier},
-    {"editinlineuse", Keyword::Modifier},
-    {"editinlinenotify", Keyword::Modifier},
-    {"editfixedsize", Keyword::Modifier},
-    {"edfindable", Keyword::Modifier},
-    {"editoronly", Keyword::Modifier},
-    {"edithide", Keyword::Modifier},
-    {"deprecated", Keyword::Modifier},
-    {"input", Keyword::Modifier},
-    {"export", Keyword::Modifier},
-    {"noexport", Keyword::Modifier},
-    {"travel", Keyword::Modifier},
-    {"cache", Keyword::Modifier},
-    {"automated", Keyword::Modifier},
-    {"noclear", Keyword::Modifier},
-    {"noimport", Keyword::Modifier},
-    {"repnotify", Keyword::Modifier},
-    {"interp", Keyword::Modifier},
-    {"nontransactional", Keyword::Modifier},
-    {"duplicatetransient", Keyword::Modifier},
-    {"databinding", Keyword::Modifier},
-    {"instanced", Keyword::Modifier},
-    {"optional", Keyword::Modifier},
-    {"out", Keyword::Modifier},
-    {"coerce", Keyword::Modifier},
-    {"skip", Keyword::Modifier},
-    {"init", Keyword::Modifier},
-    {"ref", Keyword::Modifier},
-    {"if", Keyword::Other},
-    {"else", Keyword::Other},
-    {"while", Keyword::Other},
-    {"do", Keyword::Other},
-    {"until", Keyword::Other},
-    {"for", Keyword::Other},
-    {"foreach", Keyword::Other},
-    {"switch", Keyword::Other},
-    {"case", Keyword::Other},
-    {"default", Keyword::Other},
-    {"return", Keyword::Other},
-    {"break", Keyword::Other},
-    {"continue", Keyword::Other},
-    {"goto", Keyword::Other},
-    {"assert", Keyword::Other},
-    {"new", Keyword::Other},
-    {"self", Keyword::Other},
-    {"static", Keyword::Other},
-    {"global", Keyword::Other},
-    {"none", Keyword::Other},
-    {"true", Keyword::Other},
-    {"false", Keyword::Other},
-    {"state", Keyword::Other},
-    {"ignores", Keyword::Other},
-    {"reliable", Keyword::Other},
-    {"unreliable", Keyword::Other},
-    {"replication", Keyword::Other},
-    {"byte", Keyword::Other},
-    {"int", Keyword::Other},
-    {"float", Keyword::Other},
-    {"bool", Keyword::Other},
-    {"string", Keyword::Other},
-    {"name", Keyword::Other},
-    {"pointer", Keyword::Other},
-    {"vector", Keyword::Other},
-    {"rotator", Keyword::Other},
+    { "class", Keyword::Class },
+    { "interface", Keyword::Interface },
+    { "extends", Keyword::Extends },
+    { "expands", Keyword::Extends },
+    { "within", Keyword::Within },
+    { "dependson", Keyword::DependsOn },
+    { "implements", Keyword::DependsOn },
+    { "var", Keyword::Var },
+    { "local", Keyword::Local },
+    { "function", Keyword::Function },
+    { "event", Keyword::Function },
+    { "delegate", Keyword::Function },
+    { "operator", Keyword::Operator },
+    { "preoperator", Keyword::Operator },
+    { "postoperator", Keyword::Operator },
+    { "defaultproperties", Keyword::Defaults },
+    { "structdefaultproperties", Keyword::Defaults },
+    { "cpptext", Keyword::CppText },
+    { "structcpptext", Keyword::CppText },
+    { "cppstruct", Keyword::CppText },
+    { "super", Keyword::Super },
+    { "array", Keyword::Array },
+    { "enum", Keyword::Enum },
+    { "struct", Keyword::Struct },
+    { "const", Keyword::Modifier },
+    { "config", Keyword::Modifier },
+    { "globalconfig", Keyword::Modifier },
+    { "localized", Keyword::Modifier },
+    { "transient", Keyword::Modifier },
+    { "native", Keyword::Modifier },
+    { "private", Keyword::Modifier },
+    { "protected", Keyword::Modifier },
+    { "public", Keyword::Modifier },
+    { "editconst", Keyword::Modifier },
+    { "editconstarray", Keyword::Modifier },
+    { "editinline", Keyword::Modifier },
+    { "editinlineuse", Keyword::Modifier },
+    { "editinlinenotify", Keyword::Modifier },
+    { "editfixedsize", Keyword::Modifier },
+    { "edfindable", Keyword::Modifier },
+    { "editoronly", Keyword::Modifier },
+    { "edithide", Keyword::Modifier },
+    { "deprecated", Keyword::Modifier },
+    { "input", Keyword::Modifier },
+    { "export", Keyword::Modifier },
+    { "noexport", Keyword::Modifier },
+    { "travel", Keyword::Modifier },
+    { "cache", Keyword::Modifier },
+    { "automated", Keyword::Modifier },
+    { "noclear", Keyword::Modifier },
+    { "noimport", Keyword::Modifier },
+    { "repnotify", Keyword::Modifier },
+    { "interp", Keyword::Modifier },
+    { "nontransactional", Keyword::Modifier },
+    { "duplicatetransient", Keyword::Modifier },
+    { "databinding", Keyword::Modifier },
+    { "instanced", Keyword::Modifier },
+    { "optional", Keyword::Modifier },
+    { "out", Keyword::Modifier },
+    { "coerce", Keyword::Modifier },
+    { "skip", Keyword::Modifier },
+    { "init", Keyword::Modifier },
+    { "ref", Keyword::Modifier },
+    { "if", Keyword::Other },
+    { "else", Keyword::Other },
+    { "while", Keyword::Other },
+    { "do", Keyword::Other },
+    { "until", Keyword::Other },
+    { "for", Keyword::Other },
+    { "foreach", Keyword::Other },
+    { "switch", Keyword::Other },
+    { "case", Keyword::Other },
+    { "default", Keyword::Other },
+    { "return", Keyword::Other },
+    { "break", Keyword::Other },
+    { "continue", Keyword::Other },
+    { "goto", Keyword::Other },
+    { "assert", Keyword::Other },
+    { "new", Keyword::Other },
+    { "self", Keyword::Other },
+    { "static", Keyword::Other },
+    { "global", Keyword::Other },
+    { "none", Keyword::Other },
+    { "true", Keyword::Other },
+    { "false", Keyword::Other },
+    { "state", Keyword::Other },
+    { "ignores", Keyword::Other },
+    { "reliable", Keyword::Other },
+    { "unreliable", Keyword::Other },
+    { "replication", Keyword::Other },
+    { "byte", Keyword::Other },
+    { "int", Keyword::Other },
+    { "float", Keyword::Other },
+    { "bool", Keyword::Other },
+    { "string", Keyword::Other },
+    { "name", Keyword::Other },
+    { "pointer", Keyword::Other },
+    { "vector", Keyword::Other },
+    { "rotator", Keyword::Other },
 };
 
 // Keywords by length, so that most identifiers are turned away after one look.
@@ -236,7 +236,7 @@ public:
 
 private:
     std::array<std::vector<KeywordEntry>, 24> m_byLength;
-    std::array<std::uint32_t, 24> m_firstChars{};
+    std::array<std::uint32_t, 24> m_firstChars {};
 };
 
 const KeywordTable &keywords()
@@ -265,7 +265,7 @@ enum ByteClass : std::uint8_t { Other, Blank, Cr, Lf, Slash, DoubleQuote, Quote,
 
 constexpr std::array<ByteClass, 256> makeByteClasses()
 {
-    std::array<ByteClass, 256> classes{};
+    std::array<ByteClass, 256> classes {};
     for (int c = 0; c < 256; ++c) {
         ByteClass k = Other;
         if (c == ' ' || c == '\t' || c == '\f' || c == '\v')
@@ -316,8 +316,7 @@ public:
         , m_scan(scan)
         , m_packages(packages)
         , m_keywords(keywords())
-    {
-    }
+    { }
 
     void run()
     {
@@ -656,7 +655,7 @@ private:
     {
         for (;;) {
             if (m_p >= m_end)
-                return Token{m_end, 0, m_line, Tok::End, 0};
+                return Token { m_end, 0, m_line, Tok::End, 0 };
             switch (kByteClasses[std::uint8_t(*m_p)]) {
             case Blank:
                 ++m_p;
@@ -728,7 +727,10 @@ private:
 
     Keyword keywordOf(const Token &t) const { return t.type == Tok::Ident ? m_keywords.find(t.begin, t.length) : Keyword::None; }
 
-    void add(ScriptReference::Kind kind, QByteArrayView package, const Token &name) { m_scan.add(kind, package, name.text(), name.line); }
+    void add(ScriptReference::Kind kind, QByteArrayView package, const Token &name)
+    {
+        m_scan.add(kind, package, name.text(), name.line);
+    }
 
     void classWord()
     {
@@ -774,7 +776,8 @@ private:
         const QByteArrayView package = text.first(dot);
         QByteArrayView name = text.sliced(dot + 1);
         qsizetype end = 0;
-        while (end < name.size() && (isIdentChar(name[end]) || (kind == ScriptReference::Object && (name[end] == '.' || name[end] == '-'))))
+        while (end < name.size()
+            && (isIdentChar(name[end]) || (kind == ScriptReference::Object && (name[end] == '.' || name[end] == '-'))))
             ++end;
         name = name.first(end);
         if (!package.isEmpty() && !name.isEmpty())
@@ -1006,14 +1009,12 @@ void ScriptScan::grow()
 
 namespace {
 
-template <typename T>
-void appendValue(QByteArray &out, T value)
+template <typename T> void appendValue(QByteArray &out, T value)
 {
     out.append(reinterpret_cast<const char *>(&value), sizeof(T));
 }
 
-template <typename T>
-bool takeValue(QByteArrayView &bytes, T &value)
+template <typename T> bool takeValue(QByteArrayView &bytes, T &value)
 {
     if (bytes.size() < qsizetype(sizeof(T)))
         return false;
@@ -1082,7 +1083,7 @@ QList<ScriptReference> ScriptScan::references() const
     QList<ScriptReference> list;
     list.reserve(size());
     for (qsizetype i = 0; i < size(); ++i)
-        list.append(ScriptReference{kind(i), QString::fromLatin1(package(i)), QString::fromLatin1(name(i)), line(i)});
+        list.append(ScriptReference { kind(i), QString::fromLatin1(package(i)), QString::fromLatin1(name(i)), line(i) });
     return list;
 }
 

@@ -81,7 +81,10 @@ private:
         std::uint32_t nameHash = 0;
         std::uint32_t packageHash = 0;
     };
-    QByteArrayView view(std::uint32_t offset, std::uint16_t length) const { return QByteArrayView(m_text.constData() + offset, length); }
+    QByteArrayView view(std::uint32_t offset, std::uint16_t length) const
+    {
+        return QByteArrayView(m_text.constData() + offset, length);
+    }
     void grow();
 
     QByteArray m_text; // every name and qualifier, back to back

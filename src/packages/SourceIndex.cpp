@@ -83,7 +83,8 @@ void collectSources(const QString &dir, bool withDates, QList<SourceFile> &files
             continue;
         bool isDir = entry->d_type == DT_DIR;
         bool isFile = entry->d_type == DT_REG;
-        struct stat st {};
+        struct stat st {
+        };
         bool haveStat = false;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             if (fstatat(fd, name, &st, 0) != 0)
@@ -99,7 +100,8 @@ void collectSources(const QString &dir, bool withDates, QList<SourceFile> &files
             continue;
         }
         const size_t length = std::strlen(name);
-        if (!isFile || length < 4 || name[length - 3] != '.' || (name[length - 2] | 0x20) != 'u' || (name[length - 1] | 0x20) != 'c')
+        if (!isFile || length < 4 || name[length - 3] != '.' || (name[length - 2] | 0x20) != 'u'
+            || (name[length - 1] | 0x20) != 'c')
             continue;
         SourceFile file;
         const QString fileName = QFile::decodeName(name);
@@ -189,10 +191,9 @@ bool readFile(const QString &path, qint64 expectedSize, QByteArray &buffer)
 
 // Runs body(i, worker) for i in [0, count) on up to threads threads, this one
 // included; worker numbers the thread from 0.
-template <typename Body>
-void runParallel(size_t count, int threads, const Body &body)
+template <typename Body> void runParallel(size_t count, int threads, const Body &body)
 {
-    std::atomic<size_t> next{0};
+    std::atomic<size_t> next { 0 };
     const auto worker = [&](int t) {
         for (size_t i = next++; i < count; i = next++)
             body(i, t);
@@ -206,8 +207,7 @@ void runParallel(size_t count, int threads, const Body &body)
 }
 
 // Names (without regard to letter case) to values; found with the hashes a scan keeps.
-template <typename T>
-class FoldedMap
+template <typename T> class FoldedMap
 {
 public:
     T &insert(QByteArrayView name) { return insert(name, foldedHash(name)); }
@@ -217,7 +217,7 @@ public:
             return *found;
         if ((m_entries.size() + 1) * 2 > m_slots.size())
             rehash(std::max<size_t>(64, m_slots.size() * 2));
-        m_entries.push_back(Entry{name.toByteArray(), hash, T{}});
+        m_entries.push_back(Entry { name.toByteArray(), hash, T {} });
         place(m_entries.size() - 1);
         return m_entries.back().value;
     }
@@ -276,7 +276,7 @@ public:
             for (const ScriptClass &c : package.classes) {
                 QList<Definer> &definers = m_definers.insert(c.name.toLatin1());
                 if (definers.isEmpty() || definers.last().package != p)
-                    definers.append(Definer{p, &c.name});
+                    definers.append(Definer { p, &c.name });
                 if (!c.scan)
                     continue;
                 for (qsizetype i = 0; i < c.scan->size(); ++i) {
@@ -299,7 +299,7 @@ public:
                 if (target.package >= 0 && !used[size_t(target.package)]) {
                     used[size_t(target.package)] = true;
                     const QString name = target.name ? *target.name : QString::fromLatin1(scan.name(i));
-                    uses.append(PackageUse{target.package, name, c.file, scan.line(i)});
+                    uses.append(PackageUse { target.package, name, c.file, scan.line(i) });
                 } else if (target.warning >= 0) {
                     addWarning(warnings, UseWarning::Kind(target.warning), target, scan.name(i), c.file, scan.line(i));
                 }
@@ -410,7 +410,8 @@ private:
         return t;
     }
 
-    void addWarning(QList<UseWarning> &warnings, UseWarning::Kind kind, const Target &target, QByteArrayView written, const QString &file, int line) const
+    void addWarning(QList<UseWarning> &warnings, UseWarning::Kind kind, const Target &target, QByteArrayView written,
+        const QString &file, int line) const
     {
         QStringList packages;
         if (target.unlisted >= 0)
@@ -422,7 +423,7 @@ private:
             if (w.kind == kind && w.name.compare(name, Qt::CaseInsensitive) == 0 && w.packages == packages)
                 return;
         }
-        warnings.append(UseWarning{kind, name, packages, file, line});
+        warnings.append(UseWarning { kind, name, packages, file, line });
     }
 
     const SourceSnapshot &m_s;
@@ -460,16 +461,14 @@ void SourceIndex::clear()
 
 namespace {
 
-constexpr char kIndexMagic[8] = {'K', 'E', 'L', 'V', 'O', 'I', 'D', 'X'};
+constexpr char kIndexMagic[8] = { 'K', 'E', 'L', 'V', 'O', 'I', 'D', 'X' };
 
-template <typename T>
-void put(QByteArray &out, T value)
+template <typename T> void put(QByteArray &out, T value)
 {
     out.append(reinterpret_cast<const char *>(&value), sizeof(T));
 }
 
-template <typename T>
-bool take(QByteArrayView &in, T &value)
+template <typename T> bool take(QByteArrayView &in, T &value)
 {
     if (in.size() < qsizetype(sizeof(T)))
         return false;
@@ -562,7 +561,7 @@ bool SourceIndex::load(const QString &path)
         auto scan = std::make_shared<ScriptScan>();
         if (!takeText(in, name) || !take(in, modified) || !take(in, size) || !ScriptScan::readFrom(in, *scan))
             return false;
-        cache.insert(QString::fromUtf8(name), Cached{modified, size, std::move(scan)});
+        cache.insert(QString::fromUtf8(name), Cached { modified, size, std::move(scan) });
     }
     if (!in.isEmpty())
         return false;
@@ -581,9 +580,11 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     SourceSnapshot s;
     s.gamePath = gamePath;
     // Everything the resolution depends on besides the files' contents.
-    QStringList key{gamePath};
+    QStringList key { gamePath };
 
-    const QStringList folders = gamePath.isEmpty() ? QStringList() : QDir(gamePath).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    const QStringList folders = gamePath.isEmpty()
+        ? QStringList()
+        : QDir(gamePath).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     QStringList seen; // lower case
     QList<QList<SourceFile>> listedFiles;
     for (const QString &name : packages) {
@@ -614,7 +615,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
         if (package.classesDir.isEmpty())
             continue;
         for (const SourceFile &file : sourceFiles(package.classesDir, false))
-            package.classes.append(ScriptClass{file.stem, file.path, nullptr});
+            package.classes.append(ScriptClass { file.stem, file.path, nullptr });
         if (!package.hasSources())
             continue;
         seen.append(folder.toLower()); // two folders differing in case only: the first
@@ -647,7 +648,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
             if (hit != m_cache.constEnd() && hit->modified == file.modified && hit->size == file.size)
                 cache.insert(file.path, *hit);
             else
-                work.push_back(Work{&file, nullptr});
+                work.push_back(Work { &file, nullptr });
         }
     }
     if (work.empty() && key == m_lastKey)
@@ -665,7 +666,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
         if (!w.scan)
             continue; // unreadable: read again next time
         ++s.filesRead;
-        cache.insert(w.file->path, Cached{w.file->modified, w.file->size, w.scan});
+        cache.insert(w.file->path, Cached { w.file->modified, w.file->size, w.scan });
     }
     m_unsaved = m_unsaved || !work.empty() || cache.size() != m_cache.size();
     m_cache = cache; // forgets the files that are gone
@@ -674,7 +675,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     for (int p = 0; p < s.listedCount; ++p) {
         for (const SourceFile &file : std::as_const(listedFiles[p])) {
             const auto hit = m_cache.constFind(file.path);
-            s.packages[p].classes.append(ScriptClass{file.stem, file.path, hit != m_cache.constEnd() ? hit->scan : empty});
+            s.packages[p].classes.append(ScriptClass { file.stem, file.path, hit != m_cache.constEnd() ? hit->scan : empty });
         }
     }
 
@@ -683,7 +684,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     {
         const Resolver resolver(s);
         runParallel(size_t(s.listedCount), int(std::clamp(s.listedCount / 4, 1, cores)),
-                    [&](size_t p, int) { resolver.resolve(int(p), uses[p], warnings[p]); });
+            [&](size_t p, int) { resolver.resolve(int(p), uses[p], warnings[p]); });
     }
     s.uses = QList<QList<PackageUse>>(uses.begin(), uses.end());
     s.warnings = QList<QList<UseWarning>>(warnings.begin(), warnings.end());

@@ -14,13 +14,13 @@
 // wants the class inside to have the file's name, so the name comes from the file.
 struct ScriptClass {
     QString name;
-    QString file;                            // full path
-    std::shared_ptr<const ScriptScan> scan;  // null for the packages that are not listed
+    QString file; // full path
+    std::shared_ptr<const ScriptScan> scan; // null for the packages that are not listed
 };
 
 // A folder of the game folder that holds sources, or a listed package without any.
 struct PackageSources {
-    QString name;       // as listed; for a package that is not listed, its folder's name
+    QString name; // as listed; for a package that is not listed, its folder's name
     QString classesDir; // empty for a package without sources (a stock one such as Engine)
     bool listed = false;
     QList<ScriptClass> classes; // sorted by file path
@@ -30,7 +30,7 @@ struct PackageSources {
 // Where a listed package uses another listed package: the first reference to it.
 struct PackageUse {
     int package = -1; // index into SourceSnapshot::packages (always a listed one)
-    QString name;     // the class (or object) as Q's file names it, else as written
+    QString name; // the class (or object) as Q's file names it, else as written
     QString file;
     int line = 0;
 };
@@ -39,7 +39,7 @@ struct PackageUse {
 struct UseWarning {
     enum Kind { Unlisted, Ambiguous };
     Kind kind = Unlisted;
-    QString name;         // as written
+    QString name; // as written
     QStringList packages; // Unlisted: the unlisted packages defining it; Ambiguous: the listed ones
     QString file;
     int line = 0;
@@ -59,7 +59,7 @@ struct SourceSnapshot {
     QList<QList<UseWarning>> warnings;
 
     int filesListed = 0; // .uc files of listed packages found
-    int filesRead = 0;   // of those, read by the refresh that gave this snapshot
+    int filesRead = 0; // of those, read by the refresh that gave this snapshot
 
     // Index of a listed package, without regard to letter case; -1 when not listed.
     int indexOf(const QString &package) const;

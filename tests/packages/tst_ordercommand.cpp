@@ -31,11 +31,13 @@ public:
         write(QStringLiteral("Game/WeaponPack/Classes/Rifle.uc"), "// The rifle.\r\nclass Rifle extends BaseGun;\r\n");
         write(QStringLiteral("Game/WeaponPack/Classes/Scope.uc"), "class Scope extends Actor;\r\nvar Lens L;\r\n");
         write(QStringLiteral("Game/Optics/Classes/Lens.uc"), "class Lens extends Actor;\r\n");
-        setList({QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("WeaponPack"), QStringLiteral("BasePack")});
+        setList({ QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("WeaponPack"), QStringLiteral("BasePack") });
         const QByteArray game = QDir(m_dir.filePath(QStringLiteral("Game"))).absolutePath().toUtf8();
-        write(QStringLiteral("kelvo.ini"), "[Main]\r\n" + main + "[Compiler]\r\n" + options + "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Shooter|" + game
-                                               + "|Game.ini|True\r\n[Packages]\r\nNumPkg=4\r\nPackage0=Core,False\r\nPackage1=Engine,False\r\n"
-                                                 "Package2=WeaponPack,True\r\nPackage3=BasePack,False\r\n");
+        write(QStringLiteral("kelvo.ini"),
+            "[Main]\r\n" + main + "[Compiler]\r\n" + options + "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Shooter|"
+                + game
+                + "|Game.ini|True\r\n[Packages]\r\nNumPkg=4\r\nPackage0=Core,False\r\nPackage1=Engine,False\r\n"
+                  "Package2=WeaponPack,True\r\nPackage3=BasePack,False\r\n");
     }
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     QString ini() const { return path(QStringLiteral("Game/System/Game.ini")); }
@@ -63,7 +65,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KELVO_BIN_DIR "/kelvo-make"), QStringList{QStringLiteral("--settings"), path(QStringLiteral("kelvo.ini"))} + args);
+        p.start(QStringLiteral(KELVO_BIN_DIR "/kelvo-make"),
+            QStringList { QStringLiteral("--settings"), path(QStringLiteral("kelvo.ini")) } + args);
         if (!p.waitForFinished(60000))
             return {};
         Result r;
@@ -77,8 +80,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-const QString kRifleError = QStringLiteral("WeaponPack uses BasePack.BaseGun (Rifle.uc line 2), but BasePack comes after WeaponPack");
-const QString kLensWarning = QStringLiteral("WeaponPack uses Lens, which no listed package defines but the unlisted package Optics does");
+const QString kRifleError
+    = QStringLiteral("WeaponPack uses BasePack.BaseGun (Rifle.uc line 2), but BasePack comes after WeaponPack");
+const QString kLensWarning
+    = QStringLiteral("WeaponPack uses Lens, which no listed package defines but the unlisted package Optics does");
 
 } // namespace
 
@@ -102,18 +107,20 @@ private Q_SLOTS:
 void TestOrderCommand::check_gnuLinesAndExitStatus()
 {
     Setup s;
-    const Result r = s.run({QStringLiteral("--check-order")});
+    const Result r = s.run({ QStringLiteral("--check-order") });
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.out, (QStringList{s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Rifle")) + QStringLiteral(":2: error: ") + kRifleError,
-                                 s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Scope")) + QStringLiteral(":2: warning: ") + kLensWarning,
-                                 QStringLiteral("kelvo-make: note: 4 packages checked: 1 error(s), 1 warning(s)")}));
+    QCOMPARE(r.out,
+        (QStringList {
+            s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Rifle")) + QStringLiteral(":2: error: ") + kRifleError,
+            s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Scope")) + QStringLiteral(":2: warning: ") + kLensWarning,
+            QStringLiteral("kelvo-make: note: 4 packages checked: 1 error(s), 1 warning(s)") }));
     QVERIFY(r.err.isEmpty());
 }
 
 void TestOrderCommand::check_json()
 {
     Setup s;
-    const Result r = s.run({QStringLiteral("--check-order"), QStringLiteral("--format"), QStringLiteral("json")});
+    const Result r = s.run({ QStringLiteral("--check-order"), QStringLiteral("--format"), QStringLiteral("json") });
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out.size(), 3);
     QList<QJsonObject> objects;
@@ -129,7 +136,8 @@ void TestOrderCommand::check_json()
     QCOMPARE(error.value(QStringLiteral("message")).toString(), kRifleError);
     QCOMPARE(error.value(QStringLiteral("kind")).toString(), QStringLiteral("comes-after"));
     QCOMPARE(error.value(QStringLiteral("package")).toString(), QStringLiteral("WeaponPack"));
-    QCOMPARE(error.value(QStringLiteral("packages")).toArray(), (QJsonArray{QStringLiteral("WeaponPack"), QStringLiteral("BasePack")}));
+    QCOMPARE(error.value(QStringLiteral("packages")).toArray(),
+        (QJsonArray { QStringLiteral("WeaponPack"), QStringLiteral("BasePack") }));
     const QJsonObject reference = error.value(QStringLiteral("references")).toArray().at(0).toObject();
     QCOMPARE(reference.value(QStringLiteral("uses")).toString(), QStringLiteral("BasePack"));
     QCOMPARE(reference.value(QStringLiteral("name")).toString(), QStringLiteral("BaseGun"));
@@ -143,8 +151,8 @@ void TestOrderCommand::check_json()
 void TestOrderCommand::check_warningsAloneAreSuccess()
 {
     Setup s;
-    s.setList({QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("BasePack"), QStringLiteral("WeaponPack")});
-    const Result r = s.run({QStringLiteral("--check-order")});
+    s.setList({ QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("BasePack"), QStringLiteral("WeaponPack") });
+    const Result r = s.run({ QStringLiteral("--check-order") });
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.size(), 2);
     QVERIFY(r.out[0].endsWith(QStringLiteral(": warning: ") + kLensWarning));
@@ -154,59 +162,68 @@ void TestOrderCommand::check_warningsAloneAreSuccess()
 void TestOrderCommand::check_cycleWithTheWayBack()
 {
     Setup s;
-    s.write(QStringLiteral("Game/BasePack/Classes/BaseAmmo.uc"), "class BaseAmmo extends Ammunition;\r\n\r\nvar class<Rifle> Gun;\r\n");
-    s.setList({QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("BasePack"), QStringLiteral("WeaponPack"), QStringLiteral("Optics")});
-    const Result r = s.run({QStringLiteral("--check-order")});
+    s.write(QStringLiteral("Game/BasePack/Classes/BaseAmmo.uc"),
+        "class BaseAmmo extends Ammunition;\r\n\r\nvar class<Rifle> Gun;\r\n");
+    s.setList({ QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("BasePack"), QStringLiteral("WeaponPack"),
+        QStringLiteral("Optics") });
+    const Result r = s.run({ QStringLiteral("--check-order") });
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.out, (QStringList{s.classFile(QStringLiteral("BasePack"), QStringLiteral("BaseAmmo")) + QStringLiteral(":3: error: BasePack and WeaponPack use each other"),
-                                 s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Rifle")) + QStringLiteral(":2: note: WeaponPack uses BasePack.BaseGun here"),
-                                 s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Scope")) + QStringLiteral(":2: error: WeaponPack uses Optics.Lens (Scope.uc line 2), but Optics comes after WeaponPack"),
-                                 QStringLiteral("kelvo-make: note: 5 packages checked: 2 error(s), 0 warning(s)")}));
+    QCOMPARE(r.out,
+        (QStringList { s.classFile(QStringLiteral("BasePack"), QStringLiteral("BaseAmmo"))
+                + QStringLiteral(":3: error: BasePack and WeaponPack use each other"),
+            s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Rifle"))
+                + QStringLiteral(":2: note: WeaponPack uses BasePack.BaseGun here"),
+            s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Scope"))
+                + QStringLiteral(":2: error: WeaponPack uses Optics.Lens (Scope.uc line 2), but Optics comes after WeaponPack"),
+            QStringLiteral("kelvo-make: note: 5 packages checked: 2 error(s), 0 warning(s)") }));
 }
 
 void TestOrderCommand::check_namedPackagesOnly()
 {
     Setup s;
     s.write(QStringLiteral("Game/Extra/Classes/Loose.uc"), "class Loose extends Lens;\r\n");
-    s.setList({QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("Extra"), QStringLiteral("BasePack"), QStringLiteral("WeaponPack")});
-    Result r = s.run({QStringLiteral("--check-order"), QStringLiteral("basepack")});
+    s.setList({ QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("Extra"), QStringLiteral("BasePack"),
+        QStringLiteral("WeaponPack") });
+    Result r = s.run({ QStringLiteral("--check-order"), QStringLiteral("basepack") });
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, QStringList{QStringLiteral("kelvo-make: note: 1 packages checked: 0 error(s), 0 warning(s)")});
-    r = s.run({QStringLiteral("--check-order"), QStringLiteral("Extra")});
+    QCOMPARE(r.out, QStringList { QStringLiteral("kelvo-make: note: 1 packages checked: 0 error(s), 0 warning(s)") });
+    r = s.run({ QStringLiteral("--check-order"), QStringLiteral("Extra") });
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.size(), 2);
-    QVERIFY(r.out[0].endsWith(QStringLiteral(": warning: Extra uses Lens, which no listed package defines but the unlisted package Optics does")));
+    QVERIFY(r.out[0].endsWith(
+        QStringLiteral(": warning: Extra uses Lens, which no listed package defines but the unlisted package Optics does")));
 }
 
 void TestOrderCommand::check_inTheLanguageOfTheSettings()
 {
     Setup s("bBackup=False\r\n", "Language=det\r\n");
-    const Result r = s.run({QStringLiteral("--check-order")});
+    const Result r = s.run({ QStringLiteral("--check-order") });
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.out.value(0).endsWith(QStringLiteral("WeaponPack verwendet BasePack.BaseGun (Rifle.uc Zeile 2), aber BasePack steht nach WeaponPack")),
-             qPrintable(r.out.value(0)));
+    QVERIFY2(r.out.value(0).endsWith(
+                 QStringLiteral("WeaponPack verwendet BasePack.BaseGun (Rifle.uc Zeile 2), aber BasePack steht nach WeaponPack")),
+        qPrintable(r.out.value(0)));
 }
 
 void TestOrderCommand::check_againWithTheIndexCache()
 {
     Setup s;
-    const Result first = s.run({QStringLiteral("--check-order")});
-    const QStringList saved = QDir(s.cacheDir()).entryList({QStringLiteral("*.idx")}, QDir::Files);
+    const Result first = s.run({ QStringLiteral("--check-order") });
+    const QStringList saved = QDir(s.cacheDir()).entryList({ QStringLiteral("*.idx") }, QDir::Files);
     QCOMPARE(saved.size(), 1);
-    const Result second = s.run({QStringLiteral("--check-order")});
+    const Result second = s.run({ QStringLiteral("--check-order") });
     QCOMPARE(second.exitCode, first.exitCode);
     QCOMPARE(second.out, first.out);
 
     // A changed file is read again.
     s.write(QStringLiteral("Game/WeaponPack/Classes/Rifle.uc"), "// The rifle.\r\nclass Rifle extends Weapon;\r\n");
-    Result r = s.run({QStringLiteral("--check-order")});
+    Result r = s.run({ QStringLiteral("--check-order") });
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.size(), 2);
 
     // A damaged cache is no cache.
     TestSupport::writeBytes(s.cacheDir() + u'/' + saved.first(), "KELVOIDX garbage");
     s.write(QStringLiteral("Game/WeaponPack/Classes/Rifle.uc"), "// The rifle.\r\nclass Rifle extends BaseGun;\r\n");
-    r = s.run({QStringLiteral("--check-order")});
+    r = s.run({ QStringLiteral("--check-order") });
     QCOMPARE(r.out, first.out);
     QVERIFY(TestSupport::readBytes(s.cacheDir() + u'/' + saved.first()).size() > 100);
 }
@@ -215,12 +232,14 @@ void TestOrderCommand::fix_rewritesTheIniAndMovesTheTicks()
 {
     Setup s("bBackup=True\r\n");
     const QByteArray before = TestSupport::readBytes(s.ini());
-    Result r = s.run({QStringLiteral("--fix-order")});
+    Result r = s.run({ QStringLiteral("--fix-order") });
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, (QStringList{QStringLiteral("kelvo-make: note: Moved BasePack from place 4 to place 3"),
-                                 QStringLiteral("kelvo-make: note: The fixed order was written to ") + QDir::toNativeSeparators(s.ini())}));
+    QCOMPARE(r.out,
+        (QStringList { QStringLiteral("kelvo-make: note: Moved BasePack from place 4 to place 3"),
+            QStringLiteral("kelvo-make: note: The fixed order was written to ") + QDir::toNativeSeparators(s.ini()) }));
     QCOMPARE(readEditPackageNames(s.ini()),
-             (QStringList{QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("BasePack"), QStringLiteral("WeaponPack")}));
+        (QStringList {
+            QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("BasePack"), QStringLiteral("WeaponPack") }));
     QVERIFY(TestSupport::readBytes(s.ini()).endsWith("CacheSizeMegs=32\r\n"));
     QCOMPARE(TestSupport::readBytes(s.ini() + QStringLiteral(".backup")), before);
     // The saved tick marks stay with their packages.
@@ -228,14 +247,15 @@ void TestOrderCommand::fix_rewritesTheIniAndMovesTheTicks()
     QCOMPARE(settings.ReadString(QStringLiteral("Packages"), QStringLiteral("Package2")), QStringLiteral("BasePack,False"));
     QCOMPARE(settings.ReadString(QStringLiteral("Packages"), QStringLiteral("Package3")), QStringLiteral("WeaponPack,True"));
 
-    r = s.run({QStringLiteral("--check-order")});
+    r = s.run({ QStringLiteral("--check-order") });
     QCOMPARE(r.exitCode, 0);
 
     const QByteArray fixed = TestSupport::readBytes(s.ini());
-    r = s.run({QStringLiteral("--fix-order"), QStringLiteral("--format"), QStringLiteral("json")});
+    r = s.run({ QStringLiteral("--fix-order"), QStringLiteral("--format"), QStringLiteral("json") });
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.size(), 1);
-    QCOMPARE(QJsonDocument::fromJson(r.out[0].toUtf8()).object().value(QStringLiteral("summary")).toString(), QStringLiteral("The package order is right."));
+    QCOMPARE(QJsonDocument::fromJson(r.out[0].toUtf8()).object().value(QStringLiteral("summary")).toString(),
+        QStringLiteral("The package order is right."));
     QCOMPARE(TestSupport::readBytes(s.ini()), fixed);
 }
 
@@ -244,7 +264,7 @@ void TestOrderCommand::fix_noFixForACycle()
     Setup s;
     s.write(QStringLiteral("Game/BasePack/Classes/BaseAmmo.uc"), "class BaseAmmo extends Ammunition;\r\nvar Rifle R;\r\n");
     const QByteArray before = TestSupport::readBytes(s.ini());
-    const Result r = s.run({QStringLiteral("--fix-order")});
+    const Result r = s.run({ QStringLiteral("--fix-order") });
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out.size(), 3);
     QVERIFY(r.out[0].endsWith(QStringLiteral(": error: WeaponPack and BasePack use each other")));
@@ -260,13 +280,18 @@ void TestOrderCommand::setupErrors_data()
     QTest::addColumn<QString>("remove");
     QTest::addColumn<QString>("message");
     const QString check = QStringLiteral("--check-order");
-    QTest::newRow("unknown game") << QStringList{check, QStringLiteral("--game"), QStringLiteral("Nope")} << QString() << QStringLiteral("unknown game: Nope");
-    QTest::newRow("game folder gone") << QStringList{check} << QStringLiteral("Game") << QStringLiteral("game folder not found");
-    QTest::newRow("INI gone") << QStringList{check} << QStringLiteral("Game/System/Game.ini") << QStringLiteral("game INI not found");
-    QTest::newRow("check and fix") << QStringList{check, QStringLiteral("--fix-order")} << QString() << QStringLiteral("cannot be combined");
-    QTest::newRow("fix with names") << QStringList{QStringLiteral("--fix-order"), QStringLiteral("BasePack")} << QString() << QStringLiteral("takes no package names");
-    QTest::newRow("with a log to parse") << QStringList{check, QStringLiteral("--parse-log"), QStringLiteral("x.log")} << QString()
-                                         << QStringLiteral("--parse-log cannot be combined with --check-order");
+    QTest::newRow("unknown game") << QStringList { check, QStringLiteral("--game"), QStringLiteral("Nope") } << QString()
+                                  << QStringLiteral("unknown game: Nope");
+    QTest::newRow("game folder gone") << QStringList { check } << QStringLiteral("Game")
+                                      << QStringLiteral("game folder not found");
+    QTest::newRow("INI gone") << QStringList { check } << QStringLiteral("Game/System/Game.ini")
+                              << QStringLiteral("game INI not found");
+    QTest::newRow("check and fix") << QStringList { check, QStringLiteral("--fix-order") } << QString()
+                                   << QStringLiteral("cannot be combined");
+    QTest::newRow("fix with names") << QStringList { QStringLiteral("--fix-order"), QStringLiteral("BasePack") } << QString()
+                                    << QStringLiteral("takes no package names");
+    QTest::newRow("with a log to parse") << QStringList { check, QStringLiteral("--parse-log"), QStringLiteral("x.log") }
+                                         << QString() << QStringLiteral("--parse-log cannot be combined with --check-order");
 }
 
 void TestOrderCommand::setupErrors()

@@ -28,7 +28,8 @@ SourceSnapshot snapshot(const QStringList &packages, const QStringList &uses)
         p.listed = true;
         p.name = entry.endsWith(u'*') ? entry.chopped(1) : entry;
         if (!entry.endsWith(u'*'))
-            p.classes.append(ScriptClass{p.name, QStringLiteral("/Game/") + p.name + QStringLiteral("/Classes/") + p.name + QStringLiteral(".uc"), {}});
+            p.classes.append(ScriptClass {
+                p.name, QStringLiteral("/Game/") + p.name + QStringLiteral("/Classes/") + p.name + QStringLiteral(".uc"), {} });
         s.packages.append(p);
     }
     s.listedCount = int(s.packages.size());
@@ -82,8 +83,7 @@ class Numbers
 public:
     explicit Numbers(quint32 seed)
         : m_state(seed)
-    {
-    }
+    { }
     int below(int n)
     {
         m_state = m_state * 1664525u + 1013904223u;
@@ -120,26 +120,36 @@ void TestPackageOrder::check_data()
     QTest::addColumn<QStringList>("expected");
 
     const QStringList weapons = split("Core* Engine* BasePack WeaponPack");
-    const QStringList rifle{QStringLiteral("WeaponPack>BasePack:BaseGun:Rifle.uc:2")};
-    QTest::newRow("right order") << weapons << rifle << weapons << QStringList{};
-    QTest::newRow("used package later") << weapons << rifle << split("Core Engine WeaponPack BasePack")
-                                        << QStringList{QStringLiteral("error: WeaponPack uses BasePack.BaseGun (Rifle.uc line 2), but BasePack comes after WeaponPack")};
-    QTest::newRow("list in another letter case") << weapons << rifle << split("core engine weaponpack basepack")
-                                                 << QStringList{QStringLiteral("error: weaponpack uses basepack.BaseGun (Rifle.uc line 2), but basepack comes after weaponpack")};
-    QTest::newRow("loaded package later") << split("Mod Base") << QStringList{QStringLiteral("Mod>Base::M.uc:1")} << split("Mod Base")
-                                          << QStringList{QStringLiteral("error: Mod loads Base (M.uc line 1), but Base comes after Mod")};
-    QTest::newRow("stock package later") << split("Mod Engine*") << QStringList{QStringLiteral("Mod>Engine:Actor:M.uc:3")} << split("Mod Engine")
-                                         << QStringList{QStringLiteral("error: Mod uses Engine.Actor (M.uc line 3), but Engine comes after Mod")};
-    QTest::newRow("each other") << split("A B C") << QStringList{QStringLiteral("B>A"), QStringLiteral("A>B")} << split("C B A")
-                                << QStringList{QStringLiteral("error: B and A use each other")};
+    const QStringList rifle { QStringLiteral("WeaponPack>BasePack:BaseGun:Rifle.uc:2") };
+    QTest::newRow("right order") << weapons << rifle << weapons << QStringList {};
+    QTest::newRow("used package later")
+        << weapons << rifle << split("Core Engine WeaponPack BasePack")
+        << QStringList { QStringLiteral(
+               "error: WeaponPack uses BasePack.BaseGun (Rifle.uc line 2), but BasePack comes after WeaponPack") };
+    QTest::newRow("list in another letter case")
+        << weapons << rifle << split("core engine weaponpack basepack")
+        << QStringList { QStringLiteral(
+               "error: weaponpack uses basepack.BaseGun (Rifle.uc line 2), but basepack comes after weaponpack") };
+    QTest::newRow("loaded package later") << split("Mod Base") << QStringList { QStringLiteral("Mod>Base::M.uc:1") }
+                                          << split("Mod Base")
+                                          << QStringList { QStringLiteral(
+                                                 "error: Mod loads Base (M.uc line 1), but Base comes after Mod") };
+    QTest::newRow("stock package later") << split("Mod Engine*") << QStringList { QStringLiteral("Mod>Engine:Actor:M.uc:3") }
+                                         << split("Mod Engine")
+                                         << QStringList { QStringLiteral(
+                                                "error: Mod uses Engine.Actor (M.uc line 3), but Engine comes after Mod") };
+    QTest::newRow("each other") << split("A B C") << QStringList { QStringLiteral("B>A"), QStringLiteral("A>B") }
+                                << split("C B A") << QStringList { QStringLiteral("error: B and A use each other") };
     QTest::newRow("circle of three, and a user after it")
         << split("A B C D") << split("A>B B>C C>A D>C") << split("D A B C")
-        << QStringList{QStringLiteral("error: D uses C.C (X.uc line 1), but C comes after D"), QStringLiteral("error: A, B, C use one another in a circle")};
+        << QStringList { QStringLiteral("error: D uses C.C (X.uc line 1), but C comes after D"),
+               QStringLiteral("error: A, B, C use one another in a circle") };
     QTest::newRow("problems by the place of their package")
         << split("A B C") << split("A>C B>C") << split("B A C")
-        << QStringList{QStringLiteral("error: B uses C.C (X.uc line 1), but C comes after B"), QStringLiteral("error: A uses C.C (X.uc line 1), but C comes after A")};
-    QTest::newRow("names the sources do not know") << split("A B") << split("A>B") << split("Core B Unknown A") << QStringList{};
-    QTest::newRow("a package not in the order") << split("A B") << split("A>B") << split("A") << QStringList{};
+        << QStringList { QStringLiteral("error: B uses C.C (X.uc line 1), but C comes after B"),
+               QStringLiteral("error: A uses C.C (X.uc line 1), but C comes after A") };
+    QTest::newRow("names the sources do not know") << split("A B") << split("A>B") << split("Core B Unknown A") << QStringList {};
+    QTest::newRow("a package not in the order") << split("A B") << split("A>B") << split("A") << QStringList {};
 }
 
 void TestPackageOrder::check()
@@ -156,11 +166,14 @@ void TestPackageOrder::check()
 void TestPackageOrder::check_warningsAreNoErrors()
 {
     SourceSnapshot s = snapshot(split("RPGCore RPGFork Mod"), {});
-    s.warnings[2].append(UseWarning{UseWarning::Ambiguous, QStringLiteral("RPGWeapon"), split("RPGCore RPGFork"), QStringLiteral("/G/Mod/Classes/M.uc"), 1});
-    s.warnings[2].append(UseWarning{UseWarning::Unlisted, QStringLiteral("Thing"), split("Extra"), QStringLiteral("/G/Mod/Classes/M.uc"), 4});
+    s.warnings[2].append(UseWarning {
+        UseWarning::Ambiguous, QStringLiteral("RPGWeapon"), split("RPGCore RPGFork"), QStringLiteral("/G/Mod/Classes/M.uc"), 1 });
+    s.warnings[2].append(
+        UseWarning { UseWarning::Unlisted, QStringLiteral("Thing"), split("Extra"), QStringLiteral("/G/Mod/Classes/M.uc"), 4 });
     const OrderReport report = checkPackageOrder(s, split("RPGCore RPGFork Mod"));
-    QCOMPARE(texts(report), (QStringList{QStringLiteral("warning: Mod uses RPGWeapon, which several listed packages define: RPGCore, RPGFork"),
-                                         QStringLiteral("warning: Mod uses Thing, which no listed package defines but the unlisted package Extra does")}));
+    QCOMPARE(texts(report),
+        (QStringList { QStringLiteral("warning: Mod uses RPGWeapon, which several listed packages define: RPGCore, RPGFork"),
+            QStringLiteral("warning: Mod uses Thing, which no listed package defines but the unlisted package Extra does") }));
     QCOMPARE(report.errorCount(), 0);
     QCOMPARE(report.warningCount(), 2);
     QCOMPARE(report.problems[1].references.value(0).line, 4);
@@ -169,7 +182,8 @@ void TestPackageOrder::check_warningsAreNoErrors()
 
 void TestPackageOrder::check_cycleReferencesGoRoundTheCycle()
 {
-    const SourceSnapshot pair = snapshot(split("A B"), QStringList{QStringLiteral("A>B:Bc:a.uc:3"), QStringLiteral("B>A:Ac:b.uc:7")});
+    const SourceSnapshot pair
+        = snapshot(split("A B"), QStringList { QStringLiteral("A>B:Bc:a.uc:3"), QStringLiteral("B>A:Ac:b.uc:7") });
     const OrderReport r = checkPackageOrder(pair, split("A B"));
     QCOMPARE(r.problems.size(), 1);
     QVERIFY(r.hasCycle());
@@ -182,7 +196,7 @@ void TestPackageOrder::check_cycleReferencesGoRoundTheCycle()
 
     const SourceSnapshot circle = snapshot(split("A B C D"), split("A>C C>D D>A B>A"));
     const OrderReport c = checkPackageOrder(circle, split("A B C D"));
-    QCOMPARE(texts(c), (QStringList{QStringLiteral("error: A, C, D use one another in a circle")}));
+    QCOMPARE(texts(c), (QStringList { QStringLiteral("error: A, C, D use one another in a circle") }));
     QStringList steps;
     for (const OrderReference &ref : c.problems[0].references)
         steps.append(ref.from + u'>' + ref.to);
@@ -213,24 +227,33 @@ void TestPackageOrder::fix_data()
     QTest::addColumn<QStringList>("expectedMoves");
 
     QTest::newRow("right already") << split("Core* Engine* Base Pack") << split("Pack>Base") << split("Core Engine Base Pack")
-                                   << split("Core Engine Base Pack") << QStringList{};
-    QTest::newRow("shared base listed last") << split("Core* Engine* Base A B C") << split("A>Base B>Base C>Base") << split("Core Engine A B C Base")
-                                             << split("Core Engine Base A B C") << moveList("Base 6>3");
-    QTest::newRow("a package using two listed after it") << split("Mod X Y Base1 Base2") << split("Mod>Base1 Mod>Base2") << split("Mod X Y Base1 Base2")
-                                                         << split("X Y Base1 Base2 Mod") << moveList("Mod 1>5");
-    QTest::newRow("of two equal fixes the earlier package stays") << split("X A Y B") << split("A>B") << split("X A Y B") << split("X B A Y")
-                                                                  << moveList("B 4>2");
-    QTest::newRow("a chain listed backwards") << split("A B C") << split("C>B B>A") << split("C B A") << split("A B C") << moveList("A 3>1, B 2>2");
-    QTest::newRow("transitive use") << split("A B C D") << split("A>B B>D") << split("A C B D") << split("D B A C") << moveList("D 4>1, B 3>2");
+                                   << split("Core Engine Base Pack") << QStringList {};
+    QTest::newRow("shared base listed last")
+        << split("Core* Engine* Base A B C") << split("A>Base B>Base C>Base") << split("Core Engine A B C Base")
+        << split("Core Engine Base A B C") << moveList("Base 6>3");
+    QTest::newRow("a package using two listed after it")
+        << split("Mod X Y Base1 Base2") << split("Mod>Base1 Mod>Base2") << split("Mod X Y Base1 Base2")
+        << split("X Y Base1 Base2 Mod") << moveList("Mod 1>5");
+    QTest::newRow("of two equal fixes the earlier package stays")
+        << split("X A Y B") << split("A>B") << split("X A Y B") << split("X B A Y") << moveList("B 4>2");
+    QTest::newRow("a chain listed backwards")
+        << split("A B C") << split("C>B B>A") << split("C B A") << split("A B C") << moveList("A 3>1, B 2>2");
+    QTest::newRow("transitive use") << split("A B C D") << split("A>B B>D") << split("A C B D") << split("D B A C")
+                                    << moveList("D 4>1, B 3>2");
     QTest::newRow("stock packages never move") << split("Core* Mod Engine*") << split("Mod>Engine") << split("Core Mod Engine")
                                                << split("Core Engine Mod") << moveList("Mod 2>3");
-    QTest::newRow("used package moved up") << split("Core* Engine* Mod Base") << split("Mod>Base") << split("Core Engine Mod Base")
-                                                               << split("Core Engine Base Mod") << moveList("Base 4>3");
-    QTest::newRow("never above a stock package it came after") << split("Mod Core* Engine* Base") << split("Mod>Base") << split("Mod Core Engine Base")
-                                                    << split("Core Engine Base Mod") << moveList("Mod 1>4");
-    QTest::newRow("unknown names are stock") << split("A B") << split("A>B") << split("Core A Extra B") << split("Core Extra B A") << moveList("A 2>4");
-    QTest::newRow("each other: no fix") << split("A B C") << split("A>B B>A") << split("C A B") << QStringList{} << QStringList{};
-    QTest::newRow("circle: no fix") << split("A B C") << split("A>B B>C C>A") << split("A B C") << QStringList{} << QStringList{};
+    QTest::newRow("used package moved up") << split("Core* Engine* Mod Base") << split("Mod>Base")
+                                           << split("Core Engine Mod Base") << split("Core Engine Base Mod")
+                                           << moveList("Base 4>3");
+    QTest::newRow("never above a stock package it came after")
+        << split("Mod Core* Engine* Base") << split("Mod>Base") << split("Mod Core Engine Base") << split("Core Engine Base Mod")
+        << moveList("Mod 1>4");
+    QTest::newRow("unknown names are stock")
+        << split("A B") << split("A>B") << split("Core A Extra B") << split("Core Extra B A") << moveList("A 2>4");
+    QTest::newRow("each other: no fix") << split("A B C") << split("A>B B>A") << split("C A B") << QStringList {}
+                                        << QStringList {};
+    QTest::newRow("circle: no fix") << split("A B C") << split("A>B B>C C>A") << split("A B C") << QStringList {}
+                                    << QStringList {};
 }
 
 void TestPackageOrder::fix()
@@ -276,7 +299,7 @@ void TestPackageOrder::fix_movesAsFewAsBruteForceFinds()
                 const int user = hidden[a], used = hidden[b];
                 if (a > b && !stock[user] && numbers.below(3) == 0) {
                     uses.append(order[user] + u'>' + order[used]);
-                    edges.append({user, used});
+                    edges.append({ user, used });
                 }
             }
         }
@@ -293,7 +316,8 @@ void TestPackageOrder::fix_movesAsFewAsBruteForceFinds()
             QList<int> place(n);
             for (int i = 0; i < n; ++i)
                 place[perm[i]] = i;
-            bool valid = std::all_of(edges.begin(), edges.end(), [&](const QPair<int, int> &e) { return place[e.second] < place[e.first]; });
+            bool valid = std::all_of(
+                edges.begin(), edges.end(), [&](const QPair<int, int> &e) { return place[e.second] < place[e.first]; });
             for (int a = 0; a < n && valid; ++a) {
                 for (int b = a + 1; b < n && valid; ++b) {
                     if (stock[a] && place[a] > place[b])
@@ -339,9 +363,9 @@ void TestPackageOrder::fix_appliedToTheListAndTheIni()
 
     PackageListModel list;
     list.setNames(order);
-    list.setChecked(2, true);  // A
-    list.setChecked(4, true);  // Base
-    list.setCurrentRow(3);     // B
+    list.setChecked(2, true); // A
+    list.setChecked(4, true); // Base
+    list.setCurrentRow(3); // B
     applyOrderFix(list, fix);
     QCOMPARE(list.names(), split("Core Engine Base A B"));
     QCOMPARE(list.checkedNames(), split("Base A"));
@@ -355,7 +379,8 @@ void TestPackageOrder::fix_appliedToTheListAndTheIni()
 
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Game.ini"));
-    const QByteArray before = "[Engine.Engine]\r\nGameEngine=Engine.GameEngine\r\n[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Engine\r\n"
+    const QByteArray before = "[Engine.Engine]\r\nGameEngine=Engine.GameEngine\r\n[Editor.EditorEngine]\r\nEditPackages="
+                              "Core\r\nEditPackages=Engine\r\n"
                               "EditPackages=A\r\nEditPackages=B\r\nEditPackages=Base\r\nCacheSizeMegs=32\r\n";
     TestSupport::writeBytes(ini, before);
     writeOrderFix(ini, fix, true);
@@ -372,7 +397,7 @@ void TestPackageOrder::texts_everyLanguageKeepsTheNumberedValues()
     const QStringList keys = UiText::kelvoKeys().filter(QRegularExpression(QStringLiteral("^(Order|CheckOrder|FixOrder)")));
     QVERIFY(keys.size() >= 10);
     const QRegularExpression value(QStringLiteral("%[1-9]"));
-    for (const QString &file : QDir(langDir).entryList({QStringLiteral("kelvo.*")}, QDir::Files)) {
+    for (const QString &file : QDir(langDir).entryList({ QStringLiteral("kelvo.*") }, QDir::Files)) {
         if (file.endsWith(QLatin1String(".txt")))
             continue;
         UiText ui;

@@ -49,8 +49,9 @@ QStringList render(const SourceSnapshot &s)
         }
         for (const UseWarning &w : s.warnings[p]) {
             out.append(QStringLiteral("%1 ? %2 %3 %4")
-                           .arg(s.packages[p].name, w.name, w.kind == UseWarning::Unlisted ? QStringLiteral("unlisted") : QStringLiteral("ambiguous"),
-                                w.packages.join(u',')));
+                           .arg(s.packages[p].name, w.name,
+                               w.kind == UseWarning::Unlisted ? QStringLiteral("unlisted") : QStringLiteral("ambiguous"),
+                               w.packages.join(u',')));
         }
     }
     return out;
@@ -88,89 +89,105 @@ void TestSourceIndex::resolution_data()
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList stock{QStringLiteral("Core"), QStringLiteral("Engine")};
+    const QStringList stock { QStringLiteral("Core"), QStringLiteral("Engine") };
 
     // A weapon pack on a shared base package.
     QTest::newRow("superclass in another package")
-        << QStringList{QStringLiteral("BasePack/Classes/BaseGun.uc=class BaseGun extends Weapon;"),
-                       QStringLiteral("WeaponPack/Classes/Rifle.uc=// Rifle|class Rifle extends BaseGun|\tplaceable;")}
-        << stock + QStringList{QStringLiteral("BasePack"), QStringLiteral("WeaponPack")}
-        << QStringList{QStringLiteral("WeaponPack > BasePack.BaseGun Rifle.uc:2")};
+        << QStringList { QStringLiteral("BasePack/Classes/BaseGun.uc=class BaseGun extends Weapon;"),
+               QStringLiteral("WeaponPack/Classes/Rifle.uc=// Rifle|class Rifle extends BaseGun|\tplaceable;") }
+        << stock + QStringList { QStringLiteral("BasePack"), QStringLiteral("WeaponPack") }
+        << QStringList { QStringLiteral("WeaponPack > BasePack.BaseGun Rifle.uc:2") };
     QTest::newRow("letter case of the name as the class file has it")
-        << QStringList{QStringLiteral("BasePack/Classes/BaseGun.uc=class BaseGun extends Weapon;"),
-                       QStringLiteral("WeaponPack/Classes/Rifle.uc=class Rifle extends BASEGUN;")}
-        << QStringList{QStringLiteral("basepack"), QStringLiteral("WeaponPack")} << QStringList{QStringLiteral("WeaponPack > basepack.BaseGun Rifle.uc:1")};
+        << QStringList { QStringLiteral("BasePack/Classes/BaseGun.uc=class BaseGun extends Weapon;"),
+               QStringLiteral("WeaponPack/Classes/Rifle.uc=class Rifle extends BASEGUN;") }
+        << QStringList { QStringLiteral("basepack"), QStringLiteral("WeaponPack") }
+        << QStringList { QStringLiteral("WeaponPack > basepack.BaseGun Rifle.uc:1") };
     QTest::newRow("first reference of each used package")
-        << QStringList{QStringLiteral("BasePack/Classes/BaseGun.uc=class BaseGun extends Weapon;"),
-                       QStringLiteral("BasePack/Classes/BaseAmmo.uc=class BaseAmmo extends Ammunition;"),
-                       QStringLiteral("FxPack/Classes/Flash.uc=class Flash extends Emitter;"),
-                       QStringLiteral("WeaponPack/Classes/B.uc=class B extends Actor;|var BaseAmmo A;|var Flash F;"),
-                       QStringLiteral("WeaponPack/Classes/A.uc=class A extends Actor;||var BaseGun G;")}
-        << QStringList{QStringLiteral("BasePack"), QStringLiteral("FxPack"), QStringLiteral("WeaponPack")}
-        << QStringList{QStringLiteral("WeaponPack > BasePack.BaseGun A.uc:3"), QStringLiteral("WeaponPack > FxPack.Flash B.uc:3")};
+        << QStringList { QStringLiteral("BasePack/Classes/BaseGun.uc=class BaseGun extends Weapon;"),
+               QStringLiteral("BasePack/Classes/BaseAmmo.uc=class BaseAmmo extends Ammunition;"),
+               QStringLiteral("FxPack/Classes/Flash.uc=class Flash extends Emitter;"),
+               QStringLiteral("WeaponPack/Classes/B.uc=class B extends Actor;|var BaseAmmo A;|var Flash F;"),
+               QStringLiteral("WeaponPack/Classes/A.uc=class A extends Actor;||var BaseGun G;") }
+        << QStringList { QStringLiteral("BasePack"), QStringLiteral("FxPack"), QStringLiteral("WeaponPack") }
+        << QStringList { QStringLiteral("WeaponPack > BasePack.BaseGun A.uc:3"),
+               QStringLiteral("WeaponPack > FxPack.Flash B.uc:3") };
 
     // Forks that reuse class names.
-    const QStringList forks{QStringLiteral("RPGCore/Classes/RPGWeapon.uc=class RPGWeapon extends Weapon;"),
-                            QStringLiteral("RPGFork/Classes/RPGWeapon.uc=class RPGWeapon extends Weapon;"),
-                            QStringLiteral("RPGFork/Classes/Artifact.uc=class Artifact extends RPGWeapon;")};
-    QTest::newRow("own class first") << forks << QStringList{QStringLiteral("RPGCore"), QStringLiteral("RPGFork")} << QStringList{};
+    const QStringList forks { QStringLiteral("RPGCore/Classes/RPGWeapon.uc=class RPGWeapon extends Weapon;"),
+        QStringLiteral("RPGFork/Classes/RPGWeapon.uc=class RPGWeapon extends Weapon;"),
+        QStringLiteral("RPGFork/Classes/Artifact.uc=class Artifact extends RPGWeapon;") };
+    QTest::newRow("own class first") << forks << QStringList { QStringLiteral("RPGCore"), QStringLiteral("RPGFork") }
+                                     << QStringList {};
     QTest::newRow("qualified name: the package it names")
-        << forks + QStringList{QStringLiteral("Mod/Classes/M.uc=class M extends RPGFork.RPGWeapon;|var class<RPGCore.RPGWeapon> C;")}
-        << QStringList{QStringLiteral("RPGCore"), QStringLiteral("RPGFork"), QStringLiteral("Mod")}
-        << QStringList{QStringLiteral("Mod > RPGFork.RPGWeapon M.uc:1"), QStringLiteral("Mod > RPGCore.RPGWeapon M.uc:2")};
-    QTest::newRow("several listed packages define it") << forks + QStringList{QStringLiteral("Mod/Classes/M.uc=class M extends RPGWeapon;")}
-                                                       << QStringList{QStringLiteral("RPGCore"), QStringLiteral("RPGFork"), QStringLiteral("Mod")}
-                                                       << QStringList{QStringLiteral("Mod ? RPGWeapon ambiguous RPGCore,RPGFork")};
-    QTest::newRow("one listed, the other not") << forks + QStringList{QStringLiteral("Mod/Classes/M.uc=class M extends RPGWeapon;")}
-                                               << QStringList{QStringLiteral("RPGFork"), QStringLiteral("Mod")}
-                                               << QStringList{QStringLiteral("Mod > RPGFork.RPGWeapon M.uc:1")};
+        << forks
+            + QStringList { QStringLiteral(
+                "Mod/Classes/M.uc=class M extends RPGFork.RPGWeapon;|var class<RPGCore.RPGWeapon> C;") }
+        << QStringList { QStringLiteral("RPGCore"), QStringLiteral("RPGFork"), QStringLiteral("Mod") }
+        << QStringList { QStringLiteral("Mod > RPGFork.RPGWeapon M.uc:1"), QStringLiteral("Mod > RPGCore.RPGWeapon M.uc:2") };
+    QTest::newRow("several listed packages define it")
+        << forks + QStringList { QStringLiteral("Mod/Classes/M.uc=class M extends RPGWeapon;") }
+        << QStringList { QStringLiteral("RPGCore"), QStringLiteral("RPGFork"), QStringLiteral("Mod") }
+        << QStringList { QStringLiteral("Mod ? RPGWeapon ambiguous RPGCore,RPGFork") };
+    QTest::newRow("one listed, the other not")
+        << forks + QStringList { QStringLiteral("Mod/Classes/M.uc=class M extends RPGWeapon;") }
+        << QStringList { QStringLiteral("RPGFork"), QStringLiteral("Mod") }
+        << QStringList { QStringLiteral("Mod > RPGFork.RPGWeapon M.uc:1") };
 
     // Packages in the folder but not in the list.
     QTest::newRow("defined only by an unlisted package")
-        << QStringList{QStringLiteral("Extra/Classes/Thing.uc=class Thing extends Actor;"), QStringLiteral("Other/Classes/Thing.uc=class Thing extends Actor;"),
-                       QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|var Thing T;|var class<Thing> C;")}
-        << QStringList{QStringLiteral("Mod")} << QStringList{QStringLiteral("Mod ? Thing unlisted Extra,Other")};
+        << QStringList { QStringLiteral("Extra/Classes/Thing.uc=class Thing extends Actor;"),
+               QStringLiteral("Other/Classes/Thing.uc=class Thing extends Actor;"),
+               QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|var Thing T;|var class<Thing> C;") }
+        << QStringList { QStringLiteral("Mod") } << QStringList { QStringLiteral("Mod ? Thing unlisted Extra,Other") };
     QTest::newRow("qualified name of an unlisted package")
-        << QStringList{QStringLiteral("Extra/Classes/Thing.uc=class Thing extends Actor;"),
-                       QStringLiteral("Mod/Classes/M.uc=class M extends Extra.Thing;")}
-        << QStringList{QStringLiteral("Mod")} << QStringList{QStringLiteral("Mod ? Thing unlisted Extra")};
-    QTest::newRow("folder without sources is no package") << QStringList{QStringLiteral("Maps/Readme.txt=x"), QStringLiteral("Mod/Classes/M.uc=class M extends Maps;")}
-                                                          << QStringList{QStringLiteral("Mod")} << QStringList{};
+        << QStringList { QStringLiteral("Extra/Classes/Thing.uc=class Thing extends Actor;"),
+               QStringLiteral("Mod/Classes/M.uc=class M extends Extra.Thing;") }
+        << QStringList { QStringLiteral("Mod") } << QStringList { QStringLiteral("Mod ? Thing unlisted Extra") };
+    QTest::newRow("folder without sources is no package")
+        << QStringList { QStringLiteral("Maps/Readme.txt=x"), QStringLiteral("Mod/Classes/M.uc=class M extends Maps;") }
+        << QStringList { QStringLiteral("Mod") } << QStringList {};
 
     // Stock packages: what they define cannot be seen.
     QTest::newRow("stock class names are taken as they stand")
-        << QStringList{QStringLiteral("Mod/Classes/M.uc=class M extends Weapon;|var Pawn P;|function F() { P = xPawn(P); }")}
-        << stock + QStringList{QStringLiteral("Mod")} << QStringList{};
-    QTest::newRow("qualified name of a stock package") << QStringList{QStringLiteral("Mod/Classes/M.uc=class M extends Engine.Weapon;")}
-                                                       << stock + QStringList{QStringLiteral("Mod")}
-                                                       << QStringList{QStringLiteral("Mod > Engine.Weapon M.uc:1")};
+        << QStringList { QStringLiteral("Mod/Classes/M.uc=class M extends Weapon;|var Pawn P;|function F() { P = xPawn(P); }") }
+        << stock + QStringList { QStringLiteral("Mod") } << QStringList {};
+    QTest::newRow("qualified name of a stock package")
+        << QStringList { QStringLiteral("Mod/Classes/M.uc=class M extends Engine.Weapon;") }
+        << stock + QStringList { QStringLiteral("Mod") } << QStringList { QStringLiteral("Mod > Engine.Weapon M.uc:1") };
 
     // What code names.
     const QString base = QStringLiteral("Base/Classes/Shield.uc=class Shield extends Actor;");
     const QString boost = QStringLiteral("Base/Classes/Boost.uc=class Boost extends Actor;");
-    QTest::newRow("cast") << QStringList{base, QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|function F(Actor A) { A = Shield(A); }")}
-                          << QStringList{QStringLiteral("Base"), QStringLiteral("Mod")} << QStringList{QStringLiteral("Mod > Base.Shield M.uc:2")};
+    QTest::newRow("cast") << QStringList { base,
+        QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|function F(Actor A) { A = Shield(A); }") }
+                          << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") }
+                          << QStringList { QStringLiteral("Mod > Base.Shield M.uc:2") };
     QTest::newRow("call of a declared function is no cast")
-        << QStringList{boost, QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|function Boost(int i) {}|function F() { Boost(1); }")}
-        << QStringList{QStringLiteral("Base"), QStringLiteral("Mod")} << QStringList{};
-    QTest::newRow("calls warn of nothing")
-        << QStringList{QStringLiteral("Extra/Classes/Boost.uc=class Boost extends Actor;"), QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|function F() { Boost(1); }")}
-        << QStringList{QStringLiteral("Mod")} << QStringList{};
-    QTest::newRow("bare Pkg.Name is a class of Pkg or nothing")
-        << QStringList{base, QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|function F() { X = Base.Nothing; Y = Base.Shield(Z); }")}
-        << QStringList{QStringLiteral("Base"), QStringLiteral("Mod")} << QStringList{QStringLiteral("Mod > Base.Shield M.uc:2")};
-    QTest::newRow("object in another package")
-        << QStringList{base, QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|defaultproperties|{|\tSkin=Texture'Base.Skins.Metal'|}")}
-        << QStringList{QStringLiteral("Base"), QStringLiteral("Mod")} << QStringList{QStringLiteral("Mod > Base.Skins.Metal M.uc:4")};
+        << QStringList { boost,
+               QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|function Boost(int i) {}|function F() { Boost(1); }") }
+        << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") } << QStringList {};
+    QTest::newRow("calls warn of nothing") << QStringList { QStringLiteral("Extra/Classes/Boost.uc=class Boost extends Actor;"),
+        QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|function F() { Boost(1); }") }
+                                           << QStringList { QStringLiteral("Mod") } << QStringList {};
+    QTest::newRow("bare Pkg.Name is a class of Pkg or nothing") << QStringList { base,
+        QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|function F() { X = Base.Nothing; Y = Base.Shield(Z); }") }
+                                                                << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") }
+                                                                << QStringList { QStringLiteral("Mod > Base.Shield M.uc:2") };
+    QTest::newRow("object in another package") << QStringList { base,
+        QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|defaultproperties|{|\tSkin=Texture'Base.Skins.Metal'|}") }
+                                               << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") }
+                                               << QStringList { QStringLiteral("Mod > Base.Skins.Metal M.uc:4") };
     QTest::newRow("exec obj load of a package")
-        << QStringList{base, QStringLiteral("Mod/Classes/M.uc=#exec obj load file=..\\System\\Base.u|class M extends Actor;")}
-        << QStringList{QStringLiteral("Base"), QStringLiteral("Mod")} << QStringList{QStringLiteral("Mod > Base. M.uc:1")};
+        << QStringList { base, QStringLiteral("Mod/Classes/M.uc=#exec obj load file=..\\System\\Base.u|class M extends Actor;") }
+        << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") } << QStringList { QStringLiteral("Mod > Base. M.uc:1") };
     QTest::newRow("strings are loaded at run time")
-        << QStringList{base, QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|defaultproperties|{|\tItemClass=\"Base.Shield\"|}")}
-        << QStringList{QStringLiteral("Base"), QStringLiteral("Mod")} << QStringList{};
+        << QStringList { base,
+               QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|defaultproperties|{|\tItemClass=\"Base.Shield\"|}") }
+        << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") } << QStringList {};
     QTest::newRow("package names itself")
-        << QStringList{QStringLiteral("Mod/Classes/M.uc=#exec obj load file=Tex.utx package=Mod|class M extends Mod.N;"), QStringLiteral("Mod/Classes/N.uc=class N extends Actor;")}
-        << QStringList{QStringLiteral("Mod")} << QStringList{};
+        << QStringList { QStringLiteral("Mod/Classes/M.uc=#exec obj load file=Tex.utx package=Mod|class M extends Mod.N;"),
+               QStringLiteral("Mod/Classes/N.uc=class N extends Actor;") }
+        << QStringList { QStringLiteral("Mod") } << QStringList {};
 }
 
 void TestSourceIndex::resolution()
@@ -192,7 +209,7 @@ void TestSourceIndex::folders_anyLetterCaseAndSubfolders()
     game.write(QStringLiteral("basepack/CLASSES/notes.txt"), "class Nothing extends BaseGun;\n");
     game.write(QStringLiteral("WeaponPack/classes/Rifle.uc"), "class Rifle extends BaseGun;\nvar BaseAmmo A;\n");
     SourceIndex index;
-    const SourceSnapshot s = index.refresh(game.path(), {QStringLiteral("WeaponPack"), QStringLiteral("BasePack")});
+    const SourceSnapshot s = index.refresh(game.path(), { QStringLiteral("WeaponPack"), QStringLiteral("BasePack") });
     QCOMPARE(s.listedCount, 2);
     QCOMPARE(s.filesListed, 3);
     QCOMPARE(s.filesRead, 3);
@@ -200,7 +217,7 @@ void TestSourceIndex::folders_anyLetterCaseAndSubfolders()
     QCOMPARE(s.packages[1].classes[0].name, QStringLiteral("BaseGun"));
     QCOMPARE(s.packages[1].classes[0].scan->className, QStringLiteral("BaseGun"));
     QCOMPARE(s.packages[1].classes[1].name, QStringLiteral("BaseAmmo"));
-    QCOMPARE(render(s), QStringList{QStringLiteral("WeaponPack > BasePack.BaseGun Rifle.uc:1")});
+    QCOMPARE(render(s), QStringList { QStringLiteral("WeaponPack > BasePack.BaseGun Rifle.uc:1") });
 }
 
 void TestSourceIndex::packages_withoutSourcesAndMissingFolders()
@@ -210,15 +227,15 @@ void TestSourceIndex::packages_withoutSourcesAndMissingFolders()
     game.write(QStringLiteral("Empty/Classes/notes.txt"), "");
     game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends Actor;\n");
     SourceIndex index;
-    const QStringList list{QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("Empty"), QStringLiteral("Mod"), QStringLiteral("../Mod"),
-                           QStringLiteral("Mod")};
+    const QStringList list { QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("Empty"), QStringLiteral("Mod"),
+        QStringLiteral("../Mod"), QStringLiteral("Mod") };
     const SourceSnapshot s = index.refresh(game.path(), list);
     QCOMPARE(s.listedCount, 6);
     QList<bool> sources;
     for (int i = 0; i < s.listedCount; ++i)
         sources.append(s.packages[i].hasSources());
     // A package listed twice is read once, for its first place.
-    QCOMPARE(sources, (QList<bool>{false, false, false, true, false, false}));
+    QCOMPARE(sources, (QList<bool> { false, false, false, true, false, false }));
     QCOMPARE(s.filesRead, 1);
     QCOMPARE(s.indexOf(QStringLiteral("mod")), 3);
 
@@ -236,12 +253,12 @@ void TestSourceIndex::cache_readsOnlyChangedFiles()
     game.write(QStringLiteral("Fx/Classes/Spark.uc"), "class Spark extends Actor;\n");
     game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends Actor;\n");
     game.write(QStringLiteral("Mod/Classes/N.uc"), "class N extends Actor;\n");
-    const QStringList list{QStringLiteral("Base"), QStringLiteral("Fx"), QStringLiteral("Mod")};
+    const QStringList list { QStringLiteral("Base"), QStringLiteral("Fx"), QStringLiteral("Mod") };
     SourceIndex index;
 
     SourceSnapshot s = index.refresh(game.path(), list);
     QCOMPARE(s.filesRead, 5);
-    QCOMPARE(render(s), QStringList{});
+    QCOMPARE(render(s), QStringList {});
 
     s = index.refresh(game.path(), list);
     QCOMPARE(s.filesRead, 0);
@@ -251,7 +268,7 @@ void TestSourceIndex::cache_readsOnlyChangedFiles()
     game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends BaseGun;\n");
     s = index.refresh(game.path(), list);
     QCOMPARE(s.filesRead, 1);
-    QCOMPARE(render(s), QStringList{QStringLiteral("Mod > Base.BaseGun M.uc:1")});
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Base.BaseGun M.uc:1") });
 
     // Same size, another date.
     const QString n = game.path() + QStringLiteral("/Mod/Classes/N.uc");
@@ -259,30 +276,30 @@ void TestSourceIndex::cache_readsOnlyChangedFiles()
     setModified(n, QDateTime::currentDateTimeUtc().addSecs(-3600));
     s = index.refresh(game.path(), list);
     QCOMPARE(s.filesRead, 1);
-    QCOMPARE(render(s), (QStringList{QStringLiteral("Mod > Base.BaseGun M.uc:1"), QStringLiteral("Mod > Fx.Spark N.uc:1")}));
+    QCOMPARE(render(s), (QStringList { QStringLiteral("Mod > Base.BaseGun M.uc:1"), QStringLiteral("Mod > Fx.Spark N.uc:1") }));
 
     // A new class is found by the unchanged files that name it.
     game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends Actor;\nvar Flash F;\n");
     s = index.refresh(game.path(), list);
     QCOMPARE(s.filesRead, 1);
-    QCOMPARE(render(s), QStringList{QStringLiteral("Mod > Fx.Spark N.uc:1")});
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Fx.Spark N.uc:1") });
     game.write(QStringLiteral("Base/Classes/Flash.uc"), "class Flash extends Actor;\n");
     s = index.refresh(game.path(), list);
     QCOMPARE(s.filesRead, 1);
-    QCOMPARE(render(s), (QStringList{QStringLiteral("Mod > Base.Flash M.uc:2"), QStringLiteral("Mod > Fx.Spark N.uc:1")}));
+    QCOMPARE(render(s), (QStringList { QStringLiteral("Mod > Base.Flash M.uc:2"), QStringLiteral("Mod > Fx.Spark N.uc:1") }));
 
     // A removed file reads nothing and is forgotten.
     QVERIFY(QFile::remove(n));
     s = index.refresh(game.path(), list);
     QCOMPARE(s.filesRead, 0);
     QCOMPARE(s.filesListed, 5);
-    QCOMPARE(render(s), QStringList{QStringLiteral("Mod > Base.Flash M.uc:2")});
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Base.Flash M.uc:2") });
 
     // A new order of the list is no change to the sources.
-    s = index.refresh(game.path(), {QStringLiteral("Mod"), QStringLiteral("Fx"), QStringLiteral("Base")});
+    s = index.refresh(game.path(), { QStringLiteral("Mod"), QStringLiteral("Fx"), QStringLiteral("Base") });
     QCOMPARE(s.filesRead, 0);
     QCOMPARE(s.packages[0].name, QStringLiteral("Mod"));
-    QCOMPARE(render(s), QStringList{QStringLiteral("Mod > Base.Flash M.uc:2")});
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Base.Flash M.uc:2") });
 
     index.clear();
     QCOMPARE(index.refresh(game.path(), list).filesRead, 5);
@@ -294,26 +311,27 @@ void TestSourceIndex::cache_newPackageNamesReadEverythingAgain()
     Game game;
     game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends Actor;\nfunction F() { X = Later.Thing(Y); }\n");
     SourceIndex index;
-    QCOMPARE(render(index.refresh(game.path(), {QStringLiteral("Mod")})), QStringList{});
+    QCOMPARE(render(index.refresh(game.path(), { QStringLiteral("Mod") })), QStringList {});
     game.write(QStringLiteral("Later/Classes/Thing.uc"), "class Thing extends Actor;\n");
-    const SourceSnapshot s = index.refresh(game.path(), {QStringLiteral("Later"), QStringLiteral("Mod")});
+    const SourceSnapshot s = index.refresh(game.path(), { QStringLiteral("Later"), QStringLiteral("Mod") });
     QCOMPARE(s.filesRead, 2);
-    QCOMPARE(render(s), QStringList{QStringLiteral("Mod > Later.Thing M.uc:2")});
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Later.Thing M.uc:2") });
 }
 
 void TestSourceIndex::savedIndex_readsOnlyChangedFiles()
 {
     Game game;
     game.write(QStringLiteral("Base/Classes/BaseGun.uc"), "class BaseGun extends Weapon;\n");
-    game.write(QStringLiteral("Mod/Classes/M.uc"), "// \xC3\xA9t\xC3\xA9\nclass M extends BaseGun;\nvar class<Base.BaseGun> C;\n");
+    game.write(
+        QStringLiteral("Mod/Classes/M.uc"), "// \xC3\xA9t\xC3\xA9\nclass M extends BaseGun;\nvar class<Base.BaseGun> C;\n");
     game.write(QStringLiteral("Mod/Classes/N.uc"), "class N extends Actor;\n");
-    const QStringList list{QStringLiteral("Base"), QStringLiteral("Mod")};
+    const QStringList list { QStringLiteral("Base"), QStringLiteral("Mod") };
     const QString file = game.path() + QStringLiteral("/index.idx");
 
     SourceIndex first;
     QVERIFY(!first.hasUnsavedChanges());
     const QStringList expected = render(first.refresh(game.path(), list));
-    QCOMPARE(expected, QStringList{QStringLiteral("Mod > Base.BaseGun M.uc:2")});
+    QCOMPARE(expected, QStringList { QStringLiteral("Mod > Base.BaseGun M.uc:2") });
     QVERIFY(first.hasUnsavedChanges());
     QVERIFY(first.save(file));
     QVERIFY(!first.hasUnsavedChanges());
@@ -324,7 +342,8 @@ void TestSourceIndex::savedIndex_readsOnlyChangedFiles()
     QCOMPARE(s.filesRead, 0);
     QCOMPARE(render(s), expected);
     QCOMPARE(s.packages[1].classes[0].scan->className, QStringLiteral("M"));
-    QCOMPARE(s.packages[1].classes[0].scan->references(), first.refresh(game.path(), list).packages[1].classes[0].scan->references());
+    QCOMPARE(
+        s.packages[1].classes[0].scan->references(), first.refresh(game.path(), list).packages[1].classes[0].scan->references());
     QVERIFY(!second.hasUnsavedChanges());
 
     game.write(QStringLiteral("Mod/Classes/N.uc"), "class N extends Actor;\nvar Base.BaseGun G;\n");
@@ -340,9 +359,9 @@ void TestSourceIndex::savedIndex_readsOnlyChangedFiles()
 
 void TestSourceIndex::savedIndex_damagedFilesAreRefused_data()
 {
-    QTest::addColumn<int>("cut");     // bytes kept from the start; -1 all
+    QTest::addColumn<int>("cut"); // bytes kept from the start; -1 all
     QTest::addColumn<QByteArray>("tail"); // bytes added at the end
-    QTest::addColumn<int>("flip");    // a byte to change; -1 none
+    QTest::addColumn<int>("flip"); // a byte to change; -1 none
     QTest::newRow("empty") << 0 << QByteArray() << -1;
     QTest::newRow("cut short") << 100 << QByteArray() << -1;
     QTest::newRow("bytes after the end") << -1 << QByteArray("x") << -1;
@@ -360,7 +379,7 @@ void TestSourceIndex::savedIndex_damagedFilesAreRefused()
         game.write(QStringLiteral("Mod/Classes/M%1.uc").arg(c), "class M extends Actor;\nvar Mod.M1 X;\n");
     const QString file = game.path() + QStringLiteral("/index.idx");
     SourceIndex index;
-    index.refresh(game.path(), {QStringLiteral("Mod")});
+    index.refresh(game.path(), { QStringLiteral("Mod") });
     QVERIFY(index.save(file));
     QByteArray bytes = TestSupport::readBytes(file);
     QVERIFY(bytes.size() > 100);
@@ -373,7 +392,7 @@ void TestSourceIndex::savedIndex_damagedFilesAreRefused()
 
     SourceIndex other;
     QVERIFY(!other.load(file));
-    QCOMPARE(other.refresh(game.path(), {QStringLiteral("Mod")}).filesRead, 5);
+    QCOMPARE(other.refresh(game.path(), { QStringLiteral("Mod") }).filesRead, 5);
     QVERIFY(!other.load(game.path() + QStringLiteral("/missing.idx")));
 }
 
@@ -415,7 +434,7 @@ void TestSourceIndex::refresh_callsFromTwoThreadsAreTakenInTurn()
     game.write(QStringLiteral("Base/Classes/BaseGun.uc"), "class BaseGun extends Weapon;\n");
     for (int c = 0; c < 50; ++c)
         game.write(QStringLiteral("Mod/Classes/M%1.uc").arg(c), "class M" + QByteArray::number(c) + " extends BaseGun;\n");
-    const QStringList list{QStringLiteral("Base"), QStringLiteral("Mod")};
+    const QStringList list { QStringLiteral("Base"), QStringLiteral("Mod") };
     SourceIndex index;
     QStringList a, b;
     int readA = 0, readB = 0;
@@ -431,7 +450,7 @@ void TestSourceIndex::refresh_callsFromTwoThreadsAreTakenInTurn()
     });
     first.join();
     second.join();
-    QCOMPARE(a, QStringList{QStringLiteral("Mod > Base.BaseGun M0.uc:1")});
+    QCOMPARE(a, QStringList { QStringLiteral("Mod > Base.BaseGun M0.uc:1") });
     QCOMPARE(b, a);
     // Whichever came second found every file read already.
     QCOMPARE(readA + readB, 51);

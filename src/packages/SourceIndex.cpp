@@ -585,42 +585,63 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     const QStringList folders = gamePath.isEmpty()
         ? QStringList()
         : QDir(gamePath).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    const int cores = m_threads > 0 ? m_threads : std::max(1, QThread::idealThreadCount());
+
+    // Every package's folders, listed on all cores: thousands of files are dated here.
+    // A package listed twice is read once; of two folders differing in letter case
+    // only, the first counts.
     QStringList seen; // lower case
-    QList<QList<SourceFile>> listedFiles;
+    std::vector<bool> firstListing;
     for (const QString &name : packages) {
-        PackageSources package;
-        package.name = name;
-        package.listed = true;
-        QList<SourceFile> files;
-        const QString folder = AppPaths::isSafePathComponent(name) ? matchEntry(folders, name) : QString();
-        if (!folder.isEmpty())
-            package.classesDir = classesFolder(AppPaths::joinPath(gamePath, folder));
-        // A package listed twice is read once.
-        if (!package.classesDir.isEmpty() && !seen.contains(name.toLower()))
-            files = sourceFiles(package.classesDir, true);
+        firstListing.push_back(!seen.contains(name.toLower()));
         seen.append(name.toLower());
-        key.append(name + u':' + package.classesDir);
+    }
+    QStringList unlisted;
+    for (const QString &folder : folders) {
+        if (!seen.contains(folder.toLower())) {
+            seen.append(folder.toLower());
+            unlisted.append(folder);
+        }
+    }
+    struct Listing {
+        QString classesDir;
+        QList<SourceFile> files;
+    };
+    std::vector<Listing> listings(size_t(packages.size() + unlisted.size()));
+    runParallel(listings.size(), int(std::min<size_t>(size_t(cores), listings.size())), [&](size_t i, int) {
+        const bool listed = i < size_t(packages.size());
+        const QString &name = listed ? packages[qsizetype(i)] : unlisted[qsizetype(i) - packages.size()];
+        const QString folder = !listed ? name : AppPaths::isSafePathComponent(name) ? matchEntry(folders, name) : QString();
+        if (!folder.isEmpty())
+            listings[i].classesDir = classesFolder(AppPaths::joinPath(gamePath, folder));
+        if (!listings[i].classesDir.isEmpty() && (!listed || firstListing[i]))
+            listings[i].files = sourceFiles(listings[i].classesDir, listed);
+    });
+
+    QList<QList<SourceFile>> listedFiles;
+    for (qsizetype i = 0; i < packages.size(); ++i) {
+        PackageSources package;
+        package.name = packages[i];
+        package.listed = true;
+        package.classesDir = listings[size_t(i)].classesDir;
+        key.append(package.name + u':' + package.classesDir);
         s.packages.append(package);
-        listedFiles.append(files);
+        listedFiles.append(listings[size_t(i)].files);
     }
     s.listedCount = int(s.packages.size());
 
     QStringList interesting = packages;
-    for (const QString &folder : folders) {
-        if (seen.contains(folder.toLower()))
+    for (qsizetype i = 0; i < unlisted.size(); ++i) {
+        const Listing &listing = listings[size_t(packages.size() + i)];
+        if (listing.files.isEmpty())
             continue;
         PackageSources package;
-        package.name = folder;
-        package.classesDir = classesFolder(AppPaths::joinPath(gamePath, folder));
-        if (package.classesDir.isEmpty())
-            continue;
-        for (const SourceFile &file : sourceFiles(package.classesDir, false))
+        package.name = unlisted[i];
+        package.classesDir = listing.classesDir;
+        for (const SourceFile &file : listing.files)
             package.classes.append(ScriptClass { file.stem, file.path, nullptr });
-        if (!package.hasSources())
-            continue;
-        seen.append(folder.toLower()); // two folders differing in case only: the first
-        interesting.append(folder);
-        key.append(folder);
+        interesting.append(package.name);
+        key.append(package.name);
         for (const ScriptClass &c : std::as_const(package.classes))
             key.append(c.file);
         s.packages.append(package);
@@ -654,7 +675,6 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     if (work.empty() && key == m_lastKey)
         return m_last; // nothing changed: the last answer stands (and read no file)
 
-    const int cores = m_threads > 0 ? m_threads : std::max(1, QThread::idealThreadCount());
     const int threads = int(std::clamp<qsizetype>(qsizetype(work.size()) / 16, 1, cores));
     auto buffers = std::vector<QByteArray>(size_t(threads)); // one per thread, kept from file to file
     runParallel(work.size(), threads, [&](size_t i, int worker) {

@@ -35,8 +35,8 @@ struct Graph {
         , stock(size_t(size), true)
     {
         QHash<QString, int> indexOf;
-        for (int i = 0; i < s.listedCount; ++i)
-            indexOf.insert(s.packages[i].name.toLower(), i);
+        for (int i = s.listedCount - 1; i >= 0; --i)
+            indexOf.insert(s.packages[i].name.toLower(), i); // listed twice: the first
         std::vector<int> nodeOf(size_t(s.listedCount), -1);
         for (int n = 0; n < size; ++n) {
             const int i = indexOf.value(order[n].toLower(), -1);

@@ -150,6 +150,9 @@ void TestPackageOrder::check_data()
                QStringLiteral("error: A uses C.C (X.uc line 1), but C comes after A") };
     QTest::newRow("names the sources do not know") << split("A B") << split("A>B") << split("Core B Unknown A") << QStringList {};
     QTest::newRow("a package not in the order") << split("A B") << split("A>B") << split("A") << QStringList {};
+    QTest::newRow("a package listed twice: its first place counts")
+        << split("A B B*") << split("A>B") << split("A B B")
+        << QStringList { QStringLiteral("error: A uses B.C (X.uc line 1), but B comes after A") };
 }
 
 void TestPackageOrder::check()

@@ -13,45 +13,14 @@ constexpr char toLowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
 }
 
-// Letter case folded by setting bit 5 of every byte: exact for the bytes names hold
-// (letters, digits, "_", and "." and "-" in object paths), where no two bytes differ
-// in that bit alone unless they are the two cases of a letter.
-constexpr std::uint64_t kFold = 0x2020202020202020ull;
-
-// Up to 8 bytes as one word; a constant-size copy is a single load.
-Q_ALWAYS_INLINE std::uint64_t load(const char *p, qsizetype n)
-{
-    std::uint64_t w = 0;
-    if (n >= 8) {
-        std::memcpy(&w, p, 8);
-        return w;
-    }
-    for (qsizetype i = 0; i < n; ++i)
-        w |= std::uint64_t(std::uint8_t(p[i])) << (8 * i);
-    return w;
-}
-
 Q_ALWAYS_INLINE bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b)
 {
-    if (a.size() != b.size())
-        return false;
-    const qsizetype n = a.size();
-    for (qsizetype i = 0; i < n; i += 8) {
-        const qsizetype k = std::min<qsizetype>(8, n - i);
-        if ((load(a.data() + i, k) | kFold) != (load(b.data() + i, k) | kFold))
-            return false;
-    }
-    return true;
+    return foldedEquals(a, b);
 }
 
 Q_ALWAYS_INLINE std::uint32_t hashIgnoringCase(QByteArrayView text, std::uint64_t seed)
 {
-    std::uint64_t h = seed ^ (std::uint64_t(text.size()) * 0x9E3779B97F4A7C15ull);
-    for (qsizetype i = 0; i < text.size(); i += 8) {
-        h = (h ^ (load(text.data() + i, std::min<qsizetype>(8, text.size() - i)) | kFold)) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    return std::uint32_t(h);
+    return foldedHash(text, seed);
 }
 
 struct CharTables {
@@ -1085,16 +1054,6 @@ QList<ScriptReference> ScriptScan::references() const
     for (qsizetype i = 0; i < size(); ++i)
         list.append(ScriptReference { kind(i), QString::fromLatin1(package(i)), QString::fromLatin1(name(i)), line(i) });
     return list;
-}
-
-std::uint32_t foldedHash(QByteArrayView name)
-{
-    return hashIgnoringCase(name, 0);
-}
-
-bool foldedEquals(QByteArrayView a, QByteArrayView b)
-{
-    return equalsIgnoringCase(a, b);
 }
 
 PackageNameSet::PackageNameSet(const QStringList &names)

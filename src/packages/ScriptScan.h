@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // What one UnrealScript class file names at compile time, found without compiling
@@ -92,9 +93,51 @@ private:
     std::vector<std::int32_t> m_slots; // open-addressing table of m_refs indexes, -1 free
 };
 
-// Names compared as UnrealScript compares them, without regard to letter case.
-std::uint32_t foldedHash(QByteArrayView name);
-bool foldedEquals(QByteArrayView a, QByteArrayView b);
+// Names compared as UnrealScript compares them, without regard to letter case. Case is
+// folded by setting bit 5 of every byte: exact for the bytes names hold (letters,
+// digits, "_", and "." and "-" in object paths), where no two bytes differ in that bit
+// alone unless they are the two cases of a letter. Inline: the index compares names
+// hundreds of thousands of times.
+namespace ScriptNames {
+constexpr std::uint64_t kFold = 0x2020202020202020ull;
+
+// Up to 8 bytes as one word; a constant-size copy is a single load.
+inline std::uint64_t word(const char *p, qsizetype n)
+{
+    std::uint64_t w = 0;
+    if (n >= 8) {
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        w |= std::uint64_t(std::uint8_t(p[i])) << (8 * i);
+    return w;
+}
+} // namespace ScriptNames
+
+inline bool foldedEquals(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const qsizetype n = a.size();
+    for (qsizetype i = 0; i < n; i += 8) {
+        const qsizetype k = n - i < 8 ? n - i : 8;
+        if ((ScriptNames::word(a.data() + i, k) | ScriptNames::kFold) != (ScriptNames::word(b.data() + i, k) | ScriptNames::kFold))
+            return false;
+    }
+    return true;
+}
+
+inline std::uint32_t foldedHash(QByteArrayView name, std::uint64_t seed = 0)
+{
+    std::uint64_t h = seed ^ (std::uint64_t(name.size()) * 0x9E3779B97F4A7C15ull);
+    for (qsizetype i = 0; i < name.size(); i += 8) {
+        const qsizetype k = name.size() - i < 8 ? name.size() - i : 8;
+        h = (h ^ (ScriptNames::word(name.data() + i, k) | ScriptNames::kFold)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return std::uint32_t(h);
+}
 
 // The names that count when written as Pkg.Name in code: the packages with sources and
 // the listed ones. Lower-case ASCII.

@@ -122,7 +122,8 @@ inline bool foldedEquals(QByteArrayView a, QByteArrayView b)
     const qsizetype n = a.size();
     for (qsizetype i = 0; i < n; i += 8) {
         const qsizetype k = n - i < 8 ? n - i : 8;
-        if ((ScriptNames::word(a.data() + i, k) | ScriptNames::kFold) != (ScriptNames::word(b.data() + i, k) | ScriptNames::kFold))
+        if ((ScriptNames::word(a.data() + i, k) | ScriptNames::kFold)
+            != (ScriptNames::word(b.data() + i, k) | ScriptNames::kFold))
             return false;
     }
     return true;

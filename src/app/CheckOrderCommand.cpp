@@ -3,11 +3,10 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/FileError.h"
-#include "core/IniStore.h"
 #include "core/Language.h"
 #include "core/Settings.h"
-#include "core/TextHelpers.h"
 #include "packages/EditPackages.h"
+#include "packages/GameSelection.h"
 #include "packages/PackageOrder.h"
 
 #include <QCommandLineParser>
@@ -102,7 +101,7 @@ int selectTarget(const QCommandLineParser &parser, Target &target)
             if (target.game < 0)
                 return setupError(QStringLiteral("unknown game: %1").arg(parser.value(QStringLiteral("game"))));
         } else {
-            target.game = state.SelectedGameIndex;
+            target.game = savedChosenGame(state);
             if (target.game < 0 && state.SavedActiveGame >= 0 && state.SavedActiveGame < state.Games.size())
                 target.game = state.SavedActiveGame;
             if (target.game < 0)
@@ -232,32 +231,6 @@ int checkOrder(const Target &target, const QStringList &only, bool json)
     return errors == 0 ? ExitSuccess : ExitFailed;
 }
 
-// Saved tick marks are restored by position: they move with their packages when the
-// saved list is the one reordered.
-void moveSavedTicks(const Target &target, const QStringList &newOrder)
-{
-    if (target.game != target.state.SavedActiveGame)
-        return;
-    IniStore store(target.state.settingsPath);
-    IniDocument doc = store.snapshot();
-    const QString section = QStringLiteral("Packages");
-    const int count = doc.ReadInteger(section, QStringLiteral("NumPkg"), 0);
-    if (count != target.packages.size())
-        return;
-    QHash<QString, QString> values;
-    for (int i = 0; i < count; ++i) {
-        const QString value = doc.ReadString(section, QStringLiteral("Package%1").arg(i));
-        if (ExtractField(value, u',', 1).compare(target.packages[i], Qt::CaseInsensitive) != 0)
-            return; // saved for another list
-        values.insert(target.packages[i].toLower(), value);
-    }
-    doc.EraseSection(section);
-    doc.WriteInteger(section, QStringLiteral("NumPkg"), count);
-    for (int i = 0; i < count; ++i)
-        doc.WriteString(section, QStringLiteral("Package%1").arg(i), values.value(newOrder[i].toLower()));
-    store.save(doc);
-}
-
 int fixOrder(const Target &target, bool json)
 {
     const UiText &ui = target.state.ui;
@@ -281,12 +254,6 @@ int fixOrder(const Target &target, bool json)
         writeOrderFix(target.iniPath, fix, target.state.bBackup);
     } catch (const FileError &e) {
         return setupError(e.message());
-    }
-    try {
-        moveSavedTicks(target, fix.order);
-    } catch (const FileError &e) {
-        // The INI is fixed; only the saved tick marks could not follow.
-        write(stderr, QStringLiteral("kelvo-make: warning: ") + e.message() + u'\n');
     }
     for (const OrderMove &move : fix.moves) {
         if (json) {

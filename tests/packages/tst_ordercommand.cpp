@@ -1,4 +1,3 @@
-#include "core/IniStore.h"
 #include "packages/EditPackages.h"
 #include "support/TestSupport.h"
 
@@ -98,7 +97,7 @@ private Q_SLOTS:
     void check_namedPackagesOnly();
     void check_inTheLanguageOfTheSettings();
     void check_againWithTheIndexCache();
-    void fix_rewritesTheIniAndMovesTheTicks();
+    void fix_rewritesTheIni();
     void fix_noFixForACycle();
     void setupErrors_data();
     void setupErrors();
@@ -228,10 +227,11 @@ void TestOrderCommand::check_againWithTheIndexCache()
     QVERIFY(TestSupport::readBytes(s.cacheDir() + u'/' + saved.first()).size() > 100);
 }
 
-void TestOrderCommand::fix_rewritesTheIniAndMovesTheTicks()
+void TestOrderCommand::fix_rewritesTheIni()
 {
     Setup s("bBackup=True\r\n");
     const QByteArray before = TestSupport::readBytes(s.ini());
+    const QByteArray settings = TestSupport::readBytes(s.path(QStringLiteral("kelvo.ini")));
     Result r = s.run({ QStringLiteral("--fix-order") });
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out,
@@ -242,10 +242,8 @@ void TestOrderCommand::fix_rewritesTheIniAndMovesTheTicks()
             QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("BasePack"), QStringLiteral("WeaponPack") }));
     QVERIFY(TestSupport::readBytes(s.ini()).endsWith("CacheSizeMegs=32\r\n"));
     QCOMPARE(TestSupport::readBytes(s.ini() + QStringLiteral(".backup")), before);
-    // The saved tick marks stay with their packages.
-    const IniDocument settings = IniStore(s.path(QStringLiteral("kelvo.ini"))).snapshot();
-    QCOMPARE(settings.ReadString(QStringLiteral("Packages"), QStringLiteral("Package2")), QStringLiteral("BasePack,False"));
-    QCOMPARE(settings.ReadString(QStringLiteral("Packages"), QStringLiteral("Package3")), QStringLiteral("WeaponPack,True"));
+    // Kelvo keeps the tick marks by name: the settings file needs no change.
+    QCOMPARE(TestSupport::readBytes(s.path(QStringLiteral("kelvo.ini"))), settings);
 
     r = s.run({ QStringLiteral("--check-order") });
     QCOMPARE(r.exitCode, 0);

@@ -217,6 +217,17 @@ int main(int argc, char *argv[])
              .arg(report.warningCount())
              .arg(ms(fixed))
              .arg(fix.moves.size()));
+    const QString indexFile = QDir(root).filePath(QStringLiteral("bench.idx"));
+    start = Clock::now();
+    index.save(indexFile);
+    const double saved = msSince(start);
+    SourceIndex loaded;
+    start = Clock::now();
+    loaded.load(indexFile);
+    const double read = msSince(start);
+    note(QStringLiteral("index file of %1 MiB: written in %2, read in %3")
+             .arg(double(QFileInfo(indexFile).size()) / 1048576, 0, 'f', 1)
+             .arg(ms(saved), ms(read)));
     note(QStringLiteral("refresh, nothing changed: %1 (0 files read); one file changed: %2 (%3 file read); medians of %4")
              .arg(ms(median(unchanged)), ms(median(oneChanged)))
              .arg(snapshot.filesRead)

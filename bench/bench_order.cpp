@@ -17,6 +17,13 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
 
 using namespace Bench;
 
@@ -118,6 +125,42 @@ Game makeGame(const QString &root)
     return g;
 }
 
+// A whole process, output thrown away: wall time and processor time (user + system),
+// which a busy machine stretches less than the wall time.
+struct Timed {
+    double wallMs = 0;
+    double cpuMs = 0;
+    int exitStatus = -1;
+};
+
+Timed timeProcess(const QString &program, const QStringList &arguments)
+{
+    std::vector<QByteArray> storage { QFile::encodeName(program) };
+    for (const QString &a : arguments)
+        storage.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    Timed t;
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        t.wallMs = msSince(start);
+        const auto msOf = [](const timeval &v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
+        t.cpuMs = msOf(usage.ru_utime) + msOf(usage.ru_stime);
+        t.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return t;
+}
+
 QString ms(double value)
 {
     return QString::number(value, 'f', value < 10 ? 2 : 1) + QStringLiteral(" ms");
@@ -162,18 +205,24 @@ int main(int argc, char *argv[])
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
     const auto forgetIndex = [&] { QDir(cache).removeRecursively(); };
     // The first runs fill the page cache.
-    const ProcessRun first = runProcess(make, makeArgs);
-    runProcess(QStringLiteral("grep"), grepArgs);
+    const Timed first = timeProcess(make, makeArgs);
+    timeProcess(QStringLiteral("grep"), grepArgs);
     if (first.exitStatus != 1) {
         std::fprintf(stderr, "bench_order: kelvo-make --check-order gave %d, not 1 (errors found)\n", first.exitStatus);
         return 1;
     }
-    QList<double> floors, cold, warm;
+    QList<double> floors, cold, warm, floorsCpu, coldCpu, warmCpu;
     for (int i = 0; i < runs; ++i) {
-        floors.append(runProcess(QStringLiteral("grep"), grepArgs).wallMs);
+        const Timed g = timeProcess(QStringLiteral("grep"), grepArgs);
         forgetIndex();
-        cold.append(runProcess(make, makeArgs).wallMs); // builds the index and keeps it
-        warm.append(runProcess(make, makeArgs).wallMs); // reads the kept index, no source file
+        const Timed c = timeProcess(make, makeArgs); // builds the index and keeps it
+        const Timed w = timeProcess(make, makeArgs); // reads the kept index, no source file
+        floors.append(g.wallMs);
+        cold.append(c.wallMs);
+        warm.append(w.wallMs);
+        floorsCpu.append(g.cpuMs);
+        coldCpu.append(c.cpuMs);
+        warmCpu.append(w.cpuMs);
     }
     const double floor = median(floors), coldMs = median(cold), warmMs = median(warm);
     printFigure({ QStringLiteral("7. kelvo-make --check-order, index built"), coldMs, QStringLiteral("grep -rc extends"), floor,
@@ -182,7 +231,12 @@ int main(int argc, char *argv[])
         QStringLiteral("ms"), QStringLiteral("< 3x floor"), warmMs < 3 * floor });
     note(QStringLiteral("whole processes, alternating, median of %1 runs each; kelvo-make --version alone: %2")
              .arg(runs)
-             .arg(ms(runProcess(make, { QStringLiteral("--version") }).wallMs)));
+             .arg(ms(timeProcess(make, { QStringLiteral("--version") }).wallMs)));
+    note(QStringLiteral("processor time (user + system): grep %1, index built %2 (%3x), index kept %4 (%5x)")
+             .arg(ms(median(floorsCpu)), ms(median(coldCpu)))
+             .arg(median(coldCpu) / median(floorsCpu), 0, 'f', 2)
+             .arg(ms(median(warmCpu)))
+             .arg(median(warmCpu) / median(floorsCpu), 0, 'f', 2));
 
     // What the window pays: the index built once, then refreshed.
     SourceIndex index;

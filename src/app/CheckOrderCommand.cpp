@@ -10,13 +10,11 @@
 #include "packages/PackageOrder.h"
 
 #include <QCommandLineParser>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -121,22 +119,10 @@ int selectTarget(const QCommandLineParser &parser, Target &target)
     return -1;
 }
 
-// The index of a game folder's sources kept between runs, in the user's cache folder:
-// a check run again (by an editor on every save) reads only the files changed since.
-QString indexCachePath(const QString &gamePath)
-{
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty())
-        return {};
-    const QByteArray key
-        = QCryptographicHash::hash(QDir(gamePath).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return cache + QStringLiteral("/kelvo/order-") + QString::fromLatin1(key) + QStringLiteral(".idx");
-}
-
 SourceSnapshot readSources(const QString &gamePath, const QStringList &packages)
 {
     SourceIndex index;
-    const QString cache = indexCachePath(gamePath);
+    const QString cache = SourceIndex::cacheFile(gamePath);
     if (!cache.isEmpty())
         index.load(cache);
     SourceSnapshot sources = index.refresh(gamePath, packages);

@@ -3,11 +3,13 @@
 #include "core/AppPaths.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
@@ -495,6 +497,16 @@ bool takeText(QByteArrayView &in, QByteArrayView &text)
 
 } // namespace
 
+QString SourceIndex::cacheFile(const QString &gamePath)
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || gamePath.isEmpty())
+        return {};
+    const QByteArray key
+        = QCryptographicHash::hash(QDir(gamePath).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return cache + QStringLiteral("/kelvo/order-") + QString::fromLatin1(key) + QStringLiteral(".idx");
+}
+
 bool SourceIndex::hasUnsavedChanges() const
 {
     QMutexLocker lock(&m_mutex);
@@ -518,7 +530,8 @@ bool SourceIndex::save(const QString &path)
     }
     // Written beside and renamed over the old one, as every file Kelvo replaces; but not
     // forced to the disk first: a cache lost in a crash is only read again.
-    const QString temporary = path + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    const QString temporary
+        = path + QStringLiteral(".%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(quintptr(this), 0, 16);
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size() || !file.flush()) {
         file.remove();

@@ -93,6 +93,10 @@ public:
     bool load(const QString &path);
     // Whether refreshes read or forgot files since the last save() or load().
     bool hasUnsavedChanges() const;
+    // Where kelvo-make keeps the index of a game folder's sources: in the user's cache
+    // folder, one file per game folder; empty when there is no cache folder. The window
+    // may share it.
+    static QString cacheFile(const QString &gamePath);
 
 private:
     struct Cached {

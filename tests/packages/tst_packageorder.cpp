@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void fix();
     void fix_movesAsFewAsBruteForceFinds();
     void fix_appliedToTheListAndTheIni();
+    void realLists_stockPackagesStayWhereTheyAre_data();
+    void realLists_stockPackagesStayWhereTheyAre();
     void texts_everyLanguageKeepsTheNumberedValues();
 };
 
@@ -392,6 +395,66 @@ void TestPackageOrder::fix_appliedToTheListAndTheIni()
     QVERIFY(TestSupport::readBytes(ini).endsWith("EditPackages=B\r\nCacheSizeMegs=32\r\n"));
     QVERIFY(!checkPackageOrder(s, readEditPackageNames(ini)).hasErrors());
     QVERIFY(planOrderFix(s, readEditPackageNames(ini)).moves.isEmpty());
+}
+
+void TestPackageOrder::realLists_stockPackagesStayWhereTheyAre_data()
+{
+    QTest::addColumn<QString>("ini");
+    const QString dir = TestSupport::realWorldDir();
+    const QFileInfoList files = dir.isEmpty()
+        ? QFileInfoList()
+        : QDir(dir + QStringLiteral("/ini")).entryInfoList({ QStringLiteral("*.ini") }, QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files)
+        QTest::newRow(qPrintable(file.fileName())) << file.absoluteFilePath();
+    if (files.isEmpty())
+        QTest::newRow("no real INIs") << QString();
+}
+
+// The package lists of real games: without sources every package is stock, nothing is
+// wrong and nothing moves. Then two mods of the list get sources in the shapes real
+// mods have (a game type using an RPG package listed after it, a weapon on a base
+// package listed before it): only the misplaced one moves, and the stock packages
+// around it keep their places.
+void TestPackageOrder::realLists_stockPackagesStayWhereTheyAre()
+{
+    QFETCH(QString, ini);
+    KELVO_REQUIRE_REALWORLD(QStringLiteral("ini"));
+    const QStringList order = readEditPackageNames(ini);
+    QTemporaryDir game;
+    SourceIndex index;
+    SourceSnapshot s = index.refresh(game.path(), order);
+    QCOMPARE(checkPackageOrder(s, order).problems.size(), 0);
+    const OrderFix untouched = planOrderFix(s, order);
+    QVERIFY(untouched.possible);
+    QCOMPARE(untouched.order, order);
+
+    if (QFileInfo(ini).fileName() != QLatin1String("ut2004_lumpys_UT2004.ini"))
+        return;
+    const auto write = [&](const QString &relative, const QByteArray &text) {
+        QVERIFY(QDir().mkpath(QFileInfo(game.filePath(relative)).absolutePath()));
+        TestSupport::writeBytes(game.filePath(relative), text);
+    };
+    write(QStringLiteral("LumpysRPG/Classes/RPGStatsInv.uc"), "class RPGStatsInv extends Inventory;\r\n");
+    write(QStringLiteral("LumpysInvasion/Classes/LumpysInvasion.uc"),
+        "class LumpysInvasion extends Invasion\r\n\tconfig;\r\n\r\nfunction ScoreKill(Controller Killer, Controller "
+        "Other)\r\n{\r\n"
+        "\tlocal RPGStatsInv StatsInv;\r\n\tStatsInv = RPGStatsInv(Killer.Pawn.FindInventoryType(class'RPGStatsInv'));\r\n}\r\n");
+    write(QStringLiteral("tK_BaseW/Classes/tK_Weapon.uc"), "class tK_Weapon extends Weapon\r\n\tabstract;\r\n");
+    write(QStringLiteral("tk_AK47/Classes/AK47.uc"), "class AK47 extends tK_Weapon;\r\n");
+    s = index.refresh(game.path(), order);
+    const OrderReport report = checkPackageOrder(s, order);
+    QCOMPARE(texts(report),
+        QStringList { QStringLiteral("error: LumpysInvasion uses LumpysRPG.RPGStatsInv (LumpysInvasion.uc line 6), but LumpysRPG "
+                                     "comes after LumpysInvasion") });
+    const OrderFix fix = planOrderFix(s, order);
+    QCOMPARE(moves(fix),
+        QStringList { QStringLiteral("LumpysRPG %1>%2")
+                          .arg(order.indexOf(QStringLiteral("LumpysRPG")) + 1)
+                          .arg(order.indexOf(QStringLiteral("LumpysInvasion")) + 1) });
+    QStringList expected = order;
+    expected.move(expected.indexOf(QStringLiteral("LumpysRPG")), expected.indexOf(QStringLiteral("LumpysInvasion")));
+    QCOMPARE(fix.order, expected);
+    QVERIFY(!checkPackageOrder(s, fix.order).hasErrors());
 }
 
 void TestPackageOrder::texts_everyLanguageKeepsTheNumberedValues()

@@ -923,13 +923,18 @@ private:
 
 } // namespace
 
+std::uint32_t ScriptScan::combinedHash(std::uint32_t nameHash, std::uint32_t packageHash, std::uint8_t kind)
+{
+    return (nameHash * 31u + packageHash) * 0x9E3779B1u + std::uint32_t(kind);
+}
+
 void ScriptScan::add(ScriptReference::Kind kind, QByteArrayView package, QByteArrayView name, int line)
 {
     if (name.isEmpty() || name.size() > 0xFFFF || package.size() > 0xFFFF)
         return;
     const std::uint32_t nameHash = hashIgnoringCase(name, 0);
     const std::uint32_t packageHash = package.isEmpty() ? 0 : hashIgnoringCase(package, 0);
-    const std::uint32_t hash = (nameHash * 31u + packageHash) * 0x9E3779B1u + std::uint32_t(kind);
+    const std::uint32_t hash = combinedHash(nameHash, packageHash, kind);
     if ((m_refs.size() + 1) * 2 > m_slots.size()) {
         if (m_slots.empty()) { // a class file names some tens of things
             m_refs.reserve(64);
@@ -1006,9 +1011,19 @@ bool takeBytes(QByteArrayView &bytes, QByteArrayView &part)
 
 std::uint32_t ScriptScan::storedFormat()
 {
-    constexpr std::uint32_t version = 1; // raise when the scan finds other things
-    return version << 16 | std::uint32_t(sizeof(Ref));
+    return 2; // raise when the scan finds other things or stores them otherwise
 }
+
+// A reference as stored: offsets into the text, lengths, and the line with the kind in
+// its low byte; the hashes are made again when read, which costs less than storing them.
+struct StoredRef {
+    std::uint32_t package;
+    std::uint32_t name;
+    std::uint16_t packageLength;
+    std::uint16_t nameLength;
+    std::uint32_t lineAndKind;
+};
+static_assert(sizeof(StoredRef) == 16);
 
 void ScriptScan::appendTo(QByteArray &out) const
 {
@@ -1019,9 +1034,8 @@ void ScriptScan::appendTo(QByteArray &out) const
     appendValue(out, std::uint32_t(m_text.size()));
     out += m_text;
     appendValue(out, std::uint32_t(m_refs.size()));
-    // The references as they lie in memory: an index file is read by the build that
-    // wrote it (its header says so).
-    out.append(reinterpret_cast<const char *>(m_refs.data()), qsizetype(m_refs.size() * sizeof(Ref)));
+    for (const Ref &r : m_refs)
+        appendValue(out, StoredRef { r.package, r.name, r.packageLength, r.nameLength, std::uint32_t(r.line) << 8 | r.kind });
 }
 
 bool ScriptScan::readFrom(QByteArrayView &bytes, ScriptScan &scan)
@@ -1030,19 +1044,28 @@ bool ScriptScan::readFrom(QByteArrayView &bytes, ScriptScan &scan)
     std::uint32_t count = 0;
     QByteArrayView name, text;
     if (!takeValue(bytes, line) || !takeBytes(bytes, name) || !takeBytes(bytes, text) || !takeValue(bytes, count)
-        || bytes.size() < qsizetype(count) * qsizetype(sizeof(Ref)))
+        || bytes.size() < qsizetype(count) * qsizetype(sizeof(StoredRef)))
         return false;
     scan = ScriptScan();
     scan.classLine = line;
     scan.className = QString::fromUtf8(name);
     scan.m_text = text.toByteArray();
     scan.m_refs.resize(count);
-    std::memcpy(scan.m_refs.data(), bytes.data(), count * sizeof(Ref));
-    bytes = bytes.sliced(qsizetype(count * sizeof(Ref)));
-    for (const Ref &r : scan.m_refs) {
+    for (Ref &r : scan.m_refs) {
+        StoredRef stored;
+        takeValue(bytes, stored);
+        r.package = stored.package;
+        r.name = stored.name;
+        r.packageLength = stored.packageLength;
+        r.nameLength = stored.nameLength;
+        r.kind = std::uint8_t(stored.lineAndKind & 0xFF);
+        r.line = int(stored.lineAndKind >> 8);
         if (r.kind > ScriptReference::Function || std::uint64_t(r.name) + r.nameLength > std::uint64_t(text.size())
             || std::uint64_t(r.package) + r.packageLength > std::uint64_t(text.size()))
             return false;
+        r.nameHash = foldedHash(scan.view(r.name, r.nameLength));
+        r.packageHash = r.packageLength == 0 ? 0 : foldedHash(scan.view(r.package, r.packageLength));
+        r.hash = combinedHash(r.nameHash, r.packageHash, r.kind);
     }
     return true;
 }

@@ -82,6 +82,7 @@ private:
         std::uint32_t nameHash = 0;
         std::uint32_t packageHash = 0;
     };
+    static std::uint32_t combinedHash(std::uint32_t nameHash, std::uint32_t packageHash, std::uint8_t kind);
     QByteArrayView view(std::uint32_t offset, std::uint16_t length) const
     {
         return QByteArrayView(m_text.constData() + offset, length);

@@ -1034,8 +1034,12 @@ void ScriptScan::appendTo(QByteArray &out) const
     appendValue(out, std::uint32_t(m_text.size()));
     out += m_text;
     appendValue(out, std::uint32_t(m_refs.size()));
+    // Gathered first: an append per reference would cost more than all the rest.
+    std::vector<StoredRef> stored;
+    stored.reserve(m_refs.size());
     for (const Ref &r : m_refs)
-        appendValue(out, StoredRef { r.package, r.name, r.packageLength, r.nameLength, std::uint32_t(r.line) << 8 | r.kind });
+        stored.push_back(StoredRef { r.package, r.name, r.packageLength, r.nameLength, std::uint32_t(r.line) << 8 | r.kind });
+    out.append(reinterpret_cast<const char *>(stored.data()), qsizetype(stored.size() * sizeof(StoredRef)));
 }
 
 bool ScriptScan::readFrom(QByteArrayView &bytes, ScriptScan &scan)
@@ -1051,9 +1055,12 @@ bool ScriptScan::readFrom(QByteArrayView &bytes, ScriptScan &scan)
     scan.className = QString::fromUtf8(name);
     scan.m_text = text.toByteArray();
     scan.m_refs.resize(count);
+    const char *next = bytes.data();
+    bytes = bytes.sliced(qsizetype(count) * qsizetype(sizeof(StoredRef)));
     for (Ref &r : scan.m_refs) {
         StoredRef stored;
-        takeValue(bytes, stored);
+        std::memcpy(&stored, next, sizeof(StoredRef));
+        next += sizeof(StoredRef);
         r.package = stored.package;
         r.name = stored.name;
         r.packageLength = stored.packageLength;

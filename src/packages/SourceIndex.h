@@ -87,8 +87,8 @@ public:
 
     // What was read, kept in a file between runs, so that a new process too reads only
     // the files changed since. save() writes atomically and gives false when it cannot;
-    // load() takes over what a save of the same build wrote and gives false (taking
-    // nothing) for a missing, damaged or foreign file.
+    // load() takes over what a save wrote and gives false (taking nothing) for a
+    // missing or damaged file, or one of another format.
     bool save(const QString &path);
     bool load(const QString &path);
     // Whether refreshes read or forgot files since the last save() or load().

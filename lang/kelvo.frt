@@ -55,6 +55,26 @@ IniUnreadable=Impossible de lire %s
 NoGame=Choisissez un jeu, ou configurez-en un avec le bouton ...
 TickedChanged=%s paquets modifiés depuis leur compilation cochés.
 NoneChanged=Aucun paquet n'a changé depuis sa compilation.
+ProgressStarting=Démarrage du compilateur
+ProgressChecking=Vérification de %s
+ProgressPackage=Compilation de %s
+ProgressCount=(%s sur %s)
+ProgressAnalyzing=Analyse
+ProgressParsing=Lecture de %s
+ProgressCompiling=Compilation de %s
+ProgressImporting=Import des valeurs par défaut de %s
+SummaryCounts=%s erreur(s), %s avertissement(s)
+SuccessWarnings=Compilation terminée avec des avertissements
+ResultWarnings=Les paquets ont été compilés avec %s avertissement(s).
+ResultFailed=La compilation a échoué : %s erreur(s), %s avertissement(s).
+ResultStopped=La compilation a été arrêtée.
+Restored=Le dernier fichier compilé valide a été remis en place pour : %s.
+RestoreFailed=Le dernier %s valide n'a pas pu être remis en place ; sa sauvegarde est conservée
+StateUpToDate=À jour
+StateChanged=Sources modifiées depuis la dernière compilation
+StateNeverCompiled=Jamais compilé
+StateNoSources=Pas de sources (un paquet d'origine)
+StateMissing=Ni sources ni fichier compilé
 
 [Messages]
 Msg1=Les paquets ont été compilés sans erreur.

@@ -11,6 +11,8 @@
 //   exit=N         exit code (default 0)
 //   hang=1         never end (until killed)
 //   crash=1        end by abort()
+//   readonly=1     leave the working folder read-only at the end (for what follows
+//                  a compile in a folder that can no longer be written)
 //   make=1         build the game's packages instead of playing a given log (below)
 //   gameini=FILE   in make mode, the INI whose EditPackages lines list the packages
 //                  (relative to the working folder); an "ini=" argument wins
@@ -356,5 +358,10 @@ int main(int argc, char **argv)
     }
     if (flag("crash"))
         std::abort();
+    if (flag("readonly")) {
+        std::error_code ec;
+        fs::permissions(fs::current_path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove, ec);
+    }
     return exitCode;
 }

@@ -1,9 +1,12 @@
 #include "compiler/CompileRun.h"
 
+#include "compiler/CompileProgress.h"
 #include "compiler/LogParser.h"
+#include "compiler/RestoreCompiled.h"
 #include "core/AppPaths.h"
 #include "core/FileError.h"
 #include "core/LineFile.h"
+#include "core/UiText.h"
 #include "games/SourceLocator.h"
 #include "packages/EditPackages.h"
 
@@ -157,6 +160,7 @@ QString StripAnsi(QStringView text)
 
 CompileRun::CompileRun(QObject *parent)
     : QObject(parent)
+    , m_progress(new CompileProgress(this))
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &CompileRun::stop);
@@ -186,6 +190,11 @@ void CompileRun::start(const CompileRequest &request)
     m_stopRequested = false;
     m_running = true;
     m_startTime = QDateTime::currentDateTimeUtc();
+    m_backedUp.clear();
+    // Another INI given in the parameters holds another list: the count is unknown then.
+    m_progress->start(ParamsNameOwnIni(request.params)
+                          ? std::nullopt
+                          : std::optional(ExpectedBuilds(request.packageList, request.tickedPackages, request.systemDir)));
 
     prepareSystemFolder();
 
@@ -252,6 +261,8 @@ void CompileRun::prepareSystemFolder()
                 m_preparationRows.append(errorRow(QStringLiteral("Unable to back up %1; it was not deleted").arg(shown(compiled))));
                 continue;
             }
+            if (exists)
+                m_backedUp.append(name);
         }
         if (exists && !QFile::remove(compiled))
             m_preparationRows.append(errorRow(QStringLiteral("Unable to delete %1; the package is not rebuilt").arg(shown(compiled))));
@@ -260,7 +271,9 @@ void CompileRun::prepareSystemFolder()
 
 void CompileRun::readOutput()
 {
-    m_pending.append(m_process->readAllStandardOutput());
+    const QByteArray chunk = m_process->readAllStandardOutput();
+    m_progress->feed(chunk);
+    m_pending.append(chunk);
     qsizetype begin = 0;
     for (qsizetype i = 0; i < m_pending.size(); ++i) {
         const char c = m_pending[i];
@@ -356,7 +369,26 @@ void CompileRun::complete(QStringList reasons, const QList<ErrorRow> &logRows, b
         o.rows.append(errorRow(reason));
     o.success = logSuccess && reasons.isEmpty() && m_preparationRows.isEmpty();
     o.failureReason = reasons.join(u' ');
-    o.rows.append({QString(), QString(), LogSummaryText(o.logLines, o.success, m_request.msgFailure, m_request.msgSuccess), QString()});
+    if (!o.success && m_request.backup)
+        restoreLastGood();
+    o.counts = CountDiagnostics(o.rows);
+    o.result = CompileResultOf(o.success, o.counts);
+    o.rows.append({QString(), QString(),
+                   SummaryRowText(o.result, o.counts, o.logLines,
+                                  {m_request.msgFailure, m_request.msgSuccess, m_request.msgSuccessWarnings, m_request.msgCounts}),
+                   QString()});
+    m_progress->finish();
     m_running = false;
     Q_EMIT finished(o);
+}
+
+void CompileRun::restoreLastGood()
+{
+    const RestoreReport report = RestoreLastGoodCompiled(m_request.systemDir, m_backedUp);
+    m_outcome.restored = report.restored;
+    const QString text = m_request.msgRestoreFailed.isEmpty() ? UiText::defaultText(QStringLiteral("RestoreFailed")) : m_request.msgRestoreFailed;
+    for (const RestoreFailure &failure : report.failures) {
+        m_outcome.rows.append(errorRow(QString(text).replace(QLatin1String("%s"), shown(failure.compiledPath), Qt::CaseInsensitive)
+                                       + QStringLiteral(" (") + failure.reason + u')'));
+    }
 }

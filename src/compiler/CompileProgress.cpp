@@ -64,7 +64,7 @@ QByteArrayView body(QByteArrayView text)
         if (close > 0)
             text = trimmedStart(text.sliced(close + 1));
     }
-    for (QByteArrayView tag : {QByteArrayView("Heading:"), QByteArrayView("Log:")}) {
+    for (QByteArrayView tag : { QByteArrayView("Heading:"), QByteArrayView("Log:") }) {
         if (text.startsWith(tag))
             return trimmedStart(text.sliced(tag.size()));
     }
@@ -154,8 +154,7 @@ bool ParamsNameOwnIni(const QString &params)
 CompileProgress::CompileProgress(QObject *parent, Clock clock)
     : QObject(parent)
     , m_clock(clock ? std::move(clock) : Clock(steadyMs))
-{
-}
+{ }
 
 void CompileProgress::start(const std::optional<QStringList> &plan)
 {
@@ -332,6 +331,9 @@ void CompileProgress::heading(const QString &name)
     m_currentCounts = m_plan.contains(key) && !m_built.contains(key);
     m_state.step = m_currentCounts ? CompileStep::Analyzing : CompileStep::Checking;
     m_state.current = m_currentCounts ? m_state.done + 1 : 0;
+    // Each package to build is reported, even when its whole output came in one piece.
+    if (m_currentCounts)
+        emitIfChanged();
 }
 
 void CompileProgress::packageWork(CompileStep step, QByteArrayView className)
@@ -345,6 +347,10 @@ void CompileProgress::packageWork(CompileStep step, QByteArrayView className)
             ++m_state.total;
         }
         m_state.current = m_state.done + 1;
+        m_state.step = step;
+        m_state.className = QString::fromLatin1(className);
+        emitIfChanged();
+        return;
     }
     m_state.step = step;
     m_state.className = QString::fromLatin1(className);

@@ -12,8 +12,8 @@
 
 // What the compiler is doing, as far as its output tells.
 enum class CompileStep {
-    Starting,  // no package heading yet
-    Checking,  // a package it only loads: its compiled file is there
+    Starting, // no package heading yet
+    Checking, // a package it only loads: its compiled file is there
     Analyzing, // a package it builds, before its first class
     Parsing,
     Compiling,
@@ -22,11 +22,11 @@ enum class CompileStep {
 
 struct CompileProgressSnapshot {
     CompileStep step = CompileStep::Starting;
-    QString package;   // the package of the last heading; empty before the first
+    QString package; // the package of the last heading; empty before the first
     QString className; // the class being parsed, compiled or given its defaults
-    int done = 0;      // packages built, or passed on the way, of those to build
-    int total = 0;     // packages to build; meaningful only when countKnown
-    int current = 0;   // 1-based place of package among those to build; 0 when it is not one
+    int done = 0; // packages built, or passed on the way, of those to build
+    int total = 0; // packages to build; meaningful only when countKnown
+    int current = 0; // 1-based place of package among those to build; 0 when it is not one
     bool countKnown = false;
     bool running = false;
     qint64 elapsedMs = 0; // since start(); frozen by finish()
@@ -49,8 +49,10 @@ bool ParamsNameOwnIni(const QString &params);
 // "Compiling X" and "Importing Defaults for X" lines, and the final "Success -" /
 // "Failure -" line. Fed the output bytes as they arrive, lines may be cut anywhere;
 // 8-bit, UTF-8 and UTF-16 output (with or without a byte-order mark) are read.
-// It works only when fed: no timer, no polling. changed() is emitted at most once per
-// feed, start or finish, and only when the snapshot changed apart from the elapsed time.
+// It works only when fed: no timer, no polling. changed() is emitted when the snapshot
+// changed apart from the elapsed time: after each feed, start or finish, and also
+// within a feed as each package to build starts, so none goes unreported; the lines
+// about classes in between are reported together.
 class CompileProgress : public QObject
 {
     Q_OBJECT
@@ -95,8 +97,8 @@ private:
     bool m_lineCut = false;
     bool m_afterCr = false;
 
-    QStringList m_plan;     // lower-case names, in order
-    QStringList m_built;    // lower-case names of the packages passed that counted
+    QStringList m_plan; // lower-case names, in order
+    QStringList m_built; // lower-case names of the packages passed that counted
     bool m_currentCounts = false; // the current package is one of those to build
     CompileProgressSnapshot m_state;
     CompileProgressSnapshot m_reported;

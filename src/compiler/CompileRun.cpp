@@ -271,20 +271,24 @@ void CompileRun::prepareSystemFolder()
 
 void CompileRun::readOutput()
 {
-    const QByteArray chunk = m_process->readAllStandardOutput();
-    m_progress->feed(chunk);
-    m_pending.append(chunk);
+    const qsizetype seen = m_pending.size(); // an unfinished line the progress has read
+    m_pending.append(m_process->readAllStandardOutput());
     qsizetype begin = 0;
+    qsizetype fed = seen;
     for (qsizetype i = 0; i < m_pending.size(); ++i) {
         const char c = m_pending[i];
         if (c != '\n' && c != '\r')
             continue;
+        // The progress reads each line just before it is shown, so the two agree.
+        m_progress->feed(QByteArrayView(m_pending).sliced(fed, i + 1 - fed));
+        fed = i + 1;
         const bool secondHalfOfCrLf = c == '\n' && i == begin && m_lastWasCr;
         if (!secondHalfOfCrLf)
             emitLine(m_pending.mid(begin, i - begin));
         m_lastWasCr = c == '\r';
         begin = i + 1;
     }
+    m_progress->feed(QByteArrayView(m_pending).sliced(fed));
     m_pending.remove(0, begin);
 }
 

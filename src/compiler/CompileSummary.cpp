@@ -36,14 +36,16 @@ CompileResult CompileResultOf(bool success, const DiagnosticCounts &counts)
     return counts.warnings > 0 ? CompileResult::SucceededWithWarnings : CompileResult::Succeeded;
 }
 
-QString SummaryRowText(CompileResult result, const DiagnosticCounts &counts, const QStringList &logLines, const SummaryTexts &texts)
+QString SummaryRowText(
+    CompileResult result, const DiagnosticCounts &counts, const QStringList &logLines, const SummaryTexts &texts)
 {
     const bool success = result != CompileResult::Failed;
     if (texts.counts.isEmpty())
         return LogSummaryText(logLines, success, texts.failure, texts.success);
-    QString message = result == CompileResult::Failed ? texts.failure
+    QString message = result == CompileResult::Failed                                        ? texts.failure
         : result == CompileResult::SucceededWithWarnings && !texts.successWarnings.isEmpty() ? texts.successWarnings
-                                                                                               : texts.success;
-    message += QStringLiteral(": ") + FillPlaceholders(texts.counts, {QString::number(counts.errors), QString::number(counts.warnings)});
+                                                                                             : texts.success;
+    message += QStringLiteral(": ")
+        + FillPlaceholders(texts.counts, { QString::number(counts.errors), QString::number(counts.warnings) });
     return LogSummaryText(logLines, success, message, message);
 }

@@ -30,10 +30,10 @@ CompileResult CompileResultOf(bool success, const DiagnosticCounts &counts);
 
 // The texts of the summary row, from the language file.
 struct SummaryTexts {
-    QString failure;         // "Compile failed (see the errors above)"
-    QString success;         // "Compile finished without errors"
+    QString failure; // "Compile failed (see the errors above)"
+    QString success; // "Compile finished without errors"
     QString successWarnings; // "Compile finished with warnings"; success's text when empty
-    QString counts;          // "%s error(s), %s warning(s)"; no counts when empty
+    QString counts; // "%s error(s), %s warning(s)"; no counts when empty
 };
 
 // text with each "%s" (either case) replaced by the next of values, in order; "%s"
@@ -43,4 +43,5 @@ QString FillPlaceholders(QString text, const QStringList &values);
 // The summary row's message: the result's text, ": " and the counts, then ", " and the
 // log's first line from its first comma on, as the plain summary has it. Without a
 // counts text it is the plain summary.
-QString SummaryRowText(CompileResult result, const DiagnosticCounts &counts, const QStringList &logLines, const SummaryTexts &texts);
+QString SummaryRowText(
+    CompileResult result, const DiagnosticCounts &counts, const QStringList &logLines, const SummaryTexts &texts);

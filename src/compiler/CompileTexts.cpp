@@ -42,7 +42,7 @@ QString ElapsedText(qint64 ms)
     return QStringLiteral("%1:%2").arg(m).arg(ss);
 }
 
-QString ProgressStatusText(const CompileProgressSnapshot &p, const UiText &ui)
+QString ProgressStatusText(const CompileProgressSnapshot &p, const UiText &ui, bool withClass)
 {
     QString line;
     switch (p.step) {
@@ -50,14 +50,14 @@ QString ProgressStatusText(const CompileProgressSnapshot &p, const UiText &ui)
         line = text(ui, QStringLiteral("ProgressStarting"));
         break;
     case CompileStep::Checking:
-        line = text(ui, QStringLiteral("ProgressChecking"), {p.package});
+        line = text(ui, QStringLiteral("ProgressChecking"), { p.package });
         break;
     default:
         // A compiler that printed no heading yet shows its class alone.
         if (!p.package.isEmpty())
-            line = text(ui, QStringLiteral("ProgressPackage"), {p.package});
+            line = text(ui, QStringLiteral("ProgressPackage"), { p.package });
         if (!p.package.isEmpty() && p.countKnown && p.current > 0)
-            line += u' ' + text(ui, QStringLiteral("ProgressCount"), {QString::number(p.current), QString::number(p.total)});
+            line += u' ' + text(ui, QStringLiteral("ProgressCount"), { QString::number(p.current), QString::number(p.total) });
         break;
     }
     QString work;
@@ -66,19 +66,19 @@ QString ProgressStatusText(const CompileProgressSnapshot &p, const UiText &ui)
         work = text(ui, QStringLiteral("ProgressAnalyzing"));
         break;
     case CompileStep::Parsing:
-        work = text(ui, QStringLiteral("ProgressParsing"), {p.className});
+        work = text(ui, QStringLiteral("ProgressParsing"), { p.className });
         break;
     case CompileStep::Compiling:
-        work = text(ui, QStringLiteral("ProgressCompiling"), {p.className});
+        work = text(ui, QStringLiteral("ProgressCompiling"), { p.className });
         break;
     case CompileStep::ImportingDefaults:
-        work = text(ui, QStringLiteral("ProgressImporting"), {p.className});
+        work = text(ui, QStringLiteral("ProgressImporting"), { p.className });
         break;
     default:
         break;
     }
     // After the run's last line the class is done; the package stays on show.
-    if (!work.isEmpty() && (p.step == CompileStep::Analyzing || !p.className.isEmpty()))
+    if (withClass && !work.isEmpty() && (p.step == CompileStep::Analyzing || !p.className.isEmpty()))
         line += (line.isEmpty() ? QString() : Separator) + work;
     return (line.isEmpty() ? QString() : line + Separator) + ElapsedText(p.elapsedMs);
 }
@@ -92,10 +92,10 @@ QString OutcomeText(const CompileOutcome &outcome, const UiText &ui)
     else if (outcome.result == CompileResult::Succeeded)
         line = ExpandMessage(text(ui, QStringLiteral("Msg1"))).replace(QLatin1String("\r\n"), QLatin1String(" "));
     else if (outcome.result == CompileResult::SucceededWithWarnings)
-        line = text(ui, QStringLiteral("ResultWarnings"), {warnings});
+        line = text(ui, QStringLiteral("ResultWarnings"), { warnings });
     else
-        line = text(ui, QStringLiteral("ResultFailed"), {errors, warnings});
+        line = text(ui, QStringLiteral("ResultFailed"), { errors, warnings });
     if (!outcome.restored.isEmpty())
-        line += u' ' + text(ui, QStringLiteral("Restored"), {outcome.restored.join(QStringLiteral(", "))});
+        line += u' ' + text(ui, QStringLiteral("Restored"), { outcome.restored.join(QStringLiteral(", ")) });
     return line;
 }

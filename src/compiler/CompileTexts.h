@@ -18,8 +18,9 @@ void SetCompileTexts(CompileRequest &request, const UiText &ui);
 QString ElapsedText(qint64 ms);
 
 // One line for a status bar while the compiler runs, e.g.
-// "Compiling MyMod (2 of 3) · Parsing MyWeapon · 0:42".
-QString ProgressStatusText(const CompileProgressSnapshot &progress, const UiText &ui);
+// "Compiling MyMod (2 of 3) · Parsing MyWeapon · 0:42"; without the class being
+// worked on ("Compiling MyMod (2 of 3) · 0:42") when withClass is false.
+QString ProgressStatusText(const CompileProgressSnapshot &progress, const UiText &ui, bool withClass = true);
 
 // One line saying how a run ended, for a status bar or a desktop notification: the
 // plain no-error message (Msg1) for a clean success, the warning count for a success

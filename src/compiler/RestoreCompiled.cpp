@@ -61,7 +61,7 @@ RestoreReport RestoreLastGoodCompiled(const QString &systemDir, const QStringLis
         if (reason.isEmpty())
             report.restored.append(name);
         else
-            report.failures.append({name, compiled, backup, reason});
+            report.failures.append({ name, compiled, backup, reason });
     }
     return report;
 }

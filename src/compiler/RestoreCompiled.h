@@ -7,7 +7,7 @@
 struct RestoreFailure {
     QString package;
     QString compiledPath; // the <name>.u that could not be put back
-    QString backupPath;   // its backup, left where it was
+    QString backupPath; // its backup, left where it was
     QString reason;
 };
 

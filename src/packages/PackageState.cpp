@@ -13,7 +13,7 @@ namespace {
 
 bool isSource(const QString &fileName)
 {
-    for (QLatin1String ext : {QLatin1String(".uc"), QLatin1String(".uci"), QLatin1String(".upkg")}) {
+    for (QLatin1String ext : { QLatin1String(".uc"), QLatin1String(".uci"), QLatin1String(".upkg") }) {
         if (fileName.endsWith(ext, Qt::CaseInsensitive))
             return true;
     }

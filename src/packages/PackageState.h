@@ -13,11 +13,11 @@ class UiText;
 // unseen. The compiled file is SystemDir/<name>.u. Folder and file names are matched
 // without letter case, as the compiler does on every platform.
 enum class PackageState {
-    UpToDate,       // compiled after the last change to its sources
+    UpToDate, // compiled after the last change to its sources
     SourcesChanged, // a source is newer than the compiled file
-    NeverCompiled,  // sources and no compiled file
-    NoSources,      // a compiled file and no sources: a stock package
-    Missing,        // neither: the compiler cannot build it
+    NeverCompiled, // sources and no compiled file
+    NoSources, // a compiled file and no sources: a stock package
+    Missing, // neither: the compiler cannot build it
 };
 
 PackageState GetPackageState(const QString &gamePath, const QString &packageName);

@@ -57,8 +57,8 @@ QByteArray utf16(const QByteArray &latin1, QStringConverter::Encoding encoding, 
 }
 
 // Feeds bytes in pieces of size step and returns the snapshot after finish().
-CompileProgressSnapshot feedAll(const QByteArray &bytes, qsizetype step, const std::optional<QStringList> &plan = std::nullopt,
-                                bool finish = true)
+CompileProgressSnapshot feedAll(
+    const QByteArray &bytes, qsizetype step, const std::optional<QStringList> &plan = std::nullopt, bool finish = true)
 {
     CompileProgress progress;
     progress.start(plan);
@@ -126,18 +126,25 @@ void TestCompileProgress::headings_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("package"); // empty: not a heading
 
-    QTest::newRow("UT2004, centred in 70") << QByteArray("-------------------------LumpysRPG - Release--------------------------") << QStringLiteral("LumpysRPG");
-    QTest::newRow("UE2 2226 debug build") << QByteArray("--------------------Core - Debug--------------------") << QStringLiteral("Core");
-    QTest::newRow("UE1, no build kind") << QByteArray("--------------------Botpack--------------------") << QStringLiteral("Botpack");
-    QTest::newRow("log file tag") << QByteArray("Heading: --------------------DeusExUI--------------------") << QStringLiteral("DeusExUI");
+    QTest::newRow("UT2004, centred in 70") << QByteArray("-------------------------LumpysRPG - Release--------------------------")
+                                           << QStringLiteral("LumpysRPG");
+    QTest::newRow("UE2 2226 debug build") << QByteArray("--------------------Core - Debug--------------------")
+                                          << QStringLiteral("Core");
+    QTest::newRow("UE1, no build kind") << QByteArray("--------------------Botpack--------------------")
+                                        << QStringLiteral("Botpack");
+    QTest::newRow("log file tag") << QByteArray("Heading: --------------------DeusExUI--------------------")
+                                  << QStringLiteral("DeusExUI");
     QTest::newRow("Log tag") << QByteArray("Log: -----Core - Release-----") << QStringLiteral("Core");
-    QTest::newRow("time stamp") << QByteArray("[0012.34] Heading: --------------------Core - Release--------------------") << QStringLiteral("Core");
+    QTest::newRow("time stamp") << QByteArray("[0012.34] Heading: --------------------Core - Release--------------------")
+                                << QStringLiteral("Core");
     QTest::newRow("cut-off capture") << QByteArray("--------------------MultiMesh-------") << QStringLiteral("MultiMesh");
     QTest::newRow("trailing blanks") << QByteArray("---Core - Release---   ") << QStringLiteral("Core");
     QTest::newRow("coloured") << QByteArray("\x1b[1;31m---Core - Release---\x1b[0m") << QStringLiteral("Core");
     QTest::newRow("digits and underscores") << QByteArray("---tk_AK47 - Release---") << QStringLiteral("tk_AK47");
 
-    QTest::newRow("table border") << QByteArray("ScriptLog: +-------------------------------------------------------------------------+") << QString();
+    QTest::newRow("table border") << QByteArray(
+        "ScriptLog: +-------------------------------------------------------------------------+")
+                                  << QString();
     QTest::newRow("border without tag") << QByteArray("+--------------------------------------+") << QString();
     QTest::newRow("dashes only") << QByteArray("----------------------------------------") << QString();
     QTest::newRow("banner") << QByteArray("=======================================") << QString();
@@ -163,16 +170,21 @@ void TestCompileProgress::classLines_data()
 
     QTest::newRow("analyzing") << QByteArray("Analyzing...") << QStringLiteral("analyzing Mod  0 @1");
     QTest::newRow("parsing") << QByteArray("Parsing MyWeapon") << QStringLiteral("parsing Mod MyWeapon 0 @1");
-    QTest::newRow("parsing, log file") << QByteArray("Log: Parsing IonCannonKillWarning") << QStringLiteral("parsing Mod IonCannonKillWarning 0 @1");
+    QTest::newRow("parsing, log file") << QByteArray("Log: Parsing IonCannonKillWarning")
+                                       << QStringLiteral("parsing Mod IonCannonKillWarning 0 @1");
     QTest::newRow("compiling") << QByteArray("Compiling MyWeapon") << QStringLiteral("compiling Mod MyWeapon 0 @1");
-    QTest::newRow("compiling, time stamp") << QByteArray("[0003.10] Log: Compiling MyWeapon") << QStringLiteral("compiling Mod MyWeapon 0 @1");
-    QTest::newRow("defaults") << QByteArray("Log: Importing Defaults for STY_AbilityList") << QStringLiteral("importing Mod STY_AbilityList 0 @1");
-    QTest::newRow("class, then more words") << QByteArray("Parsing MyWeapon (2 of 9)") << QStringLiteral("parsing Mod MyWeapon 0 @1");
+    QTest::newRow("compiling, time stamp") << QByteArray("[0003.10] Log: Compiling MyWeapon")
+                                           << QStringLiteral("compiling Mod MyWeapon 0 @1");
+    QTest::newRow("defaults") << QByteArray("Log: Importing Defaults for STY_AbilityList")
+                              << QStringLiteral("importing Mod STY_AbilityList 0 @1");
+    QTest::newRow("class, then more words") << QByteArray("Parsing MyWeapon (2 of 9)")
+                                            << QStringLiteral("parsing Mod MyWeapon 0 @1");
 
     QTest::newRow("no class") << QByteArray("Parsing") << QStringLiteral("checking Mod  0 @0");
     QTest::newRow("not a class name") << QByteArray("Compiling scripts...") << QStringLiteral("checking Mod  0 @0");
     QTest::newRow("other tag") << QByteArray("ScriptLog: Parsing MyWeapon") << QStringLiteral("checking Mod  0 @0");
-    QTest::newRow("per-package success") << QByteArray("Log: Success: Compiled 9135 line(s), 835 statement(s).") << QStringLiteral("checking Mod  0 @0");
+    QTest::newRow("per-package success") << QByteArray("Log: Success: Compiled 9135 line(s), 835 statement(s).")
+                                         << QStringLiteral("checking Mod  0 @0");
     QTest::newRow("lower case") << QByteArray("parsing MyWeapon") << QStringLiteral("checking Mod  0 @0");
 }
 
@@ -186,7 +198,7 @@ void TestCompileProgress::classLines()
 void TestCompileProgress::planned_countsPackagesInOrder()
 {
     CompileProgress progress;
-    progress.start(QStringList{QStringLiteral("HelloMod"), QStringLiteral("BrokenMod")});
+    progress.start(QStringList { QStringLiteral("HelloMod"), QStringLiteral("BrokenMod") });
     QStringList states;
     for (const QByteArray &line : TwoPackages.split('\n')) {
         progress.feed(line + '\n');
@@ -195,20 +207,21 @@ void TestCompileProgress::planned_countsPackagesInOrder()
     progress.finish();
     states.append(describe(progress.snapshot()));
     states.removeDuplicates();
-    QCOMPARE(states, (QStringList{
-                         QStringLiteral("starting   0/2 @0"),
-                         QStringLiteral("checking Core  0/2 @0"),
-                         QStringLiteral("checking Engine  0/2 @0"),
-                         QStringLiteral("analyzing HelloMod  0/2 @1"),
-                         QStringLiteral("parsing HelloMod HelloActor 0/2 @1"),
-                         QStringLiteral("parsing HelloMod HelloHud 0/2 @1"),
-                         QStringLiteral("compiling HelloMod HelloActor 0/2 @1"),
-                         QStringLiteral("compiling HelloMod HelloHud 0/2 @1"),
-                         QStringLiteral("importing HelloMod HelloActor 0/2 @1"),
-                         QStringLiteral("analyzing BrokenMod  1/2 @2"),
-                         QStringLiteral("parsing BrokenMod BrokenActor 1/2 @2"),
-                         QStringLiteral("compiling BrokenMod BrokenActor 1/2 @2"),
-                     }));
+    QCOMPARE(states,
+        (QStringList {
+            QStringLiteral("starting   0/2 @0"),
+            QStringLiteral("checking Core  0/2 @0"),
+            QStringLiteral("checking Engine  0/2 @0"),
+            QStringLiteral("analyzing HelloMod  0/2 @1"),
+            QStringLiteral("parsing HelloMod HelloActor 0/2 @1"),
+            QStringLiteral("parsing HelloMod HelloHud 0/2 @1"),
+            QStringLiteral("compiling HelloMod HelloActor 0/2 @1"),
+            QStringLiteral("compiling HelloMod HelloHud 0/2 @1"),
+            QStringLiteral("importing HelloMod HelloActor 0/2 @1"),
+            QStringLiteral("analyzing BrokenMod  1/2 @2"),
+            QStringLiteral("parsing BrokenMod BrokenActor 1/2 @2"),
+            QStringLiteral("compiling BrokenMod BrokenActor 1/2 @2"),
+        }));
     QVERIFY(!progress.snapshot().running);
 }
 
@@ -218,9 +231,11 @@ void TestCompileProgress::success_countsTheLastPackage()
     // only loaded the second time and counts once.
     const QByteArray output = "---LumpysRPG - Release---\nAnalyzing...\nParsing A\n---lumpysRPG - Release---\n"
                               "Success - 0 error(s), 11 warning(s)\n";
-    QCOMPARE(describe(feedAll(output, 5, QStringList{QStringLiteral("lumpysrpg")})), QStringLiteral("checking lumpysRPG  1/1 @0"));
-    QCOMPARE(describe(feedAll("---A---\nParsing X\nSuccess - 0 error(s), 0 warning(s)\n", 3, QStringList{QStringLiteral("A")})),
-             QStringLiteral("parsing A  1/1 @0"));
+    QCOMPARE(
+        describe(feedAll(output, 5, QStringList { QStringLiteral("lumpysrpg") })), QStringLiteral("checking lumpysRPG  1/1 @0"));
+    QCOMPARE(
+        describe(feedAll("---A---\nParsing X\nSuccess - 0 error(s), 0 warning(s)\n", 3, QStringList { QStringLiteral("A") })),
+        QStringLiteral("parsing A  1/1 @0"));
 }
 
 void TestCompileProgress::unplannedBuild_growsTheTotal()
@@ -228,7 +243,8 @@ void TestCompileProgress::unplannedBuild_growsTheTotal()
     // B was expected to be only loaded but is built; A was expected to be built but its
     // compiled file was there after all: it is passed, and counts as done.
     const QByteArray output = "---A---\n---B---\nAnalyzing...\nParsing X\n---C---\nParsing Y\n";
-    QCOMPARE(describe(feedAll(output, 4, QStringList{QStringLiteral("A"), QStringLiteral("C")})), QStringLiteral("parsing C Y 2/3 @3"));
+    QCOMPARE(describe(feedAll(output, 4, QStringList { QStringLiteral("A"), QStringLiteral("C") })),
+        QStringLiteral("parsing C Y 2/3 @3"));
 }
 
 void TestCompileProgress::withoutPlan_countUnknown()
@@ -258,11 +274,12 @@ void TestCompileProgress::chunks_anySplitGivesTheSameStates_data()
 void TestCompileProgress::chunks_anySplitGivesTheSameStates()
 {
     QFETCH(QByteArray, bytes);
-    const QStringList plan{QStringLiteral("HelloMod"), QStringLiteral("BrokenMod"), QStringLiteral("Last")};
+    const QStringList plan { QStringLiteral("HelloMod"), QStringLiteral("BrokenMod"), QStringLiteral("Last") };
     const QString whole = describe(feedAll(bytes, bytes.size(), plan));
-    QVERIFY2(whole.startsWith(QLatin1String("compiling BrokenMod BrokenActor 1/3 @2")) || whole == QLatin1String("analyzing Last  2/3 @3"),
-             qPrintable(whole));
-    for (qsizetype step : {1, 2, 3, 7, 64})
+    QVERIFY2(whole.startsWith(QLatin1String("compiling BrokenMod BrokenActor 1/3 @2"))
+            || whole == QLatin1String("analyzing Last  2/3 @3"),
+        qPrintable(whole));
+    for (qsizetype step : { 1, 2, 3, 7, 64 })
         QCOMPARE(describe(feedAll(bytes, step, plan)), whole);
 }
 
@@ -280,25 +297,33 @@ void TestCompileProgress::changed_onlyWhenSomethingChanged()
     ManualClock clock;
     CompileProgress progress(nullptr, clock.clock());
     QSignalSpy changed(&progress, &CompileProgress::changed);
-    progress.start(QStringList{QStringLiteral("Mod")});
+    progress.start(QStringList { QStringLiteral("Mod") });
     QCOMPARE(changed.size(), 1);
-    progress.feed("Log: Bound to Core.dll\nInit: Object subsystem initialized\n");
-    progress.feed("---Mo");
+    progress.feed("Log: Bound to Core.dll\nInit: Object sub");
     clock.now += 5000; // time alone changes nothing
     progress.feed("");
     QCOMPARE(changed.size(), 1);
-    progress.feed("d---\nAnalyzing...\nParsing A\nParsing B\n"); // many changes, one signal
-    QCOMPARE(changed.size(), 2);
-    QCOMPARE(progress.snapshot().className, QStringLiteral("B"));
-    progress.feed("Parsing B\r");
+    QStringList reported;
+    connect(&progress, &CompileProgress::changed, this, [&] { reported.append(describe(progress.snapshot())); });
+    progress.feed("system initialized\nAnalyzing...\nParsing A\nParsing B\n"); // many changes, one signal
+    QCOMPARE(reported, QStringList { QStringLiteral("parsing  B 0/1 @0") });
+    reported.clear();
+    // Each package to build is reported as it starts, even within one piece of output;
+    // the class lines after it once, at the piece's end.
+    progress.feed("---Mo");
+    progress.feed("d---\nAnalyzing...\nParsing A\nParsing B\n---Other---\nParsing C\n---Last---\n");
+    QCOMPARE(reported,
+        (QStringList { QStringLiteral("analyzing Mod  0/1 @1"), QStringLiteral("parsing Other C 1/2 @2"),
+            QStringLiteral("checking Last  2/2 @0") }));
+    progress.feed("Log: Bound to Core.dll\r");
     progress.feed("\n");
-    QCOMPARE(changed.size(), 2);
+    QCOMPARE(reported.size(), 3);
     progress.finish();
-    QCOMPARE(changed.size(), 3);
+    QCOMPARE(reported.size(), 4);
     progress.finish();
-    progress.feed("Parsing C\n"); // after the end nothing is read
-    QCOMPARE(changed.size(), 3);
-    QCOMPARE(progress.snapshot().className, QStringLiteral("B"));
+    progress.feed("---More---\nParsing D\n"); // after the end nothing is read
+    QCOMPARE(reported.size(), 4);
+    QCOMPARE(progress.snapshot().package, QStringLiteral("Last"));
 }
 
 void TestCompileProgress::elapsed_fromTheClock_frozenByFinish()
@@ -321,11 +346,11 @@ void TestCompileProgress::restart_forgetsThePreviousRun()
 {
     ManualClock clock;
     CompileProgress progress(nullptr, clock.clock());
-    progress.start(QStringList{QStringLiteral("A")});
+    progress.start(QStringList { QStringLiteral("A") });
     progress.feed(utf16("---A---\nParsing X", QStringConverter::Utf16LE, true));
     clock.now += 3000;
     progress.finish();
-    progress.start(QStringList{QStringLiteral("B"), QStringLiteral("C")});
+    progress.start(QStringList { QStringLiteral("B"), QStringLiteral("C") });
     QCOMPARE(describe(progress.snapshot()), QStringLiteral("starting   0/2 @0"));
     QCOMPARE(progress.snapshot().elapsedMs, 0);
     progress.feed("---B---\nParsing Y\n"); // 8-bit this time
@@ -338,29 +363,34 @@ void TestCompileProgress::realOutput_data()
     QTest::addColumn<QStringList>("plan"); // "-" alone: no plan
     QTest::addColumn<QString>("expected");
 
-    const QStringList none{QStringLiteral("-")};
-    QTest::newRow("UT2004 console, 11 warnings") << QStringLiteral("stdout/ut2004_v3369_lumpys_stdout_11warnings_2c51b15.log")
-                                                 << QStringList{QStringLiteral("LumpysRPG")} << QStringLiteral("checking lumpysRPG  1/1 @0");
+    const QStringList none { QStringLiteral("-") };
+    QTest::newRow("UT2004 console, 11 warnings")
+        << QStringLiteral("stdout/ut2004_v3369_lumpys_stdout_11warnings_2c51b15.log")
+        << QStringList { QStringLiteral("LumpysRPG") } << QStringLiteral("checking lumpysRPG  1/1 @0");
     QTest::newRow("UT2004 log, 11 warnings") << QStringLiteral("logs/ut2004_v3369_lumpys_success_11warnings_2c51b15.log") << none
                                              << QStringLiteral("checking lumpysRPG  1 @0");
     QTest::newRow("UT2004 log, 3 warnings") << QStringLiteral("logs/ut2004_v3369_lumpys_success_3warnings_484e35a.log") << none
                                             << QStringLiteral("checking tk_HolyHandGrenade  1 @0");
     QTest::newRow("UT2004 console, failed") << QStringLiteral("stdout/ut2004_v3369_lumpys_stdout_fail_5b31cc3.log")
-                                            << QStringList{QStringLiteral("LumpysInvasion")} << QStringLiteral("compiling LumpysInvasion LumpysInvasion 0/1 @1");
-    QTest::newRow("UE2 3016, failed in Engine") << QStringLiteral("logs/ue2_l2based_v3016_deadz_fail_1error.log")
-                                                << QStringList{QStringLiteral("Core"), QStringLiteral("Engine")} << QStringLiteral("compiling Engine GameInfo 1/2 @2");
-    QTest::newRow("UE2 2226, defaults last") << QStringLiteral("logs/hp3_ue2_v2226_success_EXCERPT.log") << none
-                                             << QStringLiteral("importing Engine  2 @0");
-    QTest::newRow("Unreal II debug build") << QStringLiteral("logs/unreal2xmp_v2226_ucc_success_debug_updates_EXCERPT.log") << QStringList()
-                                           << QStringLiteral("checking Pawns  0/0 @0");
+                                            << QStringList { QStringLiteral("LumpysInvasion") }
+                                            << QStringLiteral("compiling LumpysInvasion LumpysInvasion 0/1 @1");
+    QTest::newRow("UE2 3016, failed in Engine")
+        << QStringLiteral("logs/ue2_l2based_v3016_deadz_fail_1error.log")
+        << QStringList { QStringLiteral("Core"), QStringLiteral("Engine") } << QStringLiteral("compiling Engine GameInfo 1/2 @2");
+    QTest::newRow("UE2 2226, defaults last")
+        << QStringLiteral("logs/hp3_ue2_v2226_success_EXCERPT.log") << none << QStringLiteral("importing Engine  2 @0");
+    QTest::newRow("Unreal II debug build") << QStringLiteral("logs/unreal2xmp_v2226_ucc_success_debug_updates_EXCERPT.log")
+                                           << QStringList() << QStringLiteral("checking Pawns  0/0 @0");
     QTest::newRow("Deus Ex") << QStringLiteral("logs/deusex_v1100_ucc_success_DXController_EXCERPT.log")
-                             << QStringList{QStringLiteral("DXController")} << QStringLiteral("compiling DXController  1/1 @0");
-    QTest::newRow("UT99 469, cut off") << QStringLiteral("stdout/ut99_v469d_linux_System64_ucc-bin_make_stdout_PARTIAL.txt") << none
-                                       << QStringLiteral("checking MultiMesh  0 @0");
-    QTest::newRow("UT99, no Classes folder") << QStringLiteral("stdout/ut99_ucc_make_missing_classes_dir_stdout.txt")
-                                             << QStringList{QStringLiteral("Botpack")} << QStringLiteral("analyzing Botpack  0/1 @1");
-    QTest::newRow("UT99 469c log, UTF-8 mark") << QStringLiteral("logs/ut99_v469c_editor_log_utf8bom_spaces_path.log") << none
-                                               << QStringLiteral("starting   0 @0");
+                             << QStringList { QStringLiteral("DXController") }
+                             << QStringLiteral("compiling DXController  1/1 @0");
+    QTest::newRow("UT99 469, cut off") << QStringLiteral("stdout/ut99_v469d_linux_System64_ucc-bin_make_stdout_PARTIAL.txt")
+                                       << none << QStringLiteral("checking MultiMesh  0 @0");
+    QTest::newRow("UT99, no Classes folder")
+        << QStringLiteral("stdout/ut99_ucc_make_missing_classes_dir_stdout.txt") << QStringList { QStringLiteral("Botpack") }
+        << QStringLiteral("analyzing Botpack  0/1 @1");
+    QTest::newRow("UT99 469c log, UTF-8 mark")
+        << QStringLiteral("logs/ut99_v469c_editor_log_utf8bom_spaces_path.log") << none << QStringLiteral("starting   0 @0");
 }
 
 void TestCompileProgress::realOutput()
@@ -374,8 +404,8 @@ void TestCompileProgress::realOutput()
     if (!QFileInfo::exists(path))
         QSKIP("This real output is not there");
     const QByteArray bytes = TestSupport::readBytes(path);
-    const std::optional<QStringList> given = plan == QStringList{QStringLiteral("-")} ? std::nullopt : std::optional(plan);
-    for (qsizetype step : {qsizetype(7), qsizetype(4096), bytes.size()})
+    const std::optional<QStringList> given = plan == QStringList { QStringLiteral("-") } ? std::nullopt : std::optional(plan);
+    for (qsizetype step : { qsizetype(7), qsizetype(4096), bytes.size() })
         QCOMPARE(describe(feedAll(bytes, step, given)), expected);
     // The same output as a compiler that writes UTF-16 gives it.
     QCOMPARE(describe(feedAll(utf16(bytes, QStringConverter::Utf16LE, true), 333, given)), expected);
@@ -384,16 +414,16 @@ void TestCompileProgress::realOutput()
 void TestCompileProgress::expectedBuilds()
 {
     QTemporaryDir dir;
-    for (const char *name : {"Core.u", "Engine.u", "MYMOD.u", "Other.u", "Stale.u.backup"})
+    for (const char *name : { "Core.u", "Engine.u", "MYMOD.u", "Other.u", "Stale.u.backup" })
         TestSupport::writeBytes(dir.filePath(QLatin1String(name)), "x");
-    const QStringList list{QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("MyMod"), QStringLiteral("NewMod"),
-                           QStringLiteral("Other"), QStringLiteral("Stale"), QStringLiteral("newmod")};
+    const QStringList list { QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("MyMod"), QStringLiteral("NewMod"),
+        QStringLiteral("Other"), QStringLiteral("Stale"), QStringLiteral("newmod") };
     // Ticked: rebuilt though compiled; not compiled: built though not ticked; each once.
-    QCOMPARE(ExpectedBuilds(list, {QStringLiteral("mymod")}, dir.path()),
-             (QStringList{QStringLiteral("MyMod"), QStringLiteral("NewMod"), QStringLiteral("Stale")}));
-    QCOMPARE(ExpectedBuilds(list, {}, dir.path()), (QStringList{QStringLiteral("NewMod"), QStringLiteral("Stale")}));
+    QCOMPARE(ExpectedBuilds(list, { QStringLiteral("mymod") }, dir.path()),
+        (QStringList { QStringLiteral("MyMod"), QStringLiteral("NewMod"), QStringLiteral("Stale") }));
+    QCOMPARE(ExpectedBuilds(list, {}, dir.path()), (QStringList { QStringLiteral("NewMod"), QStringLiteral("Stale") }));
     // A ticked package that is not listed is not built.
-    QCOMPARE(ExpectedBuilds({QStringLiteral("Core")}, {QStringLiteral("Gone")}, dir.path()), QStringList{});
+    QCOMPARE(ExpectedBuilds({ QStringLiteral("Core") }, { QStringLiteral("Gone") }, dir.path()), QStringList {});
     QCOMPARE(ExpectedBuilds(list, list, dir.filePath(QStringLiteral("missing"))).size(), 6);
 }
 

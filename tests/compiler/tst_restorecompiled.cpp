@@ -41,7 +41,8 @@ public:
         QVERIFY(QFile::copy(QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin"), target));
         QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
         TestSupport::writeBytes(path(QStringLiteral("ucc-standin.ini")), "make=1\ngameini=Game.ini\npace=0\n");
-        TestSupport::writeBytes(path(QStringLiteral("Game.ini")), "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Good\r\nEditPackages=Bad\r\n");
+        TestSupport::writeBytes(path(QStringLiteral("Game.ini")),
+            "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Good\r\nEditPackages=Bad\r\n");
         TestSupport::writeBytes(path(QStringLiteral("Core.u")), "stock");
         writeSource(QStringLiteral("Good"), "class Good extends Actor;\nvar int Health;\n");
         writeSource(QStringLiteral("Bad"), "class Bad extends Actor;\nvar int Health\n");
@@ -51,7 +52,8 @@ public:
     void writeSource(const QString &package, const QByteArray &text) const
     {
         QDir().mkpath(m_dir.path() + u'/' + package + QStringLiteral("/Classes"));
-        TestSupport::writeBytes(m_dir.path() + u'/' + package + QStringLiteral("/Classes/") + package + QStringLiteral(".uc"), text);
+        TestSupport::writeBytes(
+            m_dir.path() + u'/' + package + QStringLiteral("/Classes/") + package + QStringLiteral(".uc"), text);
     }
     CompileRequest request(const QStringList &ticked, bool backup) const
     {
@@ -59,7 +61,7 @@ public:
         r.systemDir = system();
         r.gameIniPath = path(QStringLiteral("Game.ini"));
         r.params = QStringLiteral("-silent");
-        r.packageList = QStringList{QStringLiteral("Core"), QStringLiteral("Good"), QStringLiteral("Bad")};
+        r.packageList = QStringList { QStringLiteral("Core"), QStringLiteral("Good"), QStringLiteral("Bad") };
         r.tickedPackages = ticked;
         r.backup = backup;
         r.msgFailure = QStringLiteral("Failed");
@@ -116,19 +118,21 @@ void TestRestoreCompiled::restore_putsBackOnlyWhatIsMissing()
     writeDated(at("NoBackup.uc"), "not a backup", LongAgo);
     QVERIFY(QDir().mkpath(at("Folder.u.backup")));
 
-    const RestoreReport report = RestoreLastGoodCompiled(dir.path(), {QStringLiteral("Gone"), QStringLiteral("Fresh"), QStringLiteral("Cased"),
-                                                                      QStringLiteral("NoBackup"), QStringLiteral("Folder"), QStringLiteral("../Gone")});
-    QCOMPARE(report.restored, QStringList{QStringLiteral("Gone")});
+    const RestoreReport report = RestoreLastGoodCompiled(dir.path(),
+        { QStringLiteral("Gone"), QStringLiteral("Fresh"), QStringLiteral("Cased"), QStringLiteral("NoBackup"),
+            QStringLiteral("Folder"), QStringLiteral("../Gone") });
+    QCOMPARE(report.restored, QStringList { QStringLiteral("Gone") });
     QVERIFY(report.failures.isEmpty());
     QCOMPARE(TestSupport::readBytes(at("Gone.u")), QByteArray("gone v1"));
     QCOMPARE(TestSupport::readBytes(at("Fresh.u")), QByteArray("fresh v2"));
     QCOMPARE(TestSupport::readBytes(at("CASED.U")), QByteArray("cased v2"));
-    QVERIFY(!QFileInfo::exists(at("Cased.u")) || QFileInfo(at("Cased.u")).canonicalFilePath() == QFileInfo(at("CASED.U")).canonicalFilePath());
+    QVERIFY(!QFileInfo::exists(at("Cased.u"))
+        || QFileInfo(at("Cased.u")).canonicalFilePath() == QFileInfo(at("CASED.U")).canonicalFilePath());
     QVERIFY(!QFileInfo::exists(at("NoBackup.u")));
     QVERIFY(!QFileInfo::exists(at("Folder.u")));
 
     // A second call finds nothing missing.
-    QCOMPARE(RestoreLastGoodCompiled(dir.path(), {QStringLiteral("Gone")}).restored, QStringList{});
+    QCOMPARE(RestoreLastGoodCompiled(dir.path(), { QStringLiteral("Gone") }).restored, QStringList {});
 }
 
 void TestRestoreCompiled::restore_keepsDateAndBackup_leavesNoTemporaryFile()
@@ -136,14 +140,14 @@ void TestRestoreCompiled::restore_keepsDateAndBackup_leavesNoTemporaryFile()
     QTemporaryDir dir;
     const QByteArray big(3 * 1024 * 1024 + 17, 'u'); // more than one copy block
     writeDated(dir.filePath(QStringLiteral("Mod.u.backup")), big, LongAgo);
-    const RestoreReport report = RestoreLastGoodCompiled(dir.path(), {QStringLiteral("Mod")});
-    QCOMPARE(report.restored, QStringList{QStringLiteral("Mod")});
+    const RestoreReport report = RestoreLastGoodCompiled(dir.path(), { QStringLiteral("Mod") });
+    QCOMPARE(report.restored, QStringList { QStringLiteral("Mod") });
     QCOMPARE(TestSupport::readBytes(dir.filePath(QStringLiteral("Mod.u"))), big);
     QCOMPARE(TestSupport::readBytes(dir.filePath(QStringLiteral("Mod.u.backup"))), big);
     // The put-back file is as old as the build it comes from, so the package still
     // shows that its sources changed since.
     QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("Mod.u"))).lastModified().toUTC(), LongAgo);
-    QCOMPARE(filesIn(dir.path()), (QStringList{QStringLiteral("Mod.u"), QStringLiteral("Mod.u.backup")}));
+    QCOMPARE(filesIn(dir.path()), (QStringList { QStringLiteral("Mod.u"), QStringLiteral("Mod.u.backup") }));
 }
 
 void TestRestoreCompiled::failedCompile_putsBackTheLastGood_keepsFreshBuilds()
@@ -152,16 +156,16 @@ void TestRestoreCompiled::failedCompile_putsBackTheLastGood_keepsFreshBuilds()
     TestSupport::writeBytes(game.path(QStringLiteral("Good.u")), "good v1");
     TestSupport::writeBytes(game.path(QStringLiteral("Bad.u")), "bad v1");
     CompileRun run;
-    const CompileOutcome o = runToEnd(run, game.request({QStringLiteral("Good"), QStringLiteral("Bad")}, true));
+    const CompileOutcome o = runToEnd(run, game.request({ QStringLiteral("Good"), QStringLiteral("Bad") }, true));
     QVERIFY(o.started);
     QVERIFY(!o.success);
     QCOMPARE(o.result, CompileResult::Failed);
-    QCOMPARE(o.restored, QStringList{QStringLiteral("Bad")});
+    QCOMPARE(o.restored, QStringList { QStringLiteral("Bad") });
     QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Good.u"))), QByteArray("stand-in package Good\n"));
     QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Bad.u"))), QByteArray("bad v1"));
     QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Bad.u.backup"))), QByteArray("bad v1"));
     QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Core.u"))), QByteArray("stock"));
-    QCOMPARE(o.counts, (DiagnosticCounts{1, 0}));
+    QCOMPARE(o.counts, (DiagnosticCounts { 1, 0 }));
     QVERIFY2(!rowMessages(o).join(u'\n').contains(QLatin1String("put back")), qPrintable(rowMessages(o).join(u'\n')));
     // The progress saw both packages; Bad was not finished.
     const CompileProgressSnapshot p = run.progress()->snapshot();
@@ -178,7 +182,7 @@ void TestRestoreCompiled::failedCompile_withoutBackups_restoresNothing()
     TestSupport::writeBytes(game.path(QStringLiteral("Bad.u")), "bad v1");
     TestSupport::writeBytes(game.path(QStringLiteral("Bad.u.backup")), "a backup of another day");
     CompileRun run;
-    const CompileOutcome o = runToEnd(run, game.request({QStringLiteral("Bad")}, false));
+    const CompileOutcome o = runToEnd(run, game.request({ QStringLiteral("Bad") }, false));
     QVERIFY(!o.success);
     QVERIFY(o.restored.isEmpty());
     QVERIFY(!QFileInfo::exists(game.path(QStringLiteral("Bad.u"))));
@@ -186,7 +190,7 @@ void TestRestoreCompiled::failedCompile_withoutBackups_restoresNothing()
     // Backups on, but the package had no compiled file to back up: the backup of an
     // earlier day is not this run's, and does not come back.
     CompileRun second;
-    const CompileOutcome o2 = runToEnd(second, game.request({QStringLiteral("Bad")}, true));
+    const CompileOutcome o2 = runToEnd(second, game.request({ QStringLiteral("Bad") }, true));
     QVERIFY(!o2.success);
     QVERIFY(o2.restored.isEmpty());
     QVERIFY(!QFileInfo::exists(game.path(QStringLiteral("Bad.u"))));
@@ -198,7 +202,7 @@ void TestRestoreCompiled::successfulCompile_restoresNothing()
     game.writeSource(QStringLiteral("Bad"), "class Bad extends Actor;\nvar int Health;\n");
     TestSupport::writeBytes(game.path(QStringLiteral("Bad.u")), "bad v1");
     CompileRun run;
-    const CompileOutcome o = runToEnd(run, game.request({QStringLiteral("Good"), QStringLiteral("Bad")}, true));
+    const CompileOutcome o = runToEnd(run, game.request({ QStringLiteral("Good"), QStringLiteral("Bad") }, true));
     QVERIFY2(o.success, qPrintable(rowMessages(o).join(u'\n')));
     QCOMPARE(o.result, CompileResult::Succeeded);
     QVERIFY(o.restored.isEmpty());
@@ -214,13 +218,14 @@ void TestRestoreCompiled::stoppedCompile_putsBackTheLastGood()
     TestSupport::writeBytes(game.path(QStringLiteral("Good.u")), "good v1");
     CompileRun run;
     QSignalSpy finished(&run, &CompileRun::finished);
-    run.start(game.request({QStringLiteral("Good")}, true));
-    QTRY_VERIFY(!QFileInfo::exists(game.path(QStringLiteral("Good.u"))) && QFileInfo::exists(game.path(QStringLiteral("ucc-standin.args"))));
+    run.start(game.request({ QStringLiteral("Good") }, true));
+    QTRY_VERIFY(!QFileInfo::exists(game.path(QStringLiteral("Good.u")))
+        && QFileInfo::exists(game.path(QStringLiteral("ucc-standin.args"))));
     run.stop();
     QVERIFY(finished.wait(60000));
     const CompileOutcome o = finished.first().first().value<CompileOutcome>();
     QVERIFY(o.stopped);
-    QCOMPARE(o.restored, QStringList{QStringLiteral("Good")});
+    QCOMPARE(o.restored, QStringList { QStringLiteral("Good") });
     QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Good.u"))), QByteArray("good v1"));
 }
 
@@ -229,15 +234,15 @@ void TestRestoreCompiled::sequence_restoreThenFixThenCompile()
     Game game;
     TestSupport::writeBytes(game.path(QStringLiteral("Bad.u")), "bad v1");
     CompileRun run;
-    CompileOutcome o = runToEnd(run, game.request({QStringLiteral("Bad")}, true));
-    QCOMPARE(o.restored, QStringList{QStringLiteral("Bad")});
+    CompileOutcome o = runToEnd(run, game.request({ QStringLiteral("Bad") }, true));
+    QCOMPARE(o.restored, QStringList { QStringLiteral("Bad") });
     // The same failure again: the put-back file is backed up and put back once more.
-    o = runToEnd(run, game.request({QStringLiteral("Bad")}, true));
-    QCOMPARE(o.restored, QStringList{QStringLiteral("Bad")});
+    o = runToEnd(run, game.request({ QStringLiteral("Bad") }, true));
+    QCOMPARE(o.restored, QStringList { QStringLiteral("Bad") });
     QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Bad.u"))), QByteArray("bad v1"));
     // Fixed: the new build stays, the backup holds the last good one before it.
     game.writeSource(QStringLiteral("Bad"), "class Bad extends Actor;\nvar int Health;\n");
-    o = runToEnd(run, game.request({QStringLiteral("Bad")}, true));
+    o = runToEnd(run, game.request({ QStringLiteral("Bad") }, true));
     QVERIFY(o.success);
     QVERIFY(o.restored.isEmpty());
     QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Bad.u"))), QByteArray("stand-in package Bad\n"));

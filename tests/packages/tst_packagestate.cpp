@@ -58,26 +58,37 @@ void TestPackageState::state_data()
     QTest::addColumn<QString>("package");
     QTest::addColumn<PackageState>("expected");
 
-    QTest::newRow("compiled after its sources") << QStringList{QStringLiteral("Mod/Classes/A.uc:6"), QStringLiteral("System/Mod.u:5")}
-                                                << QStringLiteral("Mod") << PackageState::UpToDate;
-    QTest::newRow("a source edited since") << QStringList{QStringLiteral("Mod/Classes/A.uc:1"), QStringLiteral("Mod/Classes/B.uc:9"), QStringLiteral("System/Mod.u:5")}
+    QTest::newRow("compiled after its sources")
+        << QStringList { QStringLiteral("Mod/Classes/A.uc:6"), QStringLiteral("System/Mod.u:5") } << QStringLiteral("Mod")
+        << PackageState::UpToDate;
+    QTest::newRow("a source edited since") << QStringList { QStringLiteral("Mod/Classes/A.uc:1"),
+        QStringLiteral("Mod/Classes/B.uc:9"), QStringLiteral("System/Mod.u:5") }
                                            << QStringLiteral("Mod") << PackageState::SourcesChanged;
-    QTest::newRow("a source below Classes edited since")
-        << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Weapons/Gun.uc:1"), QStringLiteral("System/Mod.u:5")}
-        << QStringLiteral("Mod") << PackageState::SourcesChanged;
-    QTest::newRow("include file edited since") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Defs.UCI:1"), QStringLiteral("System/Mod.u:5")}
-                                               << QStringLiteral("Mod") << PackageState::SourcesChanged;
-    QTest::newRow("other files do not count") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/notes.txt:1"), QStringLiteral("Mod/Textures/T.pcx:1"), QStringLiteral("System/Mod.u:5")}
-                                              << QStringLiteral("Mod") << PackageState::UpToDate;
-    QTest::newRow("never compiled") << QStringList{QStringLiteral("Mod/Classes/A.uc:50")} << QStringLiteral("Mod") << PackageState::NeverCompiled;
-    QTest::newRow("stock package") << QStringList{QStringLiteral("System/Engine.u:500")} << QStringLiteral("Engine") << PackageState::NoSources;
-    QTest::newRow("empty Classes folder") << QStringList{QStringLiteral("Mod/Classes/"), QStringLiteral("System/Mod.u:5")} << QStringLiteral("Mod") << PackageState::NoSources;
-    QTest::newRow("neither sources nor .u") << QStringList{QStringLiteral("Mod/Textures/T.pcx:1")} << QStringLiteral("Mod") << PackageState::Missing;
-    QTest::newRow("folders and .u in other letter case") << QStringList{QStringLiteral("mod/classes/a.uc:1"), QStringLiteral("System/MOD.U:5")}
+    QTest::newRow("a source below Classes edited since") << QStringList { QStringLiteral("Mod/Classes/A.uc:9"),
+        QStringLiteral("Mod/Classes/Weapons/Gun.uc:1"), QStringLiteral("System/Mod.u:5") }
                                                          << QStringLiteral("Mod") << PackageState::SourcesChanged;
-    QTest::newRow("a .u folder is no compiled file") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("System/Mod.u/")}
-                                                     << QStringLiteral("Mod") << PackageState::NeverCompiled;
-    QTest::newRow("unsafe name") << QStringList{QStringLiteral("Mod/Classes/A.uc:9")} << QStringLiteral("../UT2004/Mod") << PackageState::Missing;
+    QTest::newRow("include file edited since") << QStringList { QStringLiteral("Mod/Classes/A.uc:9"),
+        QStringLiteral("Mod/Classes/Defs.UCI:1"), QStringLiteral("System/Mod.u:5") }
+                                               << QStringLiteral("Mod") << PackageState::SourcesChanged;
+    QTest::newRow("other files do not count") << QStringList { QStringLiteral("Mod/Classes/A.uc:9"),
+        QStringLiteral("Mod/Classes/notes.txt:1"), QStringLiteral("Mod/Textures/T.pcx:1"), QStringLiteral("System/Mod.u:5") }
+                                              << QStringLiteral("Mod") << PackageState::UpToDate;
+    QTest::newRow("never compiled") << QStringList { QStringLiteral("Mod/Classes/A.uc:50") } << QStringLiteral("Mod")
+                                    << PackageState::NeverCompiled;
+    QTest::newRow("stock package") << QStringList { QStringLiteral("System/Engine.u:500") } << QStringLiteral("Engine")
+                                   << PackageState::NoSources;
+    QTest::newRow("empty Classes folder") << QStringList { QStringLiteral("Mod/Classes/"), QStringLiteral("System/Mod.u:5") }
+                                          << QStringLiteral("Mod") << PackageState::NoSources;
+    QTest::newRow("neither sources nor .u") << QStringList { QStringLiteral("Mod/Textures/T.pcx:1") } << QStringLiteral("Mod")
+                                            << PackageState::Missing;
+    QTest::newRow("folders and .u in other letter case")
+        << QStringList { QStringLiteral("mod/classes/a.uc:1"), QStringLiteral("System/MOD.U:5") } << QStringLiteral("Mod")
+        << PackageState::SourcesChanged;
+    QTest::newRow("a .u folder is no compiled file")
+        << QStringList { QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("System/Mod.u/") } << QStringLiteral("Mod")
+        << PackageState::NeverCompiled;
+    QTest::newRow("unsafe name") << QStringList { QStringLiteral("Mod/Classes/A.uc:9") } << QStringLiteral("../UT2004/Mod")
+                                 << PackageState::Missing;
 }
 
 void TestPackageState::state()
@@ -94,7 +105,7 @@ void TestPackageState::state()
         writeAged(m_game + u'/' + parts[0], parts[1].toInt());
     }
     QCOMPARE(GetPackageState(m_game, package), expected);
-    QCOMPARE(PackageStates(m_game, {package}), QList<PackageState>{expected});
+    QCOMPARE(PackageStates(m_game, { package }), QList<PackageState> { expected });
     QCOMPARE(GetPackageState(QString(), package), PackageState::Missing);
 }
 
@@ -107,14 +118,14 @@ void TestPackageState::list_matchesOneByOne_andKeepsOrder()
     writeAged(m_game + QStringLiteral("/NewMod/classes/Sub/NewActor.uc"), 2);
     writeAged(m_game + QStringLiteral("/System/NewMod.u"), 10);
     writeAged(m_game + QStringLiteral("/FreshMod/Classes/FreshMod.uc"), 1);
-    const QStringList names{QStringLiteral("Engine"), QStringLiteral("OldMod"), QStringLiteral("NewMod"), QStringLiteral("FreshMod"),
-                            QStringLiteral("Typo"), QStringLiteral("Engine")};
-    const QList<PackageState> expected{PackageState::NoSources, PackageState::UpToDate, PackageState::SourcesChanged,
-                                       PackageState::NeverCompiled, PackageState::Missing, PackageState::NoSources};
+    const QStringList names { QStringLiteral("Engine"), QStringLiteral("OldMod"), QStringLiteral("NewMod"),
+        QStringLiteral("FreshMod"), QStringLiteral("Typo"), QStringLiteral("Engine") };
+    const QList<PackageState> expected { PackageState::NoSources, PackageState::UpToDate, PackageState::SourcesChanged,
+        PackageState::NeverCompiled, PackageState::Missing, PackageState::NoSources };
     QCOMPARE(PackageStates(m_game, names), expected);
     for (qsizetype i = 0; i < names.size(); ++i)
         QCOMPARE(GetPackageState(m_game, names[i]), expected[i]);
-    QCOMPARE(PackageStates(m_game, {}), QList<PackageState>{});
+    QCOMPARE(PackageStates(m_game, {}), QList<PackageState> {});
 }
 
 void TestPackageState::sequence_editCompileDelete()
@@ -138,17 +149,18 @@ void TestPackageState::sequence_editCompileDelete()
 void TestPackageState::compiledNames_anyLetterCase()
 {
     const QString system = m_game + QStringLiteral("/System");
-    for (const char *name : {"Engine.u", "MyMod.U", "lower.u", "Mod.u.backup", "Notes.uc", "Plain", "Textures.utx"})
+    for (const char *name : { "Engine.u", "MyMod.U", "lower.u", "Mod.u.backup", "Notes.uc", "Plain", "Textures.utx" })
         writeAged(system + u'/' + QLatin1String(name), 1);
     QVERIFY(QDir().mkpath(system + QStringLiteral("/Folder.u")));
-    QCOMPARE(CompiledPackageNames(system), (QSet<QString>{QStringLiteral("engine"), QStringLiteral("mymod"), QStringLiteral("lower")}));
-    QCOMPARE(CompiledPackageNames(m_game + QStringLiteral("/NoSuchFolder")), QSet<QString>{});
+    QCOMPARE(CompiledPackageNames(system),
+        (QSet<QString> { QStringLiteral("engine"), QStringLiteral("mymod"), QStringLiteral("lower") }));
+    QCOMPARE(CompiledPackageNames(m_game + QStringLiteral("/NoSuchFolder")), QSet<QString> {});
 }
 
 void TestPackageState::texts_everyStateHasOne_evenWithAnOldLanguageFile()
 {
-    const QList<PackageState> all{PackageState::UpToDate, PackageState::SourcesChanged, PackageState::NeverCompiled,
-                                  PackageState::NoSources, PackageState::Missing};
+    const QList<PackageState> all { PackageState::UpToDate, PackageState::SourcesChanged, PackageState::NeverCompiled,
+        PackageState::NoSources, PackageState::Missing };
     UiText builtIn;
     UiText oldFile; // a language file read before these texts existed
     oldFile.setLoaded(true);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -172,7 +173,7 @@ void CompileProgress::start(const std::optional<QStringList> &plan)
     m_state.countKnown = plan.has_value();
     if (plan) {
         for (const QString &name : *plan)
-            m_plan.append(name.toLower());
+            m_plan.insert(name.toLower());
         m_state.total = int(m_plan.size());
     }
     emitIfChanged();
@@ -232,7 +233,20 @@ void CompileProgress::feedBytes(QByteArrayView bytes)
             continue;
         }
         m_afterCr = false;
-        const char *stop = std::find_if(p, end, [](char c) { return c == '\n' || c == '\r'; });
+        // The line's end: a LF, or a CR before it (memchr is far quicker than a loop).
+        const char *stop = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!stop)
+            stop = end;
+        if (const void *cr = std::memchr(p, '\r', size_t(stop - p)))
+            stop = static_cast<const char *>(cr);
+        // A whole line in this piece is read where it lies.
+        if (m_line.isEmpty() && stop != end) {
+            if (stop - p <= MaxLineBytes)
+                line(QByteArrayView(p, stop));
+            m_afterCr = *stop == '\r';
+            p = stop + 1;
+            continue;
+        }
         const qsizetype room = MaxLineBytes - m_line.size();
         if (stop - p > room)
             m_lineCut = true;
@@ -343,7 +357,7 @@ void CompileProgress::packageWork(CompileStep step, QByteArrayView className)
     if (!m_currentCounts && !key.isEmpty() && !m_built.contains(key)) {
         m_currentCounts = true;
         if (!m_plan.contains(key)) {
-            m_plan.append(key);
+            m_plan.insert(key);
             ++m_state.total;
         }
         m_state.current = m_state.done + 1;
@@ -361,7 +375,7 @@ void CompileProgress::closePackage()
     if (!m_currentCounts)
         return;
     m_currentCounts = false;
-    m_built.append(m_state.package.toLower());
+    m_built.insert(m_state.package.toLower());
     ++m_state.done;
     if (m_state.done > m_state.total)
         m_state.total = m_state.done;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -97,8 +98,8 @@ private:
     bool m_lineCut = false;
     bool m_afterCr = false;
 
-    QStringList m_plan; // lower-case names, in order
-    QStringList m_built; // lower-case names of the packages passed that counted
+    QSet<QString> m_plan;  // lower-case names
+    QSet<QString> m_built; // lower-case names of the packages passed that counted
     bool m_currentCounts = false; // the current package is one of those to build
     CompileProgressSnapshot m_state;
     CompileProgressSnapshot m_reported;

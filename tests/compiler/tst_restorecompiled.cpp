@@ -37,9 +37,7 @@ public:
     Game()
     {
         QDir().mkpath(system());
-        const QString target = path(QStringLiteral("ucc"));
-        QVERIFY(QFile::copy(QStringLiteral(KELVO_BIN_DIR "/kelvo-ucc-standin"), target));
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
+        QVERIFY(TestSupport::installStandInCompiler(path(QStringLiteral("ucc"))));
         TestSupport::writeBytes(path(QStringLiteral("ucc-standin.ini")), "make=1\ngameini=Game.ini\npace=0\n");
         TestSupport::writeBytes(path(QStringLiteral("Game.ini")),
             "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Good\r\nEditPackages=Bad\r\n");

@@ -1,7 +1,9 @@
 // Parsing a 1,000,000-line compiler log (the suite's log: 1% errors, 2% warnings), against
-// reading and splitting the same file into lines, and against grep -c "Error:" on it.
+// reading and splitting the same file into lines, and against grep -c "Error:" on it; and
+// following a compile's progress through the same text as the compiler's output.
 #include "BenchSupport.h"
 
+#include "compiler/CompileProgress.h"
 #include "compiler/LogParser.h"
 #include "core/LineFile.h"
 
@@ -53,6 +55,27 @@ void BM_ReadSplitAndParse(benchmark::State &state)
     perLine(state);
 }
 
+// The output fed as a pipe hands it over, in 4 KiB pieces.
+void BM_FollowProgress(benchmark::State &state)
+{
+    QFile file(g_logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    int reports = 0;
+    for (auto _ : state) {
+        CompileProgress progress;
+        QObject::connect(&progress, &CompileProgress::changed, [&reports] { ++reports; });
+        progress.start(QStringList{QStringLiteral("MyModPackage1")});
+        for (qsizetype i = 0; i < bytes.size(); i += 4096)
+            progress.feed(QByteArrayView(bytes).sliced(i, qMin<qsizetype>(4096, bytes.size() - i)));
+        progress.finish();
+        benchmark::DoNotOptimize(progress.snapshot().done);
+    }
+    benchmark::DoNotOptimize(reports);
+    perLine(state);
+}
+
 void BM_GrepCount(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -67,6 +90,7 @@ void BM_GrepCount(benchmark::State &state)
 BENCHMARK(BM_ReadAndSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSplitAndParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowProgress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -8,6 +8,7 @@
 // Run with QT_QPA_PLATFORM=offscreen; scripts/bench.sh does that.
 #include "BenchSupport.h"
 
+#include "compiler/CompileProgress.h"
 #include "compiler/CompileRun.h"
 #include "compiler/ErrorListModel.h"
 #include "compiler/LogParser.h"
@@ -220,6 +221,38 @@ void figureWaiting(const QString &tmp, const QString &logPath)
         printFigure({QStringLiteral("2. waiting, CompileRun (cpu/wall)"), 100.0 * cpu / wall, QString(), 0, QStringLiteral("%"),
                      QStringLiteral("< 1% of wall time"), cpu < 0.01 * wall});
         note(QStringLiteral("%1 of processor time over %2 of wall time").arg(ms(cpu), ms(wall)));
+    }
+    // The same while the compiler prints a heading or a class line every 100 ms, as
+    // it does while it builds: the progress reads each line as it comes.
+    {
+        const GameSetup game = makeGame(QDir(tmp).filePath(QStringLiteral("wait-progress")), StartupPackages, StartupIniLines, logPath, WaitMs);
+        QByteArray printed;
+        for (int i = 0; i < WaitMs / 100; ++i)
+            printed += i % 10 == 0 ? "----------------------Package" + QByteArray::number(i / 10) + " - Release----------------------\n"
+                                   : "Parsing MyClass" + QByteArray::number(i) + "\n";
+        writeFile(QDir(game.systemDir).filePath(QStringLiteral("printed.txt")), printed);
+        writeFile(QDir(game.systemDir).filePath(QStringLiteral("ucc-standin.ini")),
+                  "log=" + QFileInfo(logPath).absoluteFilePath().toUtf8() + "\nstdout=printed.txt\npace=100\n");
+        CompileRun run;
+        CompileRequest request;
+        request.systemDir = game.systemDir;
+        request.gameIniPath = game.iniPath;
+        request.params = QStringLiteral("-silent");
+        int reports = 0;
+        QObject::connect(run.progress(), &CompileProgress::changed, [&reports] { ++reports; });
+        QEventLoop loop;
+        QObject::connect(&run, &CompileRun::finished, &loop, &QEventLoop::quit);
+        const double cpuStart = cpuMs();
+        const Clock::time_point start = Clock::now();
+        run.start(request);
+        loop.exec();
+        const double wall = msSince(start), cpu = cpuMs() - cpuStart;
+        printFigure({QStringLiteral("2. waiting, CompileRun with progress (cpu/wall)"), 100.0 * cpu / wall, QString(), 0, QStringLiteral("%"),
+                     QStringLiteral("< 1% of wall time"), cpu < 0.01 * wall});
+        note(QStringLiteral("%1 of processor time over %2 of wall time; %3 lines, %4 progress reports")
+                 .arg(ms(cpu), ms(wall))
+                 .arg(WaitMs / 100)
+                 .arg(reports));
     }
     // The same through the main window, as the Compile button runs it.
     {

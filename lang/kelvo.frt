@@ -74,6 +74,26 @@ OrderSummary=%1 paquets vérifiés : %2 erreur(s), %3 avertissement(s)
 OrderAsk=Les paquets cochés sont dans un ordre que le compilateur ne peut pas compiler :\n%s\nCorriger l'ordre d'abord ?
 OrderFixButton=Corriger l'ordre
 OrderCompileAnyway=Compiler quand même
+ProgressStarting=Démarrage du compilateur
+ProgressChecking=Vérification de %s
+ProgressPackage=Compilation de %s
+ProgressCount=(%s sur %s)
+ProgressAnalyzing=Analyse
+ProgressParsing=Lecture de %s
+ProgressCompiling=Compilation de %s
+ProgressImporting=Import des valeurs par défaut de %s
+SummaryCounts=%s erreur(s), %s avertissement(s)
+SuccessWarnings=Compilation terminée avec des avertissements
+ResultWarnings=Les paquets ont été compilés avec %s avertissement(s).
+ResultFailed=La compilation a échoué : %s erreur(s), %s avertissement(s).
+ResultStopped=La compilation a été arrêtée.
+Restored=Le dernier fichier compilé valide a été remis en place pour : %s.
+RestoreFailed=Le dernier %s valide n'a pas pu être remis en place ; sa sauvegarde est conservée
+StateUpToDate=À jour
+StateChanged=Sources modifiées depuis la dernière compilation
+StateNeverCompiled=Jamais compilé
+StateNoSources=Pas de sources (un paquet d'origine)
+StateMissing=Ni sources ni fichier compilé
 
 [Messages]
 Msg1=Les paquets ont été compilés sans erreur.

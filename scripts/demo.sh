@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts Kelvo on a sample game made for the purpose: two packages, one of which does
-# not compile, and a stand-in compiler that plays the game's ucc. Everything lives in a
+# not compile, and a stand-in compiler that plays the game's ucc: it builds the listed
+# packages from their sources, printing a heading per package and a line per class
+# with a short pause after each (KELVO_STANDIN_PACE milliseconds, 300 by default). Everything lives in a
 # temporary folder, Kelvo's settings included, so nothing of a real setup is touched.
 #   scripts/demo.sh                 make the sample and start Kelvo on it
 #   scripts/demo.sh --prepare DIR   only make the sample in DIR (used by screenshots.sh)
@@ -40,6 +42,8 @@ printf '%s\r\n' \
     '' \
     '[Editor.EditorEngine]' \
     'CacheSizeMegs=32' \
+    'EditPackages=Core' \
+    'EditPackages=Engine' \
     'EditPackages=HelloMod' \
     'EditPackages=BrokenMod' \
     > "$system/DemoGame.ini"
@@ -49,8 +53,31 @@ class HelloActor extends Actor;
 
 function PostBeginPlay()
 {
+    local int Unused;
+
     Log("Hello from HelloMod");
 }
+UC
+
+cat > "$game/HelloMod/Classes/HelloGame.uc" <<'UC'
+class HelloGame extends GameInfo;
+
+var config string Greeting;
+
+event PostLogin(PlayerController NewPlayer)
+{
+    Super.PostLogin(NewPlayer);
+    NewPlayer.ClientMessage(Greeting);
+}
+
+defaultproperties
+{
+    Greeting="Hello"
+}
+UC
+
+cat > "$game/HelloMod/Classes/HelloHud.uc" <<'UC'
+class HelloHud extends HUD;
 UC
 
 cat > "$game/BrokenMod/Classes/BrokenActor.uc" <<'UC'
@@ -64,27 +91,20 @@ function PostBeginPlay()
 }
 UC
 
-# What the stand-in prints while it runs and leaves behind as ucc.log.
-printf '%s\r\n' \
-    'Log: Log file open, 01/02/25 10:00:00' \
-    'Init: Name subsystem initialized' \
-    'Init: Version: 3369' \
-    'Log: Executing Class Editor.MakeCommandlet' \
-    '--------------------HelloMod - Release--------------------' \
-    'Analyzing...' \
-    'Parsing HelloActor' \
-    'Compiling HelloActor' \
-    "Warning: $game/HelloMod/Classes/HelloActor.uc(5) : Warning, Log is only meant for debugging" \
-    '--------------------BrokenMod - Release--------------------' \
-    'Analyzing...' \
-    'Parsing BrokenActor' \
-    "Error: $game/BrokenMod/Classes/BrokenActor.uc(3) : Error, Missing ';' after 'var int Health'" \
-    'Compile aborted due to errors.' \
-    'Failure - 1 error(s), 1 warning(s)' \
-    'Exit: Preparing to exit.' \
-    'Log: Log file closed, 01/02/25 10:00:02' \
-    > "$system/demo-ucc.txt"
-printf '%s\n' 'log=demo-ucc.txt' 'pace=150' 'exit=0' > "$system/ucc-standin.ini"
+cat > "$game/BrokenMod/Classes/BrokenHud.uc" <<'UC'
+class BrokenHud extends HUD;
+UC
+
+# Two stock packages (compiled, no sources) and a BrokenMod.u from a build before its
+# sources changed: a failed compile puts it back from its backup.
+printf 'stand-in package %s\n' Core > "$system/Core.u"
+printf 'stand-in package %s\n' Engine > "$system/Engine.u"
+printf 'stand-in package %s\n' BrokenMod > "$system/BrokenMod.u"
+touch -d '2025-01-01 12:00' "$system/Core.u" "$system/Engine.u" "$system/BrokenMod.u"
+
+# The stand-in builds the packages of DemoGame.ini, UT2004 style; it finds the missing
+# ";" in BrokenActor and the unused local variable in HelloActor.
+printf '%s\n' 'make=1' 'gameini=DemoGame.ini' 'headings=ut2004' "pace=${KELVO_STANDIN_PACE:-300}" > "$system/ucc-standin.ini"
 
 cat > "$settings/kelvo.ini" <<INI
 [Main]
@@ -95,12 +115,14 @@ ActiveView=0
 
 [Compiler]
 Params=-silent
-bBackup=False
+bBackup=True
 
 [Packages]
-NumPkg=2
-Package0=HelloMod,True
-Package1=BrokenMod,True
+NumPkg=4
+Package0=Core,False
+Package1=Engine,False
+Package2=HelloMod,True
+Package3=BrokenMod,True
 
 [InstalledGames]
 NumGames=1
@@ -113,5 +135,6 @@ if [ "$prepare_only" = 1 ]; then
 fi
 echo "Sample game: $game"
 echo "Settings:    $settings/kelvo.ini"
-echo "Press Compile: HelloMod compiles, BrokenMod fails with one error."
+echo "Press Compile: HelloMod compiles with a warning, BrokenMod fails with one error"
+echo "and its last good BrokenMod.u is put back."
 exec "$bin/kelvo" --config-dir "$settings" "$@"

@@ -2,8 +2,10 @@
 // same compile run as the main window, and prints the error list one row a line.
 
 #include "CheckOrderCommand.h"
+#include "TerminalProgress.h"
 
 #include "compiler/CompileRun.h"
+#include "compiler/CompileTexts.h"
 #include "compiler/LogParser.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -362,7 +364,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption gameOption(QStringLiteral("game"), QStringLiteral("The game to compile for (default: the active one)."), QStringLiteral("NAME"));
     const QCommandLineOption paramsOption(QStringLiteral("params"), QStringLiteral("Compiler parameters (default: the saved ones)."), QStringLiteral("TEXT"));
     const QCommandLineOption formatOption(QStringLiteral("format"), QStringLiteral("Output format: gnu (default) or json."), QStringLiteral("gnu|json"), QStringLiteral("gnu"));
-    const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not pass the compiler's output on to standard error."));
+    const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not pass the compiler's output, nor the progress, on to standard error."));
     const QCommandLineOption parseLogOption(QStringLiteral("parse-log"), QStringLiteral("Only parse the compiler log FILE."), QStringLiteral("FILE"));
     const QCommandLineOption addOption(QStringLiteral("add"),
                                        QStringLiteral("Add a named package that is not in the game INI's list yet (it needs <game>/<PACKAGE>/Classes)."));
@@ -481,16 +483,12 @@ int main(int argc, char *argv[])
     request.tickedPackages = state.packages.checkedNames();
     request.backup = state.bBackup;
     request.params = parser.isSet(paramsOption) ? parser.value(paramsOption) : state.Games[index].Params.value_or(window.params);
-    request.msgFailure = state.ui.text(QStringLiteral("Msg2"));
-    request.msgSuccess = state.ui.text(QStringLiteral("Msg3"));
+    SetCompileTexts(request, state.ui);
 
     CompileRun run;
     CompileOutcome outcome;
-    const bool quiet = parser.isSet(quietOption);
-    QObject::connect(&run, &CompileRun::outputLine, &run, [quiet](const QString &line) {
-        if (!quiet)
-            writeErr(line);
-    });
+    TerminalProgress progress(state.ui, TerminalProgress::modeFor(parser.isSet(quietOption), stderr), stderr);
+    progress.follow(run);
     QObject::connect(&run, &CompileRun::finished, &app, [&outcome](const CompileOutcome &o) {
         outcome = o;
         QCoreApplication::exit(0);
@@ -501,7 +499,7 @@ int main(int argc, char *argv[])
         return setupError(e.message());
     }
     for (const QString &name : std::as_const(added))
-        writeErr(QStringLiteral("kelvo-make: added EditPackages=%1 to %2").arg(name, QDir::toNativeSeparators(iniPath)));
+        progress.message(QStringLiteral("kelvo-make: added EditPackages=%1 to %2").arg(name, QDir::toNativeSeparators(iniPath)));
     app.exec();
 
     if (!outcome.started)

@@ -1,9 +1,12 @@
 #include "compiler/CompileRun.h"
 
+#include "compiler/CompileProgress.h"
 #include "compiler/LogParser.h"
+#include "compiler/RestoreCompiled.h"
 #include "core/AppPaths.h"
 #include "core/FileError.h"
 #include "core/LineFile.h"
+#include "core/UiText.h"
 #include "games/SourceLocator.h"
 #include "packages/EditPackages.h"
 
@@ -157,6 +160,7 @@ QString StripAnsi(QStringView text)
 
 CompileRun::CompileRun(QObject *parent)
     : QObject(parent)
+    , m_progress(new CompileProgress(this))
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &CompileRun::stop);
@@ -186,6 +190,11 @@ void CompileRun::start(const CompileRequest &request)
     m_stopRequested = false;
     m_running = true;
     m_startTime = QDateTime::currentDateTimeUtc();
+    m_backedUp.clear();
+    // Another INI given in the parameters holds another list: the count is unknown then.
+    m_progress->start(ParamsNameOwnIni(request.params)
+                          ? std::nullopt
+                          : std::optional(ExpectedBuilds(request.packageList, request.tickedPackages, request.systemDir)));
 
     prepareSystemFolder();
 
@@ -252,6 +261,8 @@ void CompileRun::prepareSystemFolder()
                 m_preparationRows.append(errorRow(QStringLiteral("Unable to back up %1; it was not deleted").arg(shown(compiled))));
                 continue;
             }
+            if (exists)
+                m_backedUp.append(name);
         }
         if (exists && !QFile::remove(compiled))
             m_preparationRows.append(errorRow(QStringLiteral("Unable to delete %1; the package is not rebuilt").arg(shown(compiled))));
@@ -260,18 +271,24 @@ void CompileRun::prepareSystemFolder()
 
 void CompileRun::readOutput()
 {
+    const qsizetype seen = m_pending.size(); // an unfinished line the progress has read
     m_pending.append(m_process->readAllStandardOutput());
     qsizetype begin = 0;
+    qsizetype fed = seen;
     for (qsizetype i = 0; i < m_pending.size(); ++i) {
         const char c = m_pending[i];
         if (c != '\n' && c != '\r')
             continue;
+        // The progress reads each line just before it is shown, so the two agree.
+        m_progress->feed(QByteArrayView(m_pending).sliced(fed, i + 1 - fed));
+        fed = i + 1;
         const bool secondHalfOfCrLf = c == '\n' && i == begin && m_lastWasCr;
         if (!secondHalfOfCrLf)
             emitLine(m_pending.mid(begin, i - begin));
         m_lastWasCr = c == '\r';
         begin = i + 1;
     }
+    m_progress->feed(QByteArrayView(m_pending).sliced(fed));
     m_pending.remove(0, begin);
 }
 
@@ -356,7 +373,26 @@ void CompileRun::complete(QStringList reasons, const QList<ErrorRow> &logRows, b
         o.rows.append(errorRow(reason));
     o.success = logSuccess && reasons.isEmpty() && m_preparationRows.isEmpty();
     o.failureReason = reasons.join(u' ');
-    o.rows.append({QString(), QString(), LogSummaryText(o.logLines, o.success, m_request.msgFailure, m_request.msgSuccess), QString()});
+    if (!o.success && m_request.backup)
+        restoreLastGood();
+    o.counts = CountDiagnostics(o.rows);
+    o.result = CompileResultOf(o.success, o.counts);
+    o.rows.append({QString(), QString(),
+                   SummaryRowText(o.result, o.counts, o.logLines,
+                                  {m_request.msgFailure, m_request.msgSuccess, m_request.msgSuccessWarnings, m_request.msgCounts}),
+                   QString()});
+    m_progress->finish();
     m_running = false;
     Q_EMIT finished(o);
+}
+
+void CompileRun::restoreLastGood()
+{
+    const RestoreReport report = RestoreLastGoodCompiled(m_request.systemDir, m_backedUp);
+    m_outcome.restored = report.restored;
+    const QString text = m_request.msgRestoreFailed.isEmpty() ? UiText::defaultText(QStringLiteral("RestoreFailed")) : m_request.msgRestoreFailed;
+    for (const RestoreFailure &failure : report.failures) {
+        m_outcome.rows.append(errorRow(QString(text).replace(QLatin1String("%s"), shown(failure.compiledPath), Qt::CaseInsensitive)
+                                       + QStringLiteral(" (") + failure.reason + u')'));
+    }
 }

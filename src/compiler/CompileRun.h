@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compiler/CompileSummary.h"
 #include "compiler/ErrorRow.h"
 
 #include <QByteArray>
@@ -23,6 +24,11 @@ struct CompileRequest {
     bool backup = false;
     QString params;                // the parameter box's text, as typed
     QString msgFailure, msgSuccess; // the summary row's texts
+    // The summary row after a success with warnings, and its counts ("%s error(s),
+    // %s warning(s)"); without the counts text the summary row is the plain one.
+    // SetCompileTexts (CompileTexts.h) fills these from the language file.
+    QString msgSuccessWarnings, msgCounts;
+    QString msgRestoreFailed; // the row for a compiled file that could not be put back
 };
 
 struct CompileOutcome {
@@ -35,6 +41,9 @@ struct CompileOutcome {
     QStringList logLines;  // the log this run wrote; empty when there is none
     QList<ErrorRow> rows;  // the rows for the error list, the summary row last
     QStringList lookedFor; // the compiler files looked for, when none could be started
+    CompileResult result = CompileResult::Failed;
+    DiagnosticCounts counts; // of rows
+    QStringList restored;    // packages whose last good compiled file was put back
 };
 Q_DECLARE_METATYPE(CompileOutcome)
 
@@ -66,6 +75,8 @@ QString StripAnsi(QStringView text);
 // One run of the game's compiler: prepares the System folder, starts the compiler,
 // reports its output while it runs and hands over the parsed log when it has ended.
 // Everything happens on the caller's event loop; nothing here blocks or polls.
+class CompileProgress;
+
 class CompileRun : public QObject
 {
     Q_OBJECT
@@ -81,6 +92,8 @@ public:
     // Kills the compiler; the run then finishes as stopped.
     void stop();
     bool isRunning() const { return m_running; }
+    // Follows the run from the compiler's output; reset by each start().
+    CompileProgress *progress() const { return m_progress; }
 
 Q_SIGNALS:
     void outputLine(const QString &line);
@@ -95,8 +108,11 @@ private:
     void processError(QProcess::ProcessError error);
     void finishNotStarted(const QString &reason);
     void complete(QStringList reasons, const QList<ErrorRow> &logRows, bool logSuccess);
+    void restoreLastGood();
 
     QProcess *m_process = nullptr;
+    CompileProgress *m_progress = nullptr;
+    QStringList m_backedUp; // the ticked packages whose compiled file was backed up for this run
     CompileRequest m_request;
     CompileOutcome m_outcome;
     QList<ErrorRow> m_preparationRows;

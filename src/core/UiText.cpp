@@ -84,6 +84,27 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     {u"OrderAsk", u"The ticked packages are in an order the compiler cannot build:\\n%s\\nFix the order first?"},
     {u"OrderFixButton", u"Fix the order"},
     {u"OrderCompileAnyway", u"Compile anyway"},
+    // Compile progress, results, restored files and package states.
+    {u"ProgressStarting", u"Starting the compiler"},
+    {u"ProgressChecking", u"Checking %s"},
+    {u"ProgressPackage", u"Compiling %s"},
+    {u"ProgressCount", u"(%s of %s)"},
+    {u"ProgressAnalyzing", u"Analyzing"},
+    {u"ProgressParsing", u"Parsing %s"},
+    {u"ProgressCompiling", u"Compiling %s"},
+    {u"ProgressImporting", u"Importing defaults for %s"},
+    {u"SummaryCounts", u"%s error(s), %s warning(s)"},
+    {u"SuccessWarnings", u"Compile finished with warnings"},
+    {u"ResultWarnings", u"The packages were compiled with %s warning(s)."},
+    {u"ResultFailed", u"Compile failed: %s error(s), %s warning(s)."},
+    {u"ResultStopped", u"The compile was stopped."},
+    {u"Restored", u"The last good compiled file was put back for: %s."},
+    {u"RestoreFailed", u"The last good %s could not be put back; its backup was kept"},
+    {u"StateUpToDate", u"Up to date"},
+    {u"StateChanged", u"Sources changed since the last compile"},
+    {u"StateNeverCompiled", u"Never compiled"},
+    {u"StateNoSources", u"No sources (a stock package)"},
+    {u"StateMissing", u"No sources and no compiled file"},
 };
 
 constexpr DefaultText kMessageDefaults[] = {

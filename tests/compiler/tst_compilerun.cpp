@@ -1,3 +1,4 @@
+#include "compiler/CompileProgress.h"
 #include "compiler/CompileRun.h"
 #include "core/LineFile.h"
 #include "support/TestSupport.h"
@@ -203,6 +204,75 @@ private Q_SLOTS:
         QCOMPARE(o.rows[0].type, type);
         QCOMPARE(o.rows[0].file, QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc"));
         QVERIFY(o.rows[1].message.startsWith(success ? QStringLiteral("Done, ") : QStringLiteral("Failed, ")));
+    }
+
+    // The summary row counts errors and warnings when the counts text is given, and a
+    // run with warnings only is a success with warnings.
+    void summaryCounts_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("clean") << SuccessLog << int(CompileResult::Succeeded) << QStringLiteral("Done: 0 error(s), 0 warning(s),  01/02/25 10:00:00");
+        QTest::newRow("warnings only") << WarningLog << int(CompileResult::SucceededWithWarnings)
+                                       << QStringLiteral("Done, with warnings: 0 error(s), 1 warning(s),  01/02/25 10:00:00");
+        QTest::newRow("errors") << ErrorLog << int(CompileResult::Failed) << QStringLiteral("Failed: 1 error(s), 0 warning(s),  01/02/25 10:00:00");
+    }
+    void summaryCounts()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(int, result);
+        QFETCH(QString, summary);
+        Game game;
+        game.installCompiler();
+        game.control(log);
+        CompileRequest request = game.request();
+        request.msgSuccessWarnings = QStringLiteral("Done, with warnings");
+        request.msgCounts = QStringLiteral("%s error(s), %s warning(s)");
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, request);
+        QCOMPARE(int(o.result), result);
+        QCOMPARE(o.rows.last().message, summary);
+        QCOMPARE(o.counts, CountDiagnostics(o.rows));
+    }
+
+    // The progress follows the compiler's output: headings and classes, and packages
+    // done of those expected (the ticked ones and the listed ones without a .u).
+    void progressFollowsTheOutput()
+    {
+        Game game;
+        game.installCompiler();
+        TestSupport::writeBytes(game.path(QStringLiteral("printed.txt")),
+                                "---Core - Release---\n---MyMod - Release---\nAnalyzing...\nParsing A\nCompiling A\n"
+                                "---NewMod - Release---\nParsing B\nSuccess - 0 error(s), 0 warning(s)\n");
+        game.control(SuccessLog, "stdout=printed.txt\n");
+        TestSupport::writeBytes(game.path(QStringLiteral("Core.u")), "stock");
+        TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), "old");
+        CompileRequest request = game.request();
+        request.packageList = QStringList{QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("NewMod")};
+        request.tickedPackages = QStringList{QStringLiteral("MyMod")};
+        CompileRun run;
+        QSignalSpy changed(run.progress(), &CompileProgress::changed);
+        QList<CompileProgressSnapshot> seen;
+        connect(run.progress(), &CompileProgress::changed, this, [&] { seen.append(run.progress()->snapshot()); });
+        const CompileOutcome o = runToEnd(run, request);
+        QVERIFY(o.success);
+        CompileProgressSnapshot last = run.progress()->snapshot();
+        QVERIFY(!last.running);
+        QVERIFY(last.countKnown);
+        QCOMPARE(last.total, 2);
+        QCOMPARE(last.done, 2);
+        QCOMPARE(last.package, QStringLiteral("NewMod"));
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(seen.first().running);
+        QCOMPARE(seen.first().done, 0);
+
+        // Parameters naming another INI: that INI's list is built, its count unknown.
+        request.params = QStringLiteral("-silent ini=Other.ini");
+        runToEnd(run, request);
+        last = run.progress()->snapshot();
+        QVERIFY(!last.countKnown);
+        QCOMPARE(last.done, 2);
     }
 
     void compilerFailureFailsACleanLog_data()

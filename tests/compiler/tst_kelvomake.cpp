@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray ErrorLog = "Log: Log file open, 01/02/25 10:00:00\n"
@@ -17,6 +21,37 @@ const QByteArray ErrorLog = "Log: Log file open, 01/02/25 10:00:00\n"
                             "Warning: Failed to load 'MyMod.u'\n"
                             "Log: Failure - 1 error(s), 1 warning(s)\n";
 const QByteArray SuccessLog = "Log: Log file open, 01/02/25 10:00:00\nLog: Success - 0 error(s), 0 warning(s)\n";
+// What the compiler prints while it builds MyMod, the one package to build.
+const QByteArray BuildOutput = "---Core - Release---\n---MyMod - Release---\nAnalyzing...\nParsing MyActor\nCompiling MyActor\n"
+                               "Success - 0 error(s), 0 warning(s)\n";
+
+// What a terminal shows after text: CR returns to the line's start, LF starts a new
+// line, every other character overwrites the one under the cursor.
+QStringList screen(const QString &text)
+{
+    QStringList lines{QString()};
+    qsizetype column = 0;
+    for (QChar c : text) {
+        if (c == u'\r') {
+            column = 0;
+        } else if (c == u'\n') {
+            lines.append(QString());
+            column = 0;
+        } else {
+            QString &line = lines.last();
+            if (column < line.size())
+                line[column] = c;
+            else
+                line.append(c);
+            ++column;
+        }
+    }
+    for (QString &line : lines) {
+        while (line.endsWith(u' '))
+            line.chop(1);
+    }
+    return lines;
+}
 
 struct Result {
     int exitCode = -1;
@@ -141,6 +176,88 @@ private Q_SLOTS:
         const QJsonObject summary = QJsonDocument::fromJson(r.out[3].toUtf8()).object();
         QCOMPARE(summary.value(QStringLiteral("success")).toBool(true), false);
         QVERIFY(summary.value(QStringLiteral("summary")).toString().endsWith(QStringLiteral(",  01/02/25 10:00:00")));
+    }
+
+    // Standard error is no terminal here: the compiler's output, and a plain line as
+    // each package starts to be built.
+    void progressAsPlainLines()
+    {
+        Setup s;
+        s.installCompiler(SuccessLog, "stdout=printed.txt\n");
+        TestSupport::writeBytes(s.system() + QStringLiteral("/printed.txt"), BuildOutput);
+        TestSupport::writeBytes(s.system() + QStringLiteral("/Core.u"), "x");
+        const Result r = s.run({});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList err = r.err.split(u'\n');
+        const qsizetype progress = err.indexOf(QRegularExpression(QStringLiteral("^kelvo-make: Compiling MyMod \\(1 of 1\\) \u00b7 0:\\d\\d$")));
+        // In its place among the compiler's lines, though they all came at once.
+        QVERIFY2(progress == 1, qPrintable(r.err));
+        QCOMPARE(err[0], QStringLiteral("---Core - Release---"));
+        QCOMPARE(err[2], QStringLiteral("---MyMod - Release---"));
+        QVERIFY2(!r.err.contains(u'\r'), qPrintable(r.err));
+        QCOMPARE(r.err.count(QStringLiteral("kelvo-make:")), 1);
+    }
+
+    // Standard error is a terminal: one status line, rewritten in place below the
+    // compiler's output, and gone before the result is printed.
+    void progressOnATerminal()
+    {
+        Setup s;
+        s.installCompiler(SuccessLog, "stdout=printed.txt\n");
+        TestSupport::writeBytes(s.system() + QStringLiteral("/printed.txt"), BuildOutput);
+        TestSupport::writeBytes(s.system() + QStringLiteral("/Core.u"), "x");
+        int master = -1, slave = -1;
+        char name[256] = {};
+        winsize size{};
+        size.ws_col = 100;
+        size.ws_row = 30;
+        if (openpty(&master, &slave, name, nullptr, &size) != 0)
+            QSKIP("no pseudo-terminal can be opened here");
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        QProcess p;
+        p.setStandardErrorFile(QString::fromLocal8Bit(name));
+        p.start(QStringLiteral(KELVO_BIN_DIR "/kelvo-make"), {QStringLiteral("--settings"), s.settings()});
+        QByteArray err;
+        const auto drain = [&] {
+            char buffer[4096];
+            for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+                err.append(buffer, qsizetype(n));
+        };
+        for (int i = 0; i < 3000 && !p.waitForFinished(20); ++i)
+            drain();
+        drain();
+        close(slave);
+        close(master);
+        QCOMPARE(p.exitCode(), 0);
+        const QString text = QString::fromUtf8(err);
+        QVERIFY2(text.contains(QStringLiteral("Compiling MyMod (1 of 1) \u00b7 ")), qPrintable(text));
+        QVERIFY2(text.contains(u'\r'), qPrintable(text));
+        QStringList shown = screen(text);
+        while (!shown.isEmpty() && shown.last().isEmpty())
+            shown.removeLast();
+        QVERIFY2(shown.contains(QStringLiteral("Compiling MyActor")), qPrintable(text));
+        QVERIFY2(!shown.join(u'\n').contains(QStringLiteral("(1 of 1)")), qPrintable(shown.join(u'\n'))); // the status line was cleared
+        QCOMPARE(shown.last(), QStringLiteral("Success - 0 error(s), 0 warning(s)"));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).count(u'\n'), 1);
+    }
+
+    // The summary counts errors and warnings; a failed run with backups on puts the
+    // last good .u back, and says so.
+    void summaryCountsAndRestoredPackage()
+    {
+        Setup s;
+        s.writeSettings("Params=-silent\r\nbBackup=True\r\n", "NumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n");
+        s.installCompiler(ErrorLog);
+        TestSupport::writeBytes(s.system() + QStringLiteral("/MyMod.u"), "last good");
+        const Result r = s.run({});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out.last(), QStringLiteral("kelvo-make: note: Compile failed (see the errors above): 1 error(s), 1 warning(s),  01/02/25 10:00:00"));
+        QVERIFY2(r.err.contains(QStringLiteral("kelvo-make: The last good compiled file was put back for: MyMod.")), qPrintable(r.err));
+        QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/MyMod.u")), QByteArray("last good"));
+        // Quiet: the file comes back all the same, without a word.
+        const Result quiet = s.run({QStringLiteral("--quiet")});
+        QVERIFY(quiet.err.isEmpty());
+        QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/MyMod.u")), QByteArray("last good"));
     }
 
     void namedPackageIsAddedToTheIni()

@@ -445,8 +445,12 @@ class TestSequences : public QObject
         QVERIFY(m_window->isCompiling());
         QVERIFY(done.wait(60000));
         for (const QString &name : m_ticked) {
-            if (m_uFiles[g.path].erase(name) && m_backup)
+            const bool had = m_uFiles[g.path].count(name) > 0;
+            if (had && m_backup)
                 QVERIFY2(QFile::exists(systemOf(g) + u'/' + name + QStringLiteral(".u.backup")), qPrintable(name));
+            // A failed compile puts back the last good .u it backed up.
+            if (!(had && m_backup && fails))
+                m_uFiles[g.path].erase(name);
         }
     }
 

@@ -63,7 +63,10 @@ void TestChangedPackages::changed_data()
     QTest::newRow("changed flags file") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Mod.upkg:1")} << 5 << true;
     QTest::newRow("changed include file") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Defs.uci:1")} << 5 << true;
     QTest::newRow("other files do not count") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/notes.txt:1"), QStringLiteral("Mod/Classes/A.uc.bak:1"), QStringLiteral("Mod/Textures/T.pcx:1")} << 5 << false;
-    QTest::newRow("sources below Classes do not count") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Old/B.uc:1")} << 5 << false;
+    QTest::newRow("source in a folder below Classes") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Weapons/B.uc:1")} << 5 << true;
+    QTest::newRow("source two folders below Classes") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Weapons/Old/B.uc:1")} << 5 << true;
+    QTest::newRow("old source below Classes") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Weapons/B.uc:8")} << 5 << false;
+    QTest::newRow("sources only below Classes, no .u") << QStringList{QStringLiteral("Mod/Classes/Weapons/B.uc:50")} << -1 << true;
 }
 
 void TestChangedPackages::changed()

@@ -5,6 +5,7 @@
 #include "FaultSupport.h"
 
 #include "compiler/CompileRun.h"
+#include "compiler/RestoreCompiled.h"
 #include "core/LineFile.h"
 #include "support/TestSupport.h"
 
@@ -34,9 +35,14 @@ public:
     QString system() const { return m_system; }
     QString path(const QString &name) const { return m_system + u'/' + name; }
 
-    bool installCompiler() const
+    // From another copy of the stand-in when given (one an unprivileged user can read).
+    bool installCompiler(const QString &from = {}) const
     {
-        return TestSupport::installStandInCompiler(path(QStringLiteral("ucc")));
+        if (from.isEmpty())
+            return TestSupport::installStandInCompiler(path(QStringLiteral("ucc")));
+        const QString target = path(QStringLiteral("ucc"));
+        return QFile::copy(from, target)
+            && QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeOther);
     }
     // The stand-in copies log as its log and prints printed (the log when null).
     void control(const QByteArray &log, const QByteArray &more = {}, const QByteArray &printed = QByteArray()) const
@@ -348,6 +354,77 @@ private Q_SLOTS:
         QVERIFY2(!QFileInfo::exists(backup) || TestSupport::readBytes(backup) == compiled, "a cut-off backup was left");
         const QStringList left = QDir(game.system()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY2(left.size() <= 2, qPrintable(left.join(u' ')));
+    }
+
+    // After a failed compile the last good compiled file cannot be put back: the row
+    // names it, its backup stays, and nothing half-written is left.
+    void restore_refused_namesTheFileKeepsTheBackup()
+    {
+        const QByteArray good(100 * 1024, 'u');
+        // A copy of the stand-in any user can read.
+        QTemporaryDir shared;
+        const QString standIn = shared.filePath(QStringLiteral("ucc"));
+        QVERIFY(TestSupport::installStandInCompiler(standIn));
+        FaultSupport::openTree(shared.path());
+        const FaultSupport::ChildOutcome child = FaultSupport::runUnprivileged([good, standIn] {
+            // Made by the unprivileged user, so the stand-in may lock the folder.
+            Game game;
+            QStringList facts;
+            if (!game.installCompiler(standIn))
+                throw FileError(QStringLiteral("no compiler"));
+            TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), good);
+            game.control("Log: Log file open, 01/02/25 10:00:00\r\nError: A.uc(1) : Error, Bad\r\n", "readonly=1\n");
+            CompileRun run;
+            const Run r = runToEnd(run, game.request({QStringLiteral("MyMod")}, true));
+            for (const ErrorRow &row : r.outcome.rows)
+                facts.append(row.type + QStringLiteral(": ") + row.message);
+            facts.append(QStringLiteral("restored=") + r.outcome.restored.join(u','));
+            facts.append(QStringLiteral("backup kept=") + (TestSupport::readBytes(game.path(QStringLiteral("MyMod.u.backup"))) == good ? u'1' : u'0'));
+            facts.append(QStringLiteral("files=") + QDir(game.system()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u','));
+            QFile::setPermissions(game.system(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            throw FileError(facts.join(u'\n'));
+        });
+        if (!child.dropped)
+            QSKIP("cannot run as an unprivileged user, and permissions do not bind root");
+        const QString facts = child.message;
+        QVERIFY2(facts.contains(QStringLiteral("Error: The last good /")), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("/System/MyMod.u could not be put back; its backup was kept (")), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("restored=\n")), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("backup kept=1")), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("files=MyMod.u.backup,given.log,ucc,ucc-standin.args,ucc-standin.ini,ucc.log")), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral(": Failed, ")), qPrintable(facts));
+    }
+
+    void restore_cutOff_neverLeavesAHalfFile_data()
+    {
+        QTest::addColumn<bool>("ignoreSignal");
+        QTest::newRow("write fails") << true;
+        QTest::newRow("killed while writing") << false;
+    }
+    void restore_cutOff_neverLeavesAHalfFile()
+    {
+        QFETCH(bool, ignoreSignal);
+        Game game;
+        const QByteArray good(256 * 1024, 'u');
+        TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u.backup")), good);
+        static const Game *current = nullptr;
+        current = &game;
+        const int status = TestSupport::runWithFileSizeLimit(64 * 1024, ignoreSignal, [](const QString &) {
+            const RestoreReport report = RestoreLastGoodCompiled(current->system(), {QStringLiteral("MyMod")});
+            // Exit 3: the failure was reported, naming the file.
+            const bool named = report.restored.isEmpty() && report.failures.size() == 1
+                && report.failures[0].compiledPath.endsWith(QLatin1String("MyMod.u")) && !report.failures[0].reason.isEmpty();
+            _exit(named ? 3 : 4);
+        }, {});
+        if (ignoreSignal)
+            QCOMPARE(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3);
+        else
+            QVERIFY(WIFSIGNALED(status));
+        QVERIFY2(!QFileInfo::exists(game.path(QStringLiteral("MyMod.u"))), "a cut-off compiled file was put in place");
+        QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("MyMod.u.backup"))), good);
+        const QStringList left = QDir(game.system()).entryList(QDir::Files | QDir::Hidden);
+        if (ignoreSignal)
+            QCOMPARE(left, QStringList{QStringLiteral("MyMod.u.backup")});
     }
 };
 

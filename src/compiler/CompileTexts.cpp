@@ -1,0 +1,101 @@
+#include "compiler/CompileTexts.h"
+
+#include "compiler/CompileProgress.h"
+#include "compiler/CompileRun.h"
+#include "compiler/CompileSummary.h"
+#include "core/TextHelpers.h"
+#include "core/UiText.h"
+
+namespace {
+
+QString text(const UiText &ui, const QString &key)
+{
+    const QString value = ui.text(key);
+    return value.isEmpty() ? UiText::defaultText(key) : value;
+}
+
+QString text(const UiText &ui, const QString &key, const QStringList &values)
+{
+    return FillPlaceholders(text(ui, key), values);
+}
+
+const QString Separator = QStringLiteral(" \u00b7 ");
+
+} // namespace
+
+void SetCompileTexts(CompileRequest &request, const UiText &ui)
+{
+    request.msgFailure = text(ui, QStringLiteral("Msg2"));
+    request.msgSuccess = text(ui, QStringLiteral("Msg3"));
+    request.msgSuccessWarnings = text(ui, QStringLiteral("SuccessWarnings"));
+    request.msgCounts = text(ui, QStringLiteral("SummaryCounts"));
+    request.msgRestoreFailed = text(ui, QStringLiteral("RestoreFailed"));
+}
+
+QString ElapsedText(qint64 ms)
+{
+    const qint64 seconds = qMax<qint64>(0, ms) / 1000;
+    const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+    const QString ss = QStringLiteral("%1").arg(s, 2, 10, QChar(u'0'));
+    if (h > 0)
+        return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QChar(u'0')).arg(ss);
+    return QStringLiteral("%1:%2").arg(m).arg(ss);
+}
+
+QString ProgressStatusText(const CompileProgressSnapshot &p, const UiText &ui, bool withClass)
+{
+    QString line;
+    switch (p.step) {
+    case CompileStep::Starting:
+        line = text(ui, QStringLiteral("ProgressStarting"));
+        break;
+    case CompileStep::Checking:
+        line = text(ui, QStringLiteral("ProgressChecking"), { p.package });
+        break;
+    default:
+        // A compiler that printed no heading yet shows its class alone.
+        if (!p.package.isEmpty())
+            line = text(ui, QStringLiteral("ProgressPackage"), { p.package });
+        if (!p.package.isEmpty() && p.countKnown && p.current > 0)
+            line += u' ' + text(ui, QStringLiteral("ProgressCount"), { QString::number(p.current), QString::number(p.total) });
+        break;
+    }
+    QString work;
+    switch (p.step) {
+    case CompileStep::Analyzing:
+        work = text(ui, QStringLiteral("ProgressAnalyzing"));
+        break;
+    case CompileStep::Parsing:
+        work = text(ui, QStringLiteral("ProgressParsing"), { p.className });
+        break;
+    case CompileStep::Compiling:
+        work = text(ui, QStringLiteral("ProgressCompiling"), { p.className });
+        break;
+    case CompileStep::ImportingDefaults:
+        work = text(ui, QStringLiteral("ProgressImporting"), { p.className });
+        break;
+    default:
+        break;
+    }
+    // After the run's last line the class is done; the package stays on show.
+    if (withClass && !work.isEmpty() && (p.step == CompileStep::Analyzing || !p.className.isEmpty()))
+        line += (line.isEmpty() ? QString() : Separator) + work;
+    return (line.isEmpty() ? QString() : line + Separator) + ElapsedText(p.elapsedMs);
+}
+
+QString OutcomeText(const CompileOutcome &outcome, const UiText &ui)
+{
+    const QString errors = QString::number(outcome.counts.errors), warnings = QString::number(outcome.counts.warnings);
+    QString line;
+    if (outcome.stopped)
+        line = text(ui, QStringLiteral("ResultStopped"));
+    else if (outcome.result == CompileResult::Succeeded)
+        line = ExpandMessage(text(ui, QStringLiteral("Msg1"))).replace(QLatin1String("\r\n"), QLatin1String(" "));
+    else if (outcome.result == CompileResult::SucceededWithWarnings)
+        line = text(ui, QStringLiteral("ResultWarnings"), { warnings });
+    else
+        line = text(ui, QStringLiteral("ResultFailed"), { errors, warnings });
+    if (!outcome.restored.isEmpty())
+        line += u' ' + text(ui, QStringLiteral("Restored"), { outcome.restored.join(QStringLiteral(", ")) });
+    return line;
+}

@@ -55,6 +55,14 @@ IniUnreadable=Impossible de lire %s
 NoGame=Choisissez un jeu, ou configurez-en un avec le bouton ...
 TickedChanged=%s paquets modifiés depuis leur compilation cochés.
 NoneChanged=Aucun paquet n'a changé depuis sa compilation.
+PkgSettingsOf=Réglages du paquet : %s
+FolderExists=Le dossier %s existe et reste : Kelvo ne supprime jamais de dossier.
+FlagAllowDownload=Les clients à qui ce paquet manque peuvent le télécharger depuis le serveur (le choix par défaut du compilateur sans fichier .upkg).
+FlagClientOptional=Les clients peuvent se connecter sans ce paquet ; ils ne l'utilisent que s'ils l'ont.
+FlagServerSideOnly=Seul le serveur charge ce paquet ; les clients n'en ont jamais besoin et il ne leur est jamais envoyé.
+FlagBrokenLinks=Mis par le moteur sur un paquet chargé avec des liens rompus vers d'autres paquets ; laissez-le décoché.
+FlagUnsecure=Marque le paquet comme non fiable ; le moteur le met lui-même, laissez-le donc décoché.
+FlagNeed=Marque le paquet comme devant être téléchargé par les clients ; le moteur le met lui-même, laissez-le donc décoché.
 
 [Messages]
 Msg1=Les paquets ont été compilés sans erreur.

@@ -65,6 +65,14 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     {u"NoGame", u"Choose a game, or set one up with the ... button."},
     {u"TickedChanged", u"Ticked %s packages changed since they were compiled."},
     {u"NoneChanged", u"No package has changed since it was compiled."},
+    {u"PkgSettingsOf", u"Package Settings: %s"},
+    {u"FolderExists", u"The folder %s exists, so it stays: Kelvo never deletes a folder."},
+    {u"FlagAllowDownload", u"Clients that lack this package may download it from the server (the compiler's default without a .upkg file)."},
+    {u"FlagClientOptional", u"Clients may join without this package; they use it only if they have it."},
+    {u"FlagServerSideOnly", u"Only the server loads this package; clients never need it and it is never sent to them."},
+    {u"FlagBrokenLinks", u"Set by the engine for a package loaded with broken links to other packages; leave it unticked."},
+    {u"FlagUnsecure", u"Marks the package as not trusted; the engine sets this itself, so leave it unticked."},
+    {u"FlagNeed", u"Marks the package as one clients must download; the engine sets this itself, so leave it unticked."},
 };
 
 constexpr DefaultText kMessageDefaults[] = {

@@ -188,9 +188,18 @@ QString quotedForReading(const QString &value)
 
 void IniDocument::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    writeEntry(section, key, key + u'=' + quotedForReading(value));
+}
+
+void IniDocument::WriteRawString(const QString &section, const QString &key, const QString &value)
+{
+    writeEntry(section, key, key + u'=' + value);
+}
+
+void IniDocument::writeEntry(const QString &section, const QString &key, const QString &entry)
+{
     m_indexed = false;
     QStringList &lines = m_file.lines;
-    const QString entry = key + u'=' + quotedForReading(value);
     const Section s = findSection(section);
     if (s.header < 0) {
         lines.append(u'[' + section + u']');

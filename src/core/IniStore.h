@@ -20,6 +20,10 @@ public:
     bool SectionExists(const QString &section) const;
 
     void WriteString(const QString &section, const QString &key, const QString &value);
+    // Writes value exactly as given, for a key whose reader takes the text after "=" as
+    // it stands (the editor command, whose quotes around a program path belong to it).
+    // value is one line; reading trims its ends.
+    void WriteRawString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void EraseSection(const QString &section);
 
@@ -36,6 +40,7 @@ private:
     void buildIndex() const;
     Section findSection(const QString &section) const;
     qsizetype findKey(const Section &s, const QString &key) const;
+    void writeEntry(const QString &section, const QString &key, const QString &entry);
 
     LineFile m_file;
     mutable bool m_indexed = false;

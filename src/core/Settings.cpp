@@ -83,7 +83,14 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
     }
 }
 
-void WriteSettingsFile(const AppState &state, const WindowSettings &window)
+QString editorSettingValue(const QString &typed)
+{
+    QString value = typed;
+    value.replace(u'\r', u' ').replace(u'\n', u' ');
+    return value.trimmed();
+}
+
+void WriteSettingsFile(const AppState &state, const WindowSettings &window, const std::optional<QString> &editorCommand)
 {
     IniStore store(state.settingsPath);
     IniDocument ini = store.snapshot();
@@ -96,6 +103,10 @@ void WriteSettingsFile(const AppState &state, const WindowSettings &window)
     ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("ActiveView"), window.activeView);
 
     ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("Params"), state.DefaultParams.trimmed());
+    // Read back from the raw line (EditorCommand::readSetting): quotes around a program
+    // path at its start and a "%f" at its end must not be taken for a quoted value.
+    if (editorCommand)
+        ini.WriteRawString(QStringLiteral("Main"), QStringLiteral("Editor"), editorSettingValue(*editorCommand));
 
     const PackageListModel &packages = state.packages;
     ini.EraseSection(QStringLiteral("Packages"));

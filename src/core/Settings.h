@@ -29,11 +29,14 @@ struct GameRow {
     friend bool operator==(const GameRow &, const GameRow &) = default;
 };
 
-// The game editor's rows, its selected row and the backup box.
+// The game editor's rows, its selected row, the backup box and the editor command.
 struct GameEditorState {
     QList<GameRow> rows;
     int selectedRow = -1;
     bool backupChecked = false;
+    // The editor command as typed in the dialog, to be stored when it is applied; none
+    // while the user has not changed it (kelvo.ini keeps what it holds).
+    std::optional<QString> editorCommand;
 };
 
 inline constexpr int LogPanelCollapsedWidth = 295;
@@ -44,6 +47,12 @@ inline constexpr int LogPanelExpandedWidth = 1024;
 void ReadSettingsFile(AppState &state, WindowSettings &window);
 
 // Writes kelvo.ini from the state as it stands (the game table, the chosen game, its
-// package list and tick marks, the options) and the window's part. Changes nothing in
-// the state. Throws FileError when the file cannot be written; the file is then unchanged.
-void WriteSettingsFile(const AppState &state, const WindowSettings &window);
+// package list and tick marks, the options) and the window's part, and editorCommand
+// as [Main] Editor when one is given (otherwise that line stays as it is). Changes
+// nothing in the state. Throws FileError when the file cannot be written; the file is
+// then unchanged.
+void WriteSettingsFile(const AppState &state, const WindowSettings &window,
+                       const std::optional<QString> &editorCommand = std::nullopt);
+
+// The editor command as kelvo.ini stores it: one line, without blanks at its ends.
+QString editorSettingValue(const QString &typed);

@@ -59,7 +59,7 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     {u"Stop", u"Stop"},
     {u"TickChanged", u"Tick changed packages"},
     {u"FileNotFound", u"The file %s does not exist."},
-    {u"EditorFailed", u"The editor could not be started: %s"},
+    {u"EditorFailed", u"The editor could not be started: %s\\nSet the editor in Options (the ... button beside the game box)."},
     {u"IniNotFound", u"%s not found"},
     {u"IniUnreadable", u"%s cannot be read"},
     {u"NoGame", u"Choose a game, or set one up with the ... button."},
@@ -105,6 +105,21 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     {u"StateNeverCompiled", u"Never compiled"},
     {u"StateNoSources", u"No sources (a stock package)"},
     {u"StateMissing", u"No sources and no compiled file"},
+    {u"PkgSettingsOf", u"Package Settings: %s"},
+    {u"FolderExists", u"The folder %s exists, so it stays: Kelvo never deletes a folder."},
+    {u"FlagAllowDownload", u"Clients that lack this package may download it from the server (the compiler's default without a .upkg file)."},
+    {u"FlagClientOptional", u"Clients may join without this package; they use it only if they have it."},
+    {u"FlagServerSideOnly", u"Only the server loads this package; clients never need it and it is never sent to them."},
+    {u"FlagBrokenLinks", u"Set by the engine for a package loaded with broken links to other packages; leave it unticked."},
+    {u"FlagUnsecure", u"Marks the package as not trusted; the engine sets this itself, so leave it unticked."},
+    {u"FlagNeed", u"Marks the package as one clients must download; the engine sets this itself, so leave it unticked."},
+    {u"Editor", u"Editor:"},
+    {u"EditorHelp", u"%f stands for the file, %l for the line, %% for a percent sign. Empty: the system's default application."},
+    {u"EditorCommand", u"Editor command"},
+    {u"TestEditor", u"Test"},
+    {u"TestEditorHint", u"Open a small test file at line 3 with this command"},
+    {u"TestEditorName", u"Test the editor command"},
+    {u"EditorTestLine", u"If the cursor is on this line, the editor command works."},
 };
 
 constexpr DefaultText kMessageDefaults[] = {
@@ -129,6 +144,8 @@ constexpr DefaultText kAddedMessageDefaults[] = {
     {u"AskDeleteAllGames", u"Remove every game from the list?\\nThe games' own files are not touched."},
     {u"NoGamesFound", u"No installed games were found that are not in the list already."},
     {u"AskCloseWithoutSettings", u"The settings could not be saved.\\nClose Kelvo anyway?"},
+    {u"EditorNotFound", u"The editor %s was not found.\\nGive the program's full path, or the name of a program on your PATH."},
+    {u"EditorTestFailed", u"The editor could not be started: %s"},
 };
 
 template <std::size_t N>

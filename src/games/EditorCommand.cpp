@@ -2,8 +2,10 @@
 
 #include "core/LineFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -35,7 +37,31 @@ QString substitute(const QString &token, const QString &file, const QString &lin
     return out;
 }
 
+// Whether program names a file: a path as it stands, a bare name on PATH. A file that
+// cannot be run is left to the system to refuse, in its own words.
+bool programExists(const QString &program)
+{
+    const QString path = QDir::fromNativeSeparators(program);
+    if (path.contains(u'/'))
+        return QFileInfo(path).isFile();
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
 } // namespace
+
+EditorStart startEditor(const EditorLaunch &launch)
+{
+    // Checked first: the system's own words for a missing program ("execve: No such
+    // file or directory") do not tell the user that it is the program that is missing.
+    if (launch.program.isEmpty() || !programExists(launch.program))
+        return {EditorStart::Result::NotFound, {}};
+    QProcess process;
+    process.setProgram(launch.program);
+    process.setArguments(launch.arguments);
+    if (!process.startDetached())
+        return {EditorStart::Result::Failed, process.errorString()};
+    return {EditorStart::Result::Started, {}};
+}
 
 EditorCommand::EditorCommand(const QString &setting)
     : m_tokens(QProcess::splitCommand(setting))

@@ -11,6 +11,16 @@ struct EditorLaunch {
     friend bool operator==(const EditorLaunch &, const EditorLaunch &) = default;
 };
 
+// How starting an editor went: started, its program not found, or refused by the
+// system (reason holds the system's words).
+struct EditorStart {
+    enum class Result { Started, NotFound, Failed } result = Result::Failed;
+    QString reason;
+};
+
+// Starts launch without waiting for it or keeping it.
+EditorStart startEditor(const EditorLaunch &launch);
+
 // The user's editor command, the [Main] Editor key of kelvo.ini, such as
 // 'code -g "%f:%l"', 'kate --line %l "%f"' or 'notepad++ -n%l "%f"'.
 // It is split into program and arguments the way a shell splits words (blanks, double

@@ -75,16 +75,21 @@ bool ApplyGames(AppState &state, const WindowSettings &window, bool writeSetting
     const int chosen = gameToChoose(state);
     state.bBackup = state.editor.backupChecked;
     bool ticked = false;
+    // The editor command is stored with the rest; once written it is no longer pending.
+    auto write = [&state, &window] {
+        WriteSettingsFile(state, window, state.editor.editorCommand);
+        state.editor.editorCommand.reset();
+    };
     try {
         ticked = applyGameTable(state, editorGames(state.editor), chosen);
     } catch (const FileError &) {
         // The table is in place and the chosen game's unreadable INI is recorded; the
         // settings are still written, then the error is reported.
         if (writeSettings)
-            WriteSettingsFile(state, window);
+            write();
         throw;
     }
     if (writeSettings)
-        WriteSettingsFile(state, window);
+        write();
     return ticked;
 }

@@ -38,7 +38,8 @@ int gameToChoose(const AppState &state);
 // Apply / OK of the Options dialog: installs the editor's rows as the game table with
 // gameToChoose() chosen (the loaded list stays when that is its game, otherwise the
 // chosen game's list is loaded: the caller has settled a changed list first), takes the
-// backup option, and writes kelvo.ini when writeSettings is set. Throws FileError
+// backup option, and writes kelvo.ini when writeSettings is set, with the editor
+// command when the dialog changed it. Throws FileError
 // when a write or read fails; the state in memory is whole either way.
 // Returns whether at least one package ended up ticked.
 bool ApplyGames(AppState &state, const WindowSettings &window, bool writeSettings);

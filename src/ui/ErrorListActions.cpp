@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QTreeView>
 
 #include <algorithm>
@@ -62,7 +61,7 @@ void ErrorListActions::openRow(const QModelIndex &index)
         const EditorCommand editor(EditorCommand::readSetting(m_state.settingsPath));
         if (!editor.isSet()) {
             if (!m_openUrl(QUrl::fromLocalFile(path))) {
-                warn(QStringLiteral("EditorFailed"), QStringLiteral("The editor could not be started: %s"),
+                warn(QStringLiteral("EditorFailed"), QStringLiteral("The editor could not be started: %s\\nSet the editor in Options (the ... button beside the game box)."),
                      QDir::toNativeSeparators(path));
                 return;
             }
@@ -70,8 +69,8 @@ void ErrorListActions::openRow(const QModelIndex &index)
             return;
         }
         const EditorLaunch launch = editor.launchFor(QDir::toNativeSeparators(path), row.line.toInt());
-        if (!QProcess::startDetached(launch.program, launch.arguments)) {
-            warn(QStringLiteral("EditorFailed"), QStringLiteral("The editor could not be started: %s"), launch.program);
+        if (startEditor(launch).result != EditorStart::Result::Started) {
+            warn(QStringLiteral("EditorFailed"), QStringLiteral("The editor could not be started: %s\\nSet the editor in Options (the ... button beside the game box)."), launch.program);
             return;
         }
         Q_EMIT opened(path);

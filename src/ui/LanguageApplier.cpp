@@ -92,6 +92,10 @@ void ApplyLanguage(const UiText &ui, QWidget *root, const LanguageTable &table)
         case LanguageBinding::Target::ToolTip:
             setToolTip(target, text);
             break;
+        case LanguageBinding::Target::AccessibleName:
+            if (auto *w = qobject_cast<QWidget *>(target))
+                w->setAccessibleName(text);
+            break;
         case LanguageBinding::Target::WindowTitle:
             if (auto *w = qobject_cast<QWidget *>(target))
                 w->setWindowTitle(text);

@@ -14,6 +14,7 @@ struct LanguageBinding {
     enum class Target {
         Text,         // caption of a label, button, check box, action, group box, menu
         ToolTip,      // hint
+        AccessibleName, // the name a screen reader gives a control without a caption of its own
         WindowTitle,  // the window's caption
         HeaderColumn, // column `index` of a tree/table view's header
         TabText,      // tab `index` of a QTabWidget, or the tab holding the named page (index -1)

@@ -28,5 +28,5 @@ MessageButton askYesNoCancel(const UiText &ui, const QString &msgKey, const QStr
 // The message msgKey as a warning / information with one OK button.
 void showWarning(const UiText &ui, const QString &msgKey, const QString &value = {});
 void showInformation(const UiText &ui, const QString &msgKey, const QString &value = {});
-// The message msgKey in a question dialog with only an OK button (Msg14).
+// The message msgKey in a question dialog with only an OK button.
 void showQuestionNotice(const UiText &ui, const QString &msgKey, const QString &value = {});

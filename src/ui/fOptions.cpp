@@ -3,6 +3,9 @@
 
 #include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/AtomicFile.h"
+#include "core/FileError.h"
+#include "games/EditorCommand.h"
 #include "games/FindGames.h"
 #include "games/GameEditor.h"
 #include "games/GameRegistry.h"
@@ -12,23 +15,69 @@
 #include "ui/ShowCentered.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+constexpr int kPathColumnWidth = 130;
+
+// Where the folder chooser opens: the folder in the path box, or the nearest folder
+// above it that exists; the home folder when the box names none.
+QString folderToBrowseFrom(const QString &typed)
+{
+    QString folder = QDir::cleanPath(QDir::fromNativeSeparators(typed.trimmed()));
+    if (typed.trimmed().isEmpty() || !QDir::isAbsolutePath(folder))
+        return QDir::homePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return QDir::homePath();
+        folder = parent;
+    }
+    // The root of the file system is where the chooser opened before: no help finding a game.
+    return QDir(folder).isRoot() ? QDir::homePath() : folder;
+}
+
+} // namespace
 
 TfrmOptions::TfrmOptions(AppState &state, std::function<WindowSettings()> windowSettings, QWidget *parent)
     : QDialog(parent)
     , m_state(state)
     , m_windowSettings(std::move(windowSettings))
+    , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
     , m_ui(std::make_unique<Ui::TfrmOptions>())
 {
     m_ui->setupUi(this);
     QHeaderView *header = m_ui->GameList->header();
     header->resizeSection(0, 140);
-    header->resizeSection(1, 130);
+    header->resizeSection(1, kPathColumnWidth);
     header->resizeSection(2, 130);
     m_ui->btnOK->setDefault(true);
-    setFixedSize(size().expandedTo(minimumSizeHint()));
+    // The dialog grows with its content and the user; the list takes the room.
+    setSizeGripEnabled(true);
+    layout()->activate(); // sets the minimum size now, before the window exists
+    resize(size().expandedTo(minimumSizeHint()));
+    m_designWidth = width();
+
+    m_detectTimer = new QTimer(this);
+    m_detectTimer->setSingleShot(true);
+    m_detectTimer->setInterval(300);
+    connect(m_detectTimer, &QTimer::timeout, this, &TfrmOptions::detectGameIni);
+    connect(m_ui->txtPath, &QLineEdit::textChanged, this, &TfrmOptions::txtPathChange);
+    connect(m_ui->txtPath, &QLineEdit::editingFinished, this, &TfrmOptions::detectGameIni);
+    // A name the user types is theirs: detection no longer replaces it.
+    connect(m_ui->txtIni, &QLineEdit::textEdited, this, [this] { m_detectedIni.clear(); });
+    connect(m_ui->txtEditor, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_state.editor.editorCommand = text;
+        m_ui->btnApply->setEnabled(true);
+    });
+    connect(m_ui->btnTestEditor, &QPushButton::clicked, this, &TfrmOptions::btnTestEditorClick);
 
     m_ui->GameList->viewport()->installEventFilter(this);
     connect(m_ui->GameList, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -70,6 +119,11 @@ void TfrmOptions::setGameRegistry(std::shared_ptr<const GameRegistry> registry)
     m_registry = std::move(registry);
 }
 
+void TfrmOptions::setUrlOpener(UrlOpener opener)
+{
+    m_openUrl = std::move(opener);
+}
+
 const LanguageTable &TfrmOptions::languageTable()
 {
     using T = LanguageBinding::Target;
@@ -87,6 +141,13 @@ const LanguageTable &TfrmOptions::languageTable()
         LanguageBinding::bind(QStringLiteral("BrowseFolder"), QStringLiteral("btnBrowseFolder"), T::ToolTip),
         LanguageBinding::bind(QStringLiteral("BrowseIni"), QStringLiteral("btnBrowseIni"), T::ToolTip),
         LanguageBinding::bind(QStringLiteral("CreateBackup"), QStringLiteral("cbBackup"), T::Text),
+        LanguageBinding::bind(QStringLiteral("Editor"), QStringLiteral("lbEditor"), T::Text),
+        LanguageBinding::bind(QStringLiteral("EditorHelp"), QStringLiteral("lbEditorHelp"), T::Text),
+        LanguageBinding::bind(QStringLiteral("EditorHelp"), QStringLiteral("txtEditor"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("EditorCommand"), QStringLiteral("txtEditor"), T::AccessibleName),
+        LanguageBinding::bind(QStringLiteral("TestEditor"), QStringLiteral("btnTestEditor"), T::Text),
+        LanguageBinding::bind(QStringLiteral("TestEditorHint"), QStringLiteral("btnTestEditor"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("TestEditorName"), QStringLiteral("btnTestEditor"), T::AccessibleName),
         LanguageBinding::bind(QStringLiteral("OK"), QStringLiteral("btnOK"), T::Text),
         LanguageBinding::bind(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), T::Text),
         LanguageBinding::bind(QStringLiteral("Apply"), QStringLiteral("btnApply"), T::Text),
@@ -105,6 +166,13 @@ void TfrmOptions::showEvent(QShowEvent *event)
 {
     FormShow();
     QDialog::showEvent(event);
+}
+
+void TfrmOptions::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The width the dialog gains goes to the Path column, where long folders are cut.
+    m_ui->GameList->header()->resizeSection(1, kPathColumnWidth + qMax(0, width() - m_designWidth));
 }
 
 bool TfrmOptions::eventFilter(QObject *watched, QEvent *event)
@@ -135,6 +203,15 @@ void TfrmOptions::FormShow()
     showRows();
     m_ui->cbBackup->setChecked(m_state.editor.backupChecked);
     m_ui->btnDelAll->setEnabled(!m_state.editor.rows.isEmpty());
+    // The editor command as kelvo.ini holds it now; a cancelled edit is gone.
+    m_state.editor.editorCommand.reset();
+    QString editor;
+    try {
+        editor = EditorCommand::readSetting(m_state.settingsPath);
+    } catch (const FileError &) {
+        // An unreadable settings file shows an empty box; the error list reports it.
+    }
+    m_ui->txtEditor->setText(editor);
 }
 
 void TfrmOptions::GameListMouseDown()
@@ -147,6 +224,7 @@ void TfrmOptions::GameListMouseDown()
         m_ui->txtGame->setText(game.name);
         m_ui->txtPath->setText(game.path);
         m_ui->txtIni->setText(game.ini);
+        m_detectedIni.clear(); // the row's INI is the user's
         setIniControlsEnabled(true);
         setAddMode(false);
         m_ui->btnDelete->setEnabled(true);
@@ -161,17 +239,20 @@ void TfrmOptions::GameListMouseDown()
 
 void TfrmOptions::btnAddClick()
 {
+    // A folder typed a moment ago gets its INI before the row is taken.
+    if (m_detectTimer->isActive())
+        detectGameIni();
     const QString name = m_ui->txtGame->text();
     const QString path = m_ui->txtPath->text();
     const QString ini = m_ui->txtIni->text();
     if (m_addMode) {
         if (!addGameRow(m_state.editor, name, path, ini)) {
-            showQuestionNotice(m_state.ui, QStringLiteral("Msg14"));
+            showWarning(m_state.ui, QStringLiteral("Msg14"));
             return;
         }
         m_ui->btnDelAll->setEnabled(true);
     } else if (!storeGameRow(m_state.editor, name, path, ini)) {
-        showQuestionNotice(m_state.ui, QStringLiteral("Msg14"));
+        showWarning(m_state.ui, QStringLiteral("Msg14"));
         return;
     }
     showRows();
@@ -233,11 +314,65 @@ void TfrmOptions::btnBrowseFolderClick()
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::ExistingFolder;
     request.title = m_state.ui.text(QStringLiteral("BrowseFolder"));
-    request.folder = QDir::rootPath();
+    request.folder = folderToBrowseFrom(m_ui->txtPath->text());
     const QString folder = showFileDialog(this, request);
+    if (folder.isEmpty())
+        return; // cancelled: the path the user had stays
     m_ui->txtPath->setText(QDir::toNativeSeparators(folder));
-    if (!m_ui->txtPath->text().isEmpty())
-        setIniControlsEnabled(true);
+    detectGameIni();
+}
+
+void TfrmOptions::txtPathChange()
+{
+    const QString path = m_ui->txtPath->text();
+    // Typed, pasted or chosen: a folder makes the INI box usable.
+    setIniControlsEnabled(!path.trimmed().isEmpty());
+    // The box is narrow; the whole path is one hover away.
+    m_ui->txtPath->setToolTip(path);
+    m_detectTimer->start();
+}
+
+void TfrmOptions::detectGameIni()
+{
+    m_detectTimer->stop();
+    const QString ini = m_ui->txtIni->text();
+    if (!ini.isEmpty() && ini != m_detectedIni)
+        return; // the user's own name stays
+    const QString path = QDir::fromNativeSeparators(m_ui->txtPath->text().trimmed());
+    // The first of the names Find Games knows; a folder without any empties what an
+    // earlier detection put there, which belonged to another folder.
+    m_detectedIni = findGameInis(path).value(0);
+    m_ui->txtIni->setText(m_detectedIni);
+}
+
+void TfrmOptions::btnTestEditorClick()
+{
+    runGuarded(this, [this] {
+        if (!m_editorTestDir || !m_editorTestDir->isValid())
+            m_editorTestDir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("kelvo-XXXXXX")));
+        if (!m_editorTestDir->isValid())
+            throw FileError::unableToWrite(QDir::temp().filePath(QStringLiteral("kelvo-XXXXXX")));
+        // Kept until the dialog goes: the editor reads the file after Test returns.
+        const QString file = QDir::toNativeSeparators(m_editorTestDir->filePath(QStringLiteral("EditorTest.uc")));
+        QStringList lines(kEditorTestLine, QString());
+        lines.first() = QStringLiteral("class EditorTest extends Object;");
+        lines.last() = QStringLiteral("// ") + m_state.ui.text(QStringLiteral("EditorTestLine"));
+        writeFileAtomically(QDir::fromNativeSeparators(file), (lines.join(u'\n') + u'\n').toUtf8());
+
+        const EditorCommand command(m_ui->txtEditor->text());
+        if (!command.isSet()) {
+            if (!m_openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(file))))
+                showWarning(m_state.ui, QStringLiteral("EditorTestFailed"), file);
+            return;
+        }
+        const EditorLaunch launch = command.launchFor(file, kEditorTestLine);
+        const EditorStart start = startEditor(launch);
+        if (start.result == EditorStart::Result::NotFound)
+            showWarning(m_state.ui, QStringLiteral("EditorNotFound"), launch.program);
+        else if (start.result == EditorStart::Result::Failed)
+            showWarning(m_state.ui, QStringLiteral("EditorTestFailed"),
+                        launch.program + QStringLiteral(" (") + start.reason + u')');
+    });
 }
 
 void TfrmOptions::btnBrowseIniClick()
@@ -289,6 +424,8 @@ void TfrmOptions::ClearInput()
     m_ui->txtGame->clear();
     m_ui->txtPath->clear();
     m_ui->txtIni->clear();
+    m_detectTimer->stop();
+    m_detectedIni.clear();
 }
 
 void TfrmOptions::setAddMode(bool addMode)
@@ -308,8 +445,13 @@ void TfrmOptions::showRows()
     m_showingRows = true;
     QTreeWidget *list = m_ui->GameList;
     list->clear();
-    for (const GameRow &row : m_state.editor.rows)
-        list->addTopLevelItem(new QTreeWidgetItem(QStringList{row.name, row.path, row.ini}));
+    for (const GameRow &row : m_state.editor.rows) {
+        auto *item = new QTreeWidgetItem(QStringList{row.name, row.path, row.ini});
+        // The columns cut long names and folders; the whole text is one hover away.
+        for (int column = 0; column < item->columnCount(); ++column)
+            item->setToolTip(column, item->text(column));
+        list->addTopLevelItem(item);
+    }
     const int selected = m_state.editor.selectedRow;
     if (selected >= 0 && selected < list->topLevelItemCount()) {
         list->setCurrentItem(list->topLevelItem(selected));

@@ -10,14 +10,18 @@
 
 class AppState;
 class GameRegistry;
+class QTemporaryDir;
+class QTimer;
+class QUrl;
 
 namespace Ui {
 class TfrmOptions;
 }
 
 // The Options dialog: the game editor (one row per game: name, folder, INI), game
-// discovery and the backup option. Apply and OK write kelvo.ini, rebuild the main
-// window's game chooser and load the chosen game.
+// discovery, the editor command that opens files from the error list, and the backup
+// option. Apply and OK write kelvo.ini, rebuild the main window's game chooser and
+// load the chosen game; Cancel keeps all of it as it was.
 class TfrmOptions : public QDialog
 {
     Q_OBJECT
@@ -37,6 +41,14 @@ public:
     // Where Find Games looks; the system's registry (or Wine prefix) unless replaced.
     void setGameRegistry(std::shared_ptr<const GameRegistry> registry);
 
+    // How Test opens its file when the editor box is empty (the system's default
+    // application); tests replace QDesktopServices::openUrl.
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener);
+
+    // The line of the test file the editor is asked to show.
+    static constexpr int kEditorTestLine = 3;
+
     static const LanguageTable &languageTable();
     void applyLanguage();
 
@@ -48,6 +60,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -59,6 +72,9 @@ private:
     void btnFindGamesClick();
     void btnBrowseFolderClick();
     void btnBrowseIniClick();
+    void btnTestEditorClick();
+    void txtPathChange();
+    void detectGameIni();
     void btnApplyClick();
     void btnOKClick();
     void ClearInput();
@@ -72,7 +88,14 @@ private:
     std::function<WindowSettings()> m_windowSettings;
     std::function<bool()> m_leaveListCheck;
     std::shared_ptr<const GameRegistry> m_registry;
+    UrlOpener m_openUrl;
     std::unique_ptr<Ui::TfrmOptions> m_ui;
     bool m_addMode = true;
     bool m_showingRows = false; // selection changes made by the dialog itself
+    // The INI name detection put into the INI box; the next detection may replace it,
+    // never a name the user typed or picked.
+    QString m_detectedIni;
+    QTimer *m_detectTimer = nullptr; // detection waits for a pause in typing
+    int m_designWidth = 0;           // the width the Path column's 130 pixels are meant for
+    std::unique_ptr<QTemporaryDir> m_editorTestDir;
 };

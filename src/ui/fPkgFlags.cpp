@@ -2,10 +2,41 @@
 #include "ui_fPkgFlags.h"
 
 #include "core/AppState.h"
+#include "core/TextHelpers.h"
 #include "packages/NewPackage.h"
 #include "packages/PackageSettings.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageDialog.h"
+
+#include <QDir>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// A click anywhere on a flag's row toggles its mark, as a click on a check box's
+// caption does; presses and double-clicks keep selecting the row as before.
+class RowTogglesCheckDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        const Qt::ItemFlags flags = model->flags(index);
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled) || mouse->button() != Qt::LeftButton
+            || !option.rect.contains(mouse->position().toPoint()))
+            return false;
+        const auto state = Qt::CheckState(index.data(Qt::CheckStateRole).toInt());
+        return model->setData(index, state == Qt::Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+};
+
+} // namespace
 
 TfrmPkgFlags::TfrmPkgFlags(AppState &state, QWidget *parent)
     : QDialog(parent)
@@ -22,6 +53,8 @@ TfrmPkgFlags::TfrmPkgFlags(AppState &state, QWidget *parent)
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    m_ui->FlagList->setItemDelegate(new RowTogglesCheckDelegate(m_ui->FlagList));
+    showFlagHints();
 
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TfrmPkgFlags::btnOkClick);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -45,6 +78,14 @@ const LanguageTable &TfrmPkgFlags::languageTable()
 void TfrmPkgFlags::applyLanguage()
 {
     ApplyLanguage(m_state.ui, this, languageTable());
+    showFlagHints();
+}
+
+void TfrmPkgFlags::showFlagHints()
+{
+    // What each flag does; the hint keys follow the flags' names.
+    for (int i = 0; i < m_ui->FlagList->count(); ++i)
+        m_ui->FlagList->item(i)->setToolTip(m_state.ui.text(QStringLiteral("Flag") + packageFlagNames().at(i)));
 }
 
 QCheckBox *TfrmPkgFlags::folderBox(int folder) const
@@ -71,7 +112,9 @@ void TfrmPkgFlags::LoadSettings()
     for (int i = 0; i < kAssetFolderCount; ++i) {
         folderBox(i)->setEnabled(true);
         folderBox(i)->setChecked(false);
+        folderBox(i)->setToolTip(QString());
     }
+    setWindowTitle(m_state.ui.text(QStringLiteral("PkgSettings")));
     // Cleared as well, so one package never shows the flags of the one shown before.
     for (int i = 0; i < m_ui->FlagList->count(); ++i)
         m_ui->FlagList->item(i)->setCheckState(Qt::Unchecked);
@@ -89,6 +132,7 @@ void TfrmPkgFlags::LoadSettings()
     }
     m_package = name;
     m_ui->btnOk->setEnabled(true);
+    setWindowTitle(ExpandMessage(m_state.ui.text(QStringLiteral("PkgSettingsOf")), name));
 
     const PackageSettingsState settings = readPackageSettings(m_state.GamePath(), name);
     if (!settings.packageFolderExists) {
@@ -100,6 +144,9 @@ void TfrmPkgFlags::LoadSettings()
         if (settings.assetFolders[i]) {
             folderBox(i)->setChecked(true);
             folderBox(i)->setEnabled(false); // an existing folder cannot be unticked
+            const QString folder = assetFolderPath(m_state.GamePath(), name, AssetFolder(i));
+            folderBox(i)->setToolTip(
+                ExpandMessage(m_state.ui.text(QStringLiteral("FolderExists")), QDir::toNativeSeparators(folder)));
         }
     }
     for (int i = 0; i < kPackageFlagCount; ++i)

@@ -14,7 +14,7 @@ class TfrmPkgFlags;
 }
 
 // The Package Settings dialog: the selected package's asset folders and the flags
-// of its .upkg file.
+// of its .upkg file. Its title names the package; each flag says what it does.
 class TfrmPkgFlags : public QDialog
 {
     Q_OBJECT
@@ -32,6 +32,7 @@ private:
     void LoadSettings();
     void btnOkClick();
     void SavePackageSettings();
+    void showFlagHints();
     QCheckBox *folderBox(int folder) const;
 
     AppState &m_state;

@@ -1,7 +1,9 @@
 #include "core/AppState.h"
 #include "packages/GameSelection.h"
 #include "core/FileError.h"
+#include "core/LineFile.h"
 #include "core/Settings.h"
+#include "games/EditorCommand.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -198,6 +200,48 @@ private Q_SLOTS:
         state.Games = {GameEntry{QStringLiteral("UT"), QStringLiteral("/g"), QStringLiteral("UT2004.ini"), true}};
         QVERIFY_THROWS_EXCEPTION(FileError, WriteSettingsFile(state, WindowSettings{}));
         QCOMPARE(state.Games.size(), 1);
+    }
+
+    // The editor command is read from the raw line, so it must be written as it stands:
+    // a value in quotes would read back with one pair too many.
+    void write_editorCommandReadsBackAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("vs code") << QStringLiteral("code -g \"%f:%l\"") << QStringLiteral("code -g \"%f:%l\"");
+        QTest::newRow("program and file quoted")
+            << QStringLiteral("\"C:\\Program Files\\Notepad++\\notepad++.exe\" -n%l \"%f\"")
+            << QStringLiteral("\"C:\\Program Files\\Notepad++\\notepad++.exe\" -n%l \"%f\"");
+        QTest::newRow("one quoted word") << QStringLiteral("\"/opt/my editor/ed\"") << QStringLiteral("\"/opt/my editor/ed\"");
+        QTest::newRow("blanks at the ends") << QStringLiteral("  kate --line %l \"%f\"  ") << QStringLiteral("kate --line %l \"%f\"");
+        QTest::newRow("pasted line break") << QStringLiteral("gedit\n+%l %f\r\n") << QStringLiteral("gedit +%l %f");
+        QTest::newRow("emptied") << QString() << QString();
+    }
+    void write_editorCommandReadsBackAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        write("[Main]\r\nEditor=vim +%l %f\r\nLanguage=det\r\n");
+        AppState state;
+        state.settingsPath = m_path;
+        WriteSettingsFile(state, WindowSettings{}, typed);
+        QCOMPARE(EditorCommand::readSetting(m_path), stored);
+        QCOMPARE(EditorCommand(EditorCommand::readSetting(m_path)).launchFor(QStringLiteral("/a b.uc"), 2),
+                 EditorCommand(stored).launchFor(QStringLiteral("/a b.uc"), 2));
+        // One Editor line, where the old one was.
+        const QStringList lines = LineFile::read(m_path).lines;
+        QCOMPARE(lines.filter(QStringLiteral("Editor=")).size(), 1);
+        QCOMPARE(lines.indexOf(QStringLiteral("Editor=") + stored), 1);
+    }
+
+    // Without a command to store, the line stays exactly as the user wrote it.
+    void write_withoutEditorCommandKeepsTheLine()
+    {
+        write("[Main]\r\nEditor=\"C:\\Tools\\ed.exe\" %f \r\n");
+        AppState state;
+        state.settingsPath = m_path;
+        WriteSettingsFile(state, WindowSettings{});
+        QVERIFY(LineFile::read(m_path).lines.contains(QStringLiteral("Editor=\"C:\\Tools\\ed.exe\" %f ")));
     }
 };
 

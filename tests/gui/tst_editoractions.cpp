@@ -41,7 +41,8 @@ private Q_SLOTS:
     void noEditorSetting_opensWithTheDefaultApplication();
     void missingFile_warnsAndStartsNothing();
     void rowWithoutFile_doesNothing();
-    void editorThatCannotStart_warns();
+    void editorThatCannotStart_warnsAndPointsToOptions_data();
+    void editorThatCannotStart_warnsAndPointsToOptions();
 
     void copy_givesSelectedRowsInListOrder();
     void copyLine_data();
@@ -209,13 +210,28 @@ void TestEditorActions::rowWithoutFile_doesNothing()
     QVERIFY(m_messages.isEmpty());
 }
 
-void TestEditorActions::editorThatCannotStart_warns()
+// The warning names what could not be started and where the editor is set.
+void TestEditorActions::editorThatCannotStart_warnsAndPointsToOptions_data()
 {
-    setEditor(m_dir->filePath(QStringLiteral("no-such-editor")) + QStringLiteral(" %f"));
+    QTest::addColumn<QString>("setting"); // "+" stands for the temporary folder
+    QTest::addColumn<QString>("named");
+    QTest::newRow("missing program") << QStringLiteral("+/no-such-editor %f") << QStringLiteral("+/no-such-editor");
+    QTest::newRow("program not on PATH") << QStringLiteral("no-such-editor-kelvo %f") << QStringLiteral("no-such-editor-kelvo");
+    QTest::newRow("no editor set, no default application") << QString() << oddName;
+}
+
+void TestEditorActions::editorThatCannotStart_warnsAndPointsToOptions()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, named);
+    m_actions->setUrlOpener([](const QUrl &) { return false; });
+    setEditor(QString(setting).replace(u'+', m_dir->path()));
     pressEnterOn(0);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().kind, MessageKind::Warning);
-    QVERIFY2(m_messages.first().text.contains(QStringLiteral("no-such-editor")), qPrintable(m_messages.first().text));
+    const QString text = m_messages.first().text;
+    QVERIFY2(text.contains(QString(named).replace(u'+', m_dir->path())), qPrintable(text));
+    QVERIFY2(text.contains(m_state->ui.text(QStringLiteral("Options"))), qPrintable(text));
 }
 
 void TestEditorActions::copy_givesSelectedRowsInListOrder()

@@ -1,6 +1,8 @@
 #include "core/AppState.h"
 #include "packages/GameSelection.h"
 #include "core/IniStore.h"
+#include "core/LineFile.h"
+#include "games/EditorCommand.h"
 #include "games/GameRegistry.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
@@ -9,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -51,6 +54,16 @@ private:
     {
         const QTreeWidgetItem *item = list()->topLevelItem(i);
         return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList();
+    }
+
+    // Adds a row through the boxes, as the user does.
+    void addThroughBoxes(const QString &name, const QString &path, const QString &ini)
+    {
+        edit("txtGame")->setText(name);
+        edit("txtPath")->setText(path);
+        edit("txtIni")->setText(ini);
+        click("btnAdd");
+        QVERIFY(m_messages.isEmpty());
     }
 
     void clickRow(int i)
@@ -183,6 +196,8 @@ private Q_SLOTS:
         QCOMPARE(row(1), (QStringList{QStringLiteral("Other"), other, QString()}));
     }
 
+    // An empty field is something to correct, not a question: a warning under the
+    // platform's own title.
     void add_withEmptyPathShowsMsg14AndAddsNothing()
     {
         showWithGames({});
@@ -190,7 +205,8 @@ private Q_SLOTS:
         edit("txtIni")->setText(QStringLiteral("UT2004.ini"));
         click("btnAdd");
         QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages[0].kind, MessageKind::Question);
+        QCOMPARE(m_messages[0].kind, MessageKind::Warning);
+        QVERIFY(m_messages[0].title.isEmpty());
         QCOMPARE(m_messages[0].buttons, QList<MessageButton>{MessageButton::OK});
         QCOMPARE(m_messages[0].text, m_state->ui.text(QStringLiteral("Msg14")));
         QCOMPARE(list()->topLevelItemCount(), 0);
@@ -338,10 +354,11 @@ private Q_SLOTS:
         QVERIFY(m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->isChecked());
     }
 
-    void browseFolder_cancelEmptiesPathAndKeepsIniControls()
+    // Cancelling the chooser is no answer: the path in the box stays, and so do the
+    // INI controls it enabled.
+    void browseFolder_cancelKeepsThePath()
     {
         showWithGames({});
-        edit("txtPath")->setText(QStringLiteral("/typed"));
         click("btnBrowseFolder");
         QCOMPARE(m_fileRequests.size(), 1);
         QCOMPARE(m_fileRequests[0].mode, FileDialogRequest::Mode::ExistingFolder);
@@ -355,9 +372,246 @@ private Q_SLOTS:
         QVERIFY(edit("txtIni")->isEnabled());
         QVERIFY(button("btnBrowseIni")->isEnabled());
 
-        click("btnBrowseFolder"); // cancelled again
-        QVERIFY(edit("txtPath")->text().isEmpty());
+        edit("txtPath")->setText(QStringLiteral("/typed"));
+        click("btnBrowseFolder"); // cancelled
+        QCOMPARE(edit("txtPath")->text(), QStringLiteral("/typed"));
         QVERIFY(edit("txtIni")->isEnabled());
+    }
+
+    // However the folder gets into the box, the INI box becomes usable and, while it is
+    // empty, takes the first game INI the folder's System folder holds.
+    void folder_typedPastedOrChosen_enablesAndDetectsTheIni_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("typed") << QStringLiteral("typed");
+        QTest::newRow("pasted") << QStringLiteral("pasted");
+        QTest::newRow("chosen") << QStringLiteral("chosen");
+    }
+    void folder_typedPastedOrChosen_enablesAndDetectsTheIni()
+    {
+        QFETCH(QString, how);
+        const QString game = gameFolder(QStringLiteral("UT2004"), {QStringLiteral("ut2004.ini"), QStringLiteral("System.ini")});
+        showWithGames({});
+        QVERIFY(!edit("txtIni")->isEnabled());
+        const QString native = QDir::toNativeSeparators(game);
+        if (how == QLatin1String("typed")) {
+            QTest::keyClicks(edit("txtPath"), native);
+        } else if (how == QLatin1String("pasted")) {
+            // What a paste does to the box: the whole text arrives in one go.
+            edit("txtPath")->insert(native);
+        } else {
+            m_fileAnswers = {game};
+            click("btnBrowseFolder");
+        }
+        QCOMPARE(edit("txtPath")->text(), native);
+        QVERIFY(edit("txtIni")->isEnabled());
+        QVERIFY(button("btnBrowseIni")->isEnabled());
+        QTRY_COMPARE(edit("txtIni")->text(), QStringLiteral("ut2004.ini")); // spelt as the file is
+        QCOMPARE(edit("txtPath")->toolTip(), native);
+
+        // Emptying the box takes the INI controls away again.
+        edit("txtPath")->clear();
+        QVERIFY(!edit("txtIni")->isEnabled());
+    }
+
+    // Detection fills an empty INI box and replaces only what it put there itself.
+    void detectedIni_neverReplacesTheUsersName()
+    {
+        const QString ut2004 = gameFolder(QStringLiteral("UT2004"), {QStringLiteral("UT2004.ini")});
+        const QString unreal = gameFolder(QStringLiteral("Unreal"), {QStringLiteral("Unreal.ini")});
+        const QString other = gameFolder(QStringLiteral("Other"), {QStringLiteral("Other.ini")});
+        showWithGames({});
+        m_fileAnswers = {ut2004, unreal, other, ut2004};
+        click("btnBrowseFolder");
+        QCOMPARE(edit("txtIni")->text(), QStringLiteral("UT2004.ini"));
+        click("btnBrowseFolder");
+        QCOMPARE(edit("txtIni")->text(), QStringLiteral("Unreal.ini")); // the other folder's INI
+        click("btnBrowseFolder");
+        QVERIFY(edit("txtIni")->text().isEmpty()); // none known here; Unreal.ini was not this folder's
+
+        QTest::keyClicks(edit("txtIni"), QStringLiteral("Other.ini"));
+        click("btnBrowseFolder");
+        QCOMPARE(edit("txtIni")->text(), QStringLiteral("Other.ini"));
+
+        // A row loaded for editing keeps its INI when its folder changes.
+        addThroughBoxes(QStringLiteral("Mine"), ut2004, QStringLiteral("Custom.ini"));
+        clickRow(0);
+        m_fileAnswers = {unreal};
+        click("btnBrowseFolder");
+        QCOMPARE(edit("txtIni")->text(), QStringLiteral("Custom.ini"));
+    }
+
+    void browseFolder_opensAtThePathInTheBoxOrHome_data()
+    {
+        QTest::addColumn<QString>("typed"); // relative to the temporary folder when it starts with "+"
+        QTest::addColumn<QString>("opensAt");
+        QTest::newRow("empty box") << QString() << QStringLiteral("~");
+        QTest::newRow("existing folder") << QStringLiteral("+UT2004") << QStringLiteral("+UT2004");
+        QTest::newRow("folder not there yet") << QStringLiteral("+UT2004/New/Deeper") << QStringLiteral("+UT2004");
+        QTest::newRow("relative text") << QStringLiteral("games/UT2004") << QStringLiteral("~");
+        QTest::newRow("the root") << QStringLiteral("/") << QStringLiteral("~");
+    }
+    void browseFolder_opensAtThePathInTheBoxOrHome()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, opensAt);
+        gameFolder(QStringLiteral("UT2004"), {});
+        auto resolve = [this](const QString &text) {
+            if (text == QLatin1String("~"))
+                return QDir::homePath();
+            return text.startsWith(u'+') ? m_dir->filePath(text.mid(1)) : text;
+        };
+        showWithGames({});
+        edit("txtPath")->setText(QDir::toNativeSeparators(resolve(typed)));
+        click("btnBrowseFolder");
+        QCOMPARE(m_fileRequests.size(), 1);
+        QCOMPARE(QDir::cleanPath(m_fileRequests[0].folder), QDir::cleanPath(resolve(opensAt)));
+    }
+
+    // The dialog can be made larger; the list gets the room, the Path column the width.
+    void dialog_growsAndTheListTakesTheRoom()
+    {
+        const QString longPath = QStringLiteral("/home/someone/.wine/drive_c/Program Files (x86)/Unreal Tournament 2004");
+        showWithGames({{QStringLiteral("UT2004"), longPath, QStringLiteral("UT2004.ini"), true}});
+        QVERIFY(m_dialog->maximumWidth() > m_dialog->width());
+        QVERIFY(m_dialog->maximumHeight() > m_dialog->height());
+        const QSize before = list()->size();
+        const int path = list()->header()->sectionSize(1);
+        m_dialog->resize(m_dialog->size() + QSize(200, 120));
+        QTRY_COMPARE(list()->width(), before.width() + 200);
+        QVERIFY(list()->height() >= before.height() + 120); // more when the help line wraps less
+        QCOMPARE(list()->header()->sectionSize(1), path + 200);
+        QCOMPARE(m_dialog->findChild<QWidget *>(QStringLiteral("pnlFields"))->width(), 154); // the boxes keep theirs
+
+        // Cut-off texts show whole in their tooltips.
+        QCOMPARE(list()->topLevelItem(0)->toolTip(1), longPath);
+        QCOMPARE(list()->topLevelItem(0)->toolTip(0), QStringLiteral("UT2004"));
+    }
+
+    // The editor command is a setting like the backup box: shown from kelvo.ini, stored
+    // by Apply or OK in the line it is read from, and left alone by Cancel.
+    void editor_storedByApplyOrOK_data()
+    {
+        QTest::addColumn<QString>("confirm");
+        QTest::newRow("Apply") << QStringLiteral("btnApply");
+        QTest::newRow("OK") << QStringLiteral("btnOK");
+    }
+    void editor_storedByApplyOrOK()
+    {
+        QFETCH(QString, confirm);
+        TestSupport::writeBytes(m_state->settingsPath, "[Main]\r\nEditor=kate --line %l \"%f\"\r\n");
+        showWithGames({});
+        QCOMPARE(edit("txtEditor")->text(), QStringLiteral("kate --line %l \"%f\""));
+        QVERIFY(!button("btnApply")->isEnabled());
+        const QString typed = QStringLiteral("\"C:\\Program Files\\Notepad++\\notepad++.exe\" -n%l \"%f\"");
+        edit("txtEditor")->selectAll();
+        QTest::keyClicks(edit("txtEditor"), typed);
+        QVERIFY(button("btnApply")->isEnabled());
+        QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), QStringLiteral("kate --line %l \"%f\""));
+
+        QTest::mouseClick(button(qPrintable(confirm)), Qt::LeftButton);
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), typed);
+        // The window's own write at exit keeps it.
+        WriteSettingsFile(*m_state, WindowSettings{});
+        QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), typed);
+        m_dialog->hide();
+        m_dialog->show();
+        QCOMPARE(edit("txtEditor")->text(), typed);
+    }
+
+    void editor_cancelLeavesTheSettingAsItWas()
+    {
+        TestSupport::writeBytes(m_state->settingsPath, "[Main]\r\nEditor=kate --line %l \"%f\"\r\n");
+        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true}});
+        edit("txtEditor")->selectAll();
+        QTest::keyClicks(edit("txtEditor"), QStringLiteral("gedit +%l %f"));
+        click("btnCancel");
+        QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), QStringLiteral("kate --line %l \"%f\""));
+
+        // Neither the window's write at exit nor a later Apply of something else stores it.
+        WriteSettingsFile(*m_state, WindowSettings{});
+        QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), QStringLiteral("kate --line %l \"%f\""));
+        m_dialog->show();
+        QCOMPARE(edit("txtEditor")->text(), QStringLiteral("kate --line %l \"%f\""));
+        m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->click();
+        click("btnApply");
+        QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), QStringLiteral("kate --line %l \"%f\""));
+    }
+
+    // Test starts the command in the box (applied or not) on a small file, at its line 3.
+    void testEditor_startsTheCommandOnATestFile()
+    {
+        const QString record = m_dir->filePath(QStringLiteral("argv.txt"));
+        const QString editor = m_dir->filePath(QStringLiteral("my tools/editor.sh"));
+        QVERIFY(QDir().mkpath(QFileInfo(editor).path()));
+        TestSupport::writeBytes(editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8() + ".part\"\nmv \""
+                                            + record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
+        QVERIFY(QFile::setPermissions(editor, QFile::permissions(editor) | QFile::ExeOwner));
+        showWithGames({});
+        edit("txtEditor")->setText(QStringLiteral("\"") + editor + QStringLiteral("\" --line %l \"%f\""));
+        click("btnTestEditor");
+        QVERIFY2(m_messages.isEmpty(), m_messages.isEmpty() ? "" : qPrintable(m_messages[0].text));
+        QTRY_VERIFY(QFileInfo::exists(record));
+        const QStringList args = QString::fromUtf8(TestSupport::readBytes(record)).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(args.size(), 3);
+        QCOMPARE(args.mid(0, 2), (QStringList{QStringLiteral("--line"), QString::number(TfrmOptions::kEditorTestLine)}));
+        const QStringList lines = LineFile::read(args[2]).lines;
+        QVERIFY(lines.size() >= TfrmOptions::kEditorTestLine);
+        QVERIFY(lines[TfrmOptions::kEditorTestLine - 1].contains(m_state->ui.text(QStringLiteral("EditorTestLine"))));
+        QVERIFY(!QFile::exists(m_state->settingsPath)); // trying is not storing
+
+        // An empty box tries the system's default application, as the error list would.
+        QList<QUrl> urls;
+        m_dialog->setUrlOpener([&urls](const QUrl &url) {
+            urls.append(url);
+            return true;
+        });
+        edit("txtEditor")->clear();
+        click("btnTestEditor");
+        QCOMPARE(urls.size(), 1);
+        QCOMPARE(urls[0].toLocalFile(), args[2]);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // A command that cannot start says what failed, naming the program or the file.
+    void testEditor_failureSaysWhatFailed_data()
+    {
+        QTest::addColumn<QString>("command"); // "+" stands for the temporary folder
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no such program") << QStringLiteral("no-such-editor-kelvo %f") << QStringLiteral("no-such-editor-kelvo")
+                                         << QStringLiteral("EditorNotFound");
+        QTest::newRow("no such path") << QStringLiteral("\"+/gone/ed\" %f") << QStringLiteral("+/gone/ed") << QStringLiteral("EditorNotFound");
+        QTest::newRow("not a program") << QStringLiteral("\"+/notes.txt\" %f") << QStringLiteral("+/notes.txt")
+                                       << QStringLiteral("EditorTestFailed");
+        QTest::newRow("default application fails") << QString() << QStringLiteral("EditorTest.uc") << QStringLiteral("EditorTestFailed");
+    }
+    void testEditor_failureSaysWhatFailed()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        QFETCH(QString, key);
+        TestSupport::writeBytes(m_dir->filePath(QStringLiteral("notes.txt")), "not a program\n");
+        m_dialog->setUrlOpener([](const QUrl &) { return false; });
+        showWithGames({});
+        edit("txtEditor")->setText(QString(command).replace(u'+', m_dir->path()));
+        click("btnTestEditor");
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].kind, MessageKind::Warning);
+        const QString text = m_messages[0].text;
+        QVERIFY2(text.contains(QString(shown).replace(u'+', m_dir->path())), qPrintable(text));
+        const QString wording = m_state->ui.text(key);
+        QVERIFY2(text.startsWith(wording.left(wording.indexOf(QLatin1String("%s")))), qPrintable(text));
+    }
+
+    void editorControls_areNamedForScreenReaders()
+    {
+        showWithGames({});
+        for (const char *name : {"txtEditor", "btnTestEditor"})
+            QVERIFY2(!m_dialog->findChild<QWidget *>(QLatin1String(name))->accessibleName().isEmpty(), name);
+        QVERIFY(edit("txtEditor")->toolTip().contains(QStringLiteral("%f")));
+        QCOMPARE(m_dialog->findChild<QLabel *>(QStringLiteral("lbEditorHelp"))->text(), m_state->ui.text(QStringLiteral("EditorHelp")));
     }
 
     void browseIni_startsInSystemFolderAndTakesFileName()
@@ -497,6 +751,13 @@ private Q_SLOTS:
         clickRow(0);
         QCOMPARE(button("btnAdd")->text(), QStringLiteral("Übernehmen"));
         QVERIFY(button("btnDelete")->text().isEmpty()); // a key the file lacks
+        // Keys added later fall back to English in a file that lacks them.
+        QCOMPARE(button("btnTestEditor")->text(), QStringLiteral("Test"));
+        ui.set(QStringLiteral("TestEditor"), QStringLiteral("Testen"));
+        ui.set(QStringLiteral("EditorCommand"), QStringLiteral("Editor-Befehl"));
+        m_dialog->applyLanguage();
+        QCOMPARE(button("btnTestEditor")->text(), QStringLiteral("Testen"));
+        QCOMPARE(edit("txtEditor")->accessibleName(), QStringLiteral("Editor-Befehl"));
     }
 };
 

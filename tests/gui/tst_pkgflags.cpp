@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +19,7 @@ class TestPkgFlags : public QObject
 {
     Q_OBJECT
 private:
+    static constexpr int kFlagCount = 6;
     std::unique_ptr<QTemporaryDir> m_game;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<TfrmPkgFlags> m_dialog;
@@ -236,6 +239,90 @@ private Q_SLOTS:
         QVERIFY(after.contains(QStringLiteral("Official=False")));
         QVERIFY(after.contains(QStringLiteral("AllowDownload=True")));
         QCOMPARE(after.size(), before.size() + 3); // BrokenLinks, Unsecure and Need were added
+    }
+
+    // The title says which package the settings belong to.
+    void title_namesThePackage()
+    {
+        m_state->ui.set(QStringLiteral("PkgSettings"), QStringLiteral("Package Settings"));
+        QVERIFY(QDir(m_game->path()).mkpath(QStringLiteral("MyMod/Classes")));
+        openFor(QStringLiteral("MyMod"));
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Package Settings: MyMod"));
+        m_dialog->reject();
+        openFor(QStringLiteral("../Evil")); // refused: the title names no package
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Package Settings"));
+    }
+
+    // A click on a flag's name toggles it as a click on a folder box's caption does; a
+    // click on the mark itself toggles it once, not twice.
+    void clickOnAFlag_togglesIt_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<bool>("onTheName");
+        QTest::newRow("AllowDownload by name") << 0 << true;
+        QTest::newRow("Need by name") << 5 << true;
+        QTest::newRow("ServerSideOnly by its mark") << 2 << false;
+    }
+    void clickOnAFlag_togglesIt()
+    {
+        QFETCH(int, flag);
+        QFETCH(bool, onTheName);
+        QVERIFY(QDir(m_game->path()).mkpath(QStringLiteral("MyMod/Classes")));
+        openFor(QStringLiteral("MyMod"));
+        QListWidget *list = flagList();
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualItemRect(list->item(flag));
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = list->item(flag)->text();
+        const QRect mark = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        const QPoint at = onTheName ? QPoint(mark.right() + 30, option.rect.center().y()) : mark.center();
+        QVERIFY(option.rect.contains(at));
+
+        QList<bool> expected(kFlagCount, false);
+        for (int click = 0; click < 3; ++click) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            expected[flag] = !expected[flag];
+            QCOMPARE(flagMarks(), expected);
+        }
+        if (onTheName)
+            QCOMPARE(list->currentRow(), flag); // and the row is selected, as before
+    }
+
+    // Each flag says what it does, in the user's language.
+    void flags_sayWhatTheyDo()
+    {
+        QStringList hints;
+        for (int i = 0; i < flagList()->count(); ++i) {
+            const QString hint = flagList()->item(i)->toolTip();
+            QVERIFY2(hint.size() > 20, qPrintable(flagList()->item(i)->text()));
+            QVERIFY(!hints.contains(hint));
+            hints.append(hint);
+        }
+        QVERIFY(hints[2].contains(QStringLiteral("server"))); // ServerSideOnly
+        m_state->ui.set(QStringLiteral("FlagServerSideOnly"), QStringLiteral("Nur der Server lädt dieses Paket."));
+        m_dialog->applyLanguage();
+        QCOMPARE(flagList()->item(2)->toolTip(), QStringLiteral("Nur der Server lädt dieses Paket."));
+    }
+
+    // A greyed folder box says why it cannot be unticked; the next package's boxes do
+    // not keep the reason.
+    void greyedFolderBox_saysWhy()
+    {
+        QVERIFY(QDir(m_game->path()).mkpath(QStringLiteral("MyMod/Classes")));
+        QVERIFY(QDir(m_game->path()).mkpath(QStringLiteral("MyMod/Textures")));
+        QVERIFY(QDir(m_game->path()).mkpath(QStringLiteral("Other/Classes")));
+        openFor(QStringLiteral("MyMod"));
+        QVERIFY(!box("cbTextures")->isEnabled());
+        const QString why = box("cbTextures")->toolTip();
+        QVERIFY2(why.contains(QDir::toNativeSeparators(path("MyMod/Textures"))), qPrintable(why));
+        QVERIFY(why.startsWith(QStringLiteral("The folder ")));
+        QVERIFY(box("cbSounds")->toolTip().isEmpty());
+        m_dialog->reject();
+
+        openFor(QStringLiteral("Other"));
+        QVERIFY(box("cbTextures")->isEnabled());
+        QVERIFY(box("cbTextures")->toolTip().isEmpty());
     }
 
     void applyLanguage_setsTheTexts()

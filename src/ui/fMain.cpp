@@ -1,7 +1,9 @@
 #include "ui/fMain.h"
 #include "ui_fMain.h"
 
+#include "compiler/CompileProgress.h"
 #include "compiler/CompileRun.h"
+#include "compiler/CompileTexts.h"
 #include "compiler/ErrorListModel.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -31,8 +33,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -112,6 +117,7 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
             m_outputFlush->start();
     });
     connect(m_run, &CompileRun::finished, this, &TfrmMain::presentOutcome);
+    bindProgress();
 
     setMessageAnchor(this);
     setMessageTexts(&m_state.ui);
@@ -855,11 +861,13 @@ void TfrmMain::CompileCommand()
     request.tickedPackages = m_state.packages.checkedNames();
     request.backup = m_state.bBackup;
     request.params = m_state.effectiveParams();
-    request.msgFailure = m_state.ui.text(QStringLiteral("Msg2"));
-    request.msgSuccess = m_state.ui.text(QStringLiteral("Msg3"));
+    SetCompileTexts(request, m_state.ui);
 
     clearLog();
     setRunning(true);
+    statusBar()->clearMessage();
+    m_progressTick->start();
+    showProgress();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     bool started = false;
     runGuarded(this, [this, &request, &started] {
@@ -872,10 +880,56 @@ void TfrmMain::CompileCommand()
     }
 }
 
+void TfrmMain::bindProgress()
+{
+    // The status bar follows the run: package, class, packages done of those to build,
+    // elapsed time; the bar is determinate when the count is known.
+    m_progressText = new QLabel(this);
+    m_progressText->setObjectName(QStringLiteral("lbProgress"));
+    m_progressText->setAccessibleName(QStringLiteral("Compile progress"));
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("pbProgress"));
+    m_progressBar->setAccessibleName(QStringLiteral("Compile progress"));
+    m_progressBar->setMaximumWidth(160);
+    m_progressBar->setTextVisible(false);
+    statusBar()->addWidget(m_progressText, 1);
+    statusBar()->addPermanentWidget(m_progressBar);
+    m_progressText->hide();
+    m_progressBar->hide();
+    // Only the elapsed time changes between outputs; one tick a second shows it.
+    m_progressTick = new QTimer(this);
+    m_progressTick->setInterval(1000);
+    connect(m_progressTick, &QTimer::timeout, this, &TfrmMain::showProgress);
+    connect(m_run->progress(), &CompileProgress::changed, this, &TfrmMain::showProgress);
+}
+
+void TfrmMain::showProgress()
+{
+    if (!m_running)
+        return;
+    const CompileProgressSnapshot snapshot = m_run->progress()->snapshot();
+    m_progressText->setText(ProgressStatusText(snapshot, m_state.ui));
+    m_progressText->show();
+    if (snapshot.countKnown && snapshot.total > 0) {
+        m_progressBar->setRange(0, snapshot.total);
+        m_progressBar->setValue(std::min(snapshot.done, snapshot.total));
+    } else {
+        m_progressBar->setRange(0, 0); // busy, no count
+    }
+    m_progressBar->show();
+}
+
 void TfrmMain::presentOutcome(const CompileOutcome &outcome)
 {
     QApplication::restoreOverrideCursor();
     setRunning(false);
+    m_progressTick->stop();
+    m_progressBar->hide();
+    m_progressText->hide();
+    statusBar()->showMessage(OutcomeText(outcome, m_state.ui));
+    // Ended while the user was elsewhere: the taskbar entry asks for attention.
+    if (!isActiveWindow())
+        QApplication::alert(this);
 
     if (!m_state.bAdvancedLog)
         m_errors->clear();
@@ -899,11 +953,17 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
         close();
         return;
     }
-    // Why a run failed beyond the log's own errors is in the error list's last rows.
-    if (outcome.success)
-        showInformation(m_state.ui, QStringLiteral("Msg1"));
-    else
+    // Why a run failed beyond the log's own errors is in the error list's last rows. A
+    // success with warnings says so and shows them.
+    if (outcome.result == CompileResult::SucceededWithWarnings) {
         setLogPanel(true);
+        ShowMessageDialog(m_state.ui, OutcomeText(outcome, m_state.ui), MessageKind::Information, {MessageButton::OK},
+                          {m_state.ui.text(QStringLiteral("OK"))});
+    } else if (outcome.success) {
+        showInformation(m_state.ui, QStringLiteral("Msg1"));
+    } else {
+        setLogPanel(true);
+    }
     Q_EMIT compileFinished(outcome.success);
 }
 

@@ -12,6 +12,8 @@ class ErrorListModel;
 class LogLineModel;
 class QAction;
 class QMenu;
+class QLabel;
+class QProgressBar;
 class QTimer;
 class TfrmAbout;
 class TfrmAddPkg;
@@ -106,6 +108,8 @@ private:
     void setLogHint();
     void updateControls();
     void tickChangedPackages();
+    void bindProgress();
+    void showProgress();
     void showParams();
     void showListStatus();
     void syncGameBox();
@@ -133,6 +137,9 @@ private:
     bool m_shown = false;
     bool m_closeAfterRun = false;
     bool m_running = false; // from the confirmed Compile to the shown outcome
+    QLabel *m_progressText = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QTimer *m_progressTick = nullptr;
     bool m_syncingSelection = false;
     QString m_compileCaption;
 };

@@ -53,7 +53,8 @@ private Q_SLOTS:
     void shutdown_changedListAsksAndWritesOnYes();
     void shutdown_changedListAnsweredNoLeavesIni();
 
-    void compile_successShowsMsg1AndFillsLog();
+    void compile_successWithWarningsShowsThemAndFillsLog();
+    void compile_cleanSuccessShowsMsg1AndFollowsProgress();
     void compile_failureFillsErrorsAndOpensPanel();
     void compile_answeredNoRunsNothing();
     void compile_locksControlsAndStopEndsRun();
@@ -502,7 +503,7 @@ void TestMainWindow::shutdown_changedListAnsweredNoLeavesIni()
              QStringLiteral("B,False"));
 }
 
-void TestMainWindow::compile_successShowsMsg1AndFillsLog()
+void TestMainWindow::compile_successWithWarningsShowsThemAndFillsLog()
 {
     makeGame({QStringLiteral("A"), QStringLiteral("B")});
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
@@ -517,11 +518,14 @@ void TestMainWindow::compile_successShowsMsg1AndFillsLog()
     QVERIFY(done.wait(20000));
     QCOMPARE(done.first().first().toBool(), true);
 
-    QCOMPARE(m_asked.size(), 2); // Msg11, then Msg1
+    // A success with warnings says so (not Msg1) and opens the errors page with them.
+    QCOMPARE(m_asked.size(), 2); // Msg11, then the outcome
     QCOMPARE(m_asked[0].kind, MessageKind::Question);
     QCOMPARE(m_asked[1].kind, MessageKind::Information);
-    QCOMPARE(m_asked[1].text, m_state->ui.text(QStringLiteral("Msg1")));
-    QCOMPARE(w->width(), LogPanelCollapsedWidth); // success leaves the panel as it was
+    QVERIFY2(m_asked[1].text.contains(QStringLiteral("1 warning")), qPrintable(m_asked[1].text));
+    QVERIFY(w->logPanelOpen());
+    QCOMPARE(child<QTabWidget>(w.get(), "PageControl1")->currentIndex(), 0);
+    QVERIFY(!child<QWidget>(w.get(), "pbProgress")->isVisible());
     QVERIFY(!QFile::exists(m_game + QStringLiteral("/System/A.u")));
     QVERIFY(QFile::exists(m_game + QStringLiteral("/System/B.u")));
 
@@ -533,6 +537,28 @@ void TestMainWindow::compile_successShowsMsg1AndFillsLog()
     QVERIFY(log.contains(QStringLiteral("Success - 0 error(s)")));
     QVERIFY(child<QPushButton>(w.get(), "btnCompile")->isEnabled());
     QCOMPARE(child<QPushButton>(w.get(), "btnCompile")->text(), QStringLiteral("Compile"));
+}
+
+void TestMainWindow::compile_cleanSuccessShowsMsg1AndFollowsProgress()
+{
+    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
+    QVERIFY(installCompiler());
+    // The compiler prints a heading and waits: the status bar names the package.
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/out.txt"), "----- A - Release -----\nParsing Thing\n");
+    writeControl(QStringLiteral("stdout=out.txt\npace=1500\n"),
+                 QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nSuccess - 0 error(s), 0 warning(s)\n"));
+    auto w = makeWindow();
+    QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btnCompile"), Qt::LeftButton);
+    auto *progress = child<QLabel>(w.get(), "lbProgress");
+    QTRY_VERIFY_WITH_TIMEOUT(progress->text().contains(QStringLiteral("A")), 10000);
+    QVERIFY(child<QWidget>(w.get(), "pbProgress")->isVisible());
+    QVERIFY(done.wait(20000));
+    QCOMPARE(m_asked.size(), 2); // Msg11, then Msg1
+    QCOMPARE(m_asked[1].text, m_state->ui.text(QStringLiteral("Msg1")));
+    QCOMPARE(w->width(), LogPanelCollapsedWidth); // a clean success leaves the panel as it was
+    QVERIFY(!progress->isVisible());
 }
 
 void TestMainWindow::compile_failureFillsErrorsAndOpensPanel()

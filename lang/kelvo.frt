@@ -55,6 +55,7 @@ IniUnreadable=Impossible de lire %s
 NoGame=Choisissez un jeu, ou configurez-en un avec le bouton ...
 TickedChanged=%s paquets modifiés depuis leur compilation cochés.
 NoneChanged=Aucun paquet n'a changé depuis sa compilation.
+FilesToDelete=Supprimés d'abord : %s
 ; Textes de l'ordre des paquets : %1, %2, ... désignent les valeurs dans l'ordre ; une traduction peut les déplacer.
 CheckOrder=Vérifier l'ordre
 FixOrder=Corriger l'ordre
@@ -128,5 +129,6 @@ Msg14=Veuillez indiquer le nom, le chemin et l'INI du jeu.
 AskDeleteAllGames=Retirer tous les jeux de la liste ?\nLes fichiers des jeux ne sont pas touchés.
 NoGamesFound=Aucun jeu installé qui ne soit pas déjà dans la liste n'a été trouvé.
 AskCloseWithoutSettings=Les réglages n'ont pas pu être enregistrés.\nFermer Kelvo quand même ?
+AskDeleteWithoutSources=%s n'a pas de sources dans le dossier du jeu : son fichier compilé ne peut pas être refait.\nLe supprimer et le compiler quand même ?
 EditorNotFound=L'éditeur %s est introuvable.\nIndiquez le chemin complet du programme, ou le nom d'un programme de votre PATH.
 EditorTestFailed=Impossible de lancer l'éditeur : %s

@@ -65,6 +65,7 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     {u"NoGame", u"Choose a game, or set one up with the ... button."},
     {u"TickedChanged", u"Ticked %s packages changed since they were compiled."},
     {u"NoneChanged", u"No package has changed since it was compiled."},
+    {u"FilesToDelete", u"Deleted first: %s"},
     // The package order check; %1, %2, ... are filled in turn.
     {u"CheckOrder", u"Check order"},
     {u"FixOrder", u"Fix order"},
@@ -144,6 +145,7 @@ constexpr DefaultText kAddedMessageDefaults[] = {
     {u"AskDeleteAllGames", u"Remove every game from the list?\\nThe games' own files are not touched."},
     {u"NoGamesFound", u"No installed games were found that are not in the list already."},
     {u"AskCloseWithoutSettings", u"The settings could not be saved.\\nClose Kelvo anyway?"},
+    {u"AskDeleteWithoutSources", u"%s has no sources in the game folder, so its compiled file cannot be rebuilt.\\nDelete it and compile it anyway?"},
     {u"EditorNotFound", u"The editor %s was not found.\\nGive the program's full path, or the name of a program on your PATH."},
     {u"EditorTestFailed", u"The editor could not be started: %s"},
 };

@@ -13,6 +13,7 @@
 #include "packages/ChangedPackages.h"
 #include "packages/EditPackages.h"
 #include "packages/GameSelection.h"
+#include "packages/NewPackage.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorListActions.h"
 #include "ui/LanguageApplier.h"
@@ -29,6 +30,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -839,8 +841,29 @@ void TfrmMain::CompileCommand()
 {
     if (isCompiling())
         return;
-    if (!askQuestion(m_state.ui, QStringLiteral("Msg11")))
+    // The question names the compiled files it is about to delete; a package without
+    // sources cannot be rebuilt, so its file goes only when the user names it too.
+    const QDir system(m_state.systemDir());
+    QStringList files;
+    for (const QString &name : m_state.packages.checkedNames()) {
+        if (QFileInfo(system.filePath(name + QStringLiteral(".u"))).isFile())
+            files.append(name + QStringLiteral(".u"));
+    }
+    QString question = ExpandMessage(m_state.ui.text(QStringLiteral("Msg11")));
+    if (!files.isEmpty())
+        question += QStringLiteral("\r\n\r\n") + ExpandMessage(m_state.ui.text(QStringLiteral("FilesToDelete")), files.join(QStringLiteral(", ")));
+    if (ShowMessageDialog(m_state.ui, question, MessageKind::Question, {MessageButton::Yes, MessageButton::No},
+                          {m_state.ui.text(QStringLiteral("Yes")), m_state.ui.text(QStringLiteral("No"))})
+        != MessageButton::Yes)
         return;
+    QStringList ticked;
+    for (const QString &name : m_state.packages.checkedNames()) {
+        const bool compiled = files.contains(name + QStringLiteral(".u"));
+        const bool sources = QFileInfo(classesFolder(m_state.GamePath(), name)).isDir();
+        if (compiled && !sources && !askQuestion(m_state.ui, QStringLiteral("AskDeleteWithoutSources"), name))
+            continue;
+        ticked.append(name);
+    }
     // The changed list goes to its own INI before anything else happens; a refused
     // write stops here, with the previous run's log and errors still on show.
     if (m_state.PackagesChanged()) {
@@ -858,7 +881,7 @@ void TfrmMain::CompileCommand()
     request.gameIniPath = m_state.packages.source().iniPath;
     request.rewriteIni = false;
     request.packageList = m_state.packages.names();
-    request.tickedPackages = m_state.packages.checkedNames();
+    request.tickedPackages = ticked;
     request.backup = m_state.bBackup;
     request.params = m_state.effectiveParams();
     SetCompileTexts(request, m_state.ui);

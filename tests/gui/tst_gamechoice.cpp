@@ -308,6 +308,37 @@ private Q_SLOTS:
         QVERIFY(!w->isCompiling());
     }
 
+    // Compile names the files it deletes, and deletes a compiled package without
+    // sources (it cannot be rebuilt) only when the user confirms that one by name.
+    void compile_namesTheFilesAndAsksForPackagesWithoutSources_data()
+    {
+        QTest::addColumn<MessageButton>("answer");
+        QTest::newRow("kept") << MessageButton::No;
+        QTest::newRow("deleted") << MessageButton::Yes;
+    }
+    void compile_namesTheFilesAndAsksForPackagesWithoutSources()
+    {
+        QFETCH(MessageButton, answer);
+        makeIni("A", "A.ini", "Core Fire MyMod");
+        writeSettings({"A|A|A.ini"}, 0, "[Packages]\r\nNumPkg=3\r\nPackage1=Fire,True\r\nPackage2=MyMod,True\r\n");
+        const QString system = folder("A") + QStringLiteral("/System");
+        QVERIFY(TestSupport::installStandInCompiler(system + QStringLiteral("/ucc")));
+        TestSupport::writeBytes(system + QStringLiteral("/Fire.u"), "stock");
+        TestSupport::writeBytes(system + QStringLiteral("/MyMod.u"), "mine");
+        QVERIFY(QDir().mkpath(folder("A") + QStringLiteral("/MyMod/Classes")));
+        auto w = start();
+        m_answers = {MessageButton::Yes, answer};
+        QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+        w->CompileCommand();
+        QVERIFY(done.wait(60000));
+        QCOMPARE(m_asked[0].kind, MessageKind::Question);
+        QVERIFY2(m_asked[0].text.contains(QStringLiteral("Fire.u, MyMod.u")), qPrintable(m_asked[0].text));
+        QVERIFY2(m_asked[1].text.startsWith(QStringLiteral("Fire ")), qPrintable(m_asked[1].text));
+        QCOMPARE(questions(), 2); // MyMod has sources: not asked about
+        QCOMPARE(QFile::exists(system + QStringLiteral("/Fire.u")), answer == MessageButton::No);
+        QVERIFY(!QFile::exists(system + QStringLiteral("/MyMod.u")));
+    }
+
     // Tick changed packages says what it did in the status bar.
     void tickChanged_saysHowManyItTicked()
     {

@@ -512,6 +512,7 @@ void TestMainWindow::compile_successWithWarningsShowsThemAndFillsLog()
                                     "Warning: /g/A/Classes/X.uc(4) : Warning, Unused\nSuccess - 0 error(s), 1 warning(s)\n"));
     TestSupport::writeBytes(m_game + QStringLiteral("/System/A.u"), "old");
     TestSupport::writeBytes(m_game + QStringLiteral("/System/B.u"), "old");
+    QVERIFY(QDir().mkpath(m_game + QStringLiteral("/A/Classes"))); // A has sources: no question about them
     auto w = makeWindow();
     QSignalSpy done(w.get(), &TfrmMain::compileFinished);
     QTest::mouseClick(child<QPushButton>(w.get(), "btnCompile"), Qt::LeftButton);
@@ -545,7 +546,7 @@ void TestMainWindow::compile_cleanSuccessShowsMsg1AndFollowsProgress()
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
     QVERIFY(installCompiler());
     // The compiler prints a heading and waits: the status bar names the package.
-    TestSupport::writeBytes(m_game + QStringLiteral("/System/out.txt"), "----- A - Release -----\nParsing Thing\n");
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/out.txt"), "--------------------A - Release--------------------\nParsing Thing\n");
     writeControl(QStringLiteral("stdout=out.txt\npace=1500\n"),
                  QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nSuccess - 0 error(s), 0 warning(s)\n"));
     auto w = makeWindow();

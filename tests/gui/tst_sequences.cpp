@@ -437,6 +437,18 @@ class TestSequences : public QObject
             QVERIFY(!m_window->isCompiling());
             return;
         }
+        // A compiled package without sources goes only when the user names it.
+        std::set<QString> deleted;
+        for (const QString &name : m_ticked) {
+            const bool compiled = m_uFiles[g.path].count(name) > 0;
+            const bool sources = m_folders[g.path].count(name) > 0;
+            const auto asked = std::find_if(m_asked.cbegin(), m_asked.cend(), [&](const Asked &a) {
+                return a.kind == MessageKind::Question && a.text.startsWith(name + QStringLiteral(" has no sources"));
+            });
+            QCOMPARE(asked != m_asked.cend(), compiled && !sources);
+            if (asked == m_asked.cend() || asked->answer == MessageButton::Yes)
+                deleted.insert(name);
+        }
         if (m_changed && !modelSave()) {
             QVERIFY(!m_window->isCompiling());
             QCOMPARE(criticalCount(), criticalBefore + 1); // the refused write is reported
@@ -444,7 +456,7 @@ class TestSequences : public QObject
         }
         QVERIFY(m_window->isCompiling());
         QVERIFY(done.wait(60000));
-        for (const QString &name : m_ticked) {
+        for (const QString &name : deleted) {
             const bool had = m_uFiles[g.path].count(name) > 0;
             if (had && m_backup)
                 QVERIFY2(QFile::exists(systemOf(g) + u'/' + name + QStringLiteral(".u.backup")), qPrintable(name));

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the project's .clang-tidy over every source file of src/ (and the
-# headers beside them), using the compile commands of the default build.
+# headers beside them), using the compile commands of a CMake build.
 #   scripts/lint.sh [file ...]
 # Prints each finding once (a header included by many files is reported once), then the
 # number of findings by check; exits with 1 when there is one. LINT_JOBS (default 2) is
-# the number of files checked at a time. Only the clang-tidy Debian 12 ships (14,
+# the number of files checked at a time; LINT_PRESET (default "default") names the preset
+# whose build gives the compile commands. Only the clang-tidy Debian 12 ships (14,
 # installed by scripts/setup.sh) is used: each version has its own set of checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,11 +30,12 @@ if [ "$version" != "$wanted" ]; then
 fi
 
 # The compile commands, and the headers uic and moc generate, come from the build.
-build=build/default
-if [ ! -f $build/compile_commands.json ]; then
-    cmake --preset default >/dev/null
+preset=${LINT_PRESET:-default}
+build=build/$preset
+if [ ! -f "$build/compile_commands.json" ]; then
+    cmake --preset "$preset" >/dev/null
 fi
-cmake --build --preset default -j"${LINT_JOBS:-2}" --target \
+cmake --build --preset "$preset" -j"${LINT_JOBS:-2}" --target \
     kelvo_core_autogen kelvo_packages_autogen kelvo_compiler_autogen kelvo_games_autogen \
     kelvo_ui_autogen kelvo_autogen kelvo-make_autogen >/dev/null
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-          clang libclang-rt-dev libbenchmark-dev xvfb xauth dpkg-dev appstream
+          clang libclang-rt-dev clang-format clang-tidy libbenchmark-dev xvfb xauth dpkg-dev appstream
           g++-mingw-w64-x86-64-posix)
 if [ "${KELVO_WITH_WINE:-1}" = 1 ]; then
     packages+=(wine wine64)

@@ -11,7 +11,7 @@ namespace {
 
 QString langDir()
 {
-    return QDir::cleanPath(QStringLiteral(KELVO_TEST_DATA "/../../lang"));
+    return QStringLiteral(KELVO_LANG_DIR);
 }
 
 // Section -> key -> value, keys in file order, as a translator sees the file.

@@ -459,7 +459,7 @@ void TestPackageOrder::realLists_stockPackagesStayWhereTheyAre()
 
 void TestPackageOrder::texts_everyLanguageKeepsTheNumberedValues()
 {
-    const QString langDir = QDir::cleanPath(QStringLiteral(KELVO_TEST_DATA "/../../lang"));
+    const QString langDir = QStringLiteral(KELVO_LANG_DIR);
     const QStringList keys = UiText::kelvoKeys().filter(QRegularExpression(QStringLiteral("^(Order|CheckOrder|FixOrder)")));
     QVERIFY(keys.size() >= 10);
     const QRegularExpression value(QStringLiteral("%[1-9]"));

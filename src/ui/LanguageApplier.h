@@ -28,14 +28,50 @@ struct LanguageBinding {
     QString prefix; // put in front of the text (the error list's " Line:")
     std::function<void(const QString &)> apply = {};
 
-    // The windows' tables are lists of these.
+    static LanguageBinding text(const QString &key, const QString &objectName, const QString &prefix = {})
+    {
+        return make(key, objectName, Target::Text, -1, prefix);
+    }
+    static LanguageBinding toolTip(const QString &key, const QString &objectName)
+    {
+        return make(key, objectName, Target::ToolTip, -1, {});
+    }
+    static LanguageBinding windowTitle(const QString &key, const QString &objectName = {})
+    {
+        return make(key, objectName, Target::WindowTitle, -1, {});
+    }
+    static LanguageBinding header(const QString &key, const QString &viewName, int column, const QString &prefix = {})
+    {
+        return make(key, viewName, Target::HeaderColumn, column, prefix);
+    }
+    // A tab by its QTabWidget and index, or (index -1) by the name of its page.
+    static LanguageBinding tab(const QString &key, const QString &objectName, int index = -1)
+    {
+        return make(key, objectName, Target::TabText, index, {});
+    }
+    static LanguageBinding custom(const QString &key, std::function<void(const QString &)> apply)
+    {
+        LanguageBinding b = make(key, {}, Target::Custom, -1, {});
+        b.apply = std::move(apply);
+        return b;
+    }
+
+    // Any place by its target; the windows' tables are lists of these.
     static LanguageBinding bind(const QString &key, const QString &objectName, Target target, int index = -1)
+    {
+        return make(key, objectName, target, index, {});
+    }
+
+private:
+    static LanguageBinding make(const QString &key, const QString &objectName, Target target, int index,
+                                const QString &prefix)
     {
         LanguageBinding b;
         b.key = key;
         b.objectName = objectName;
         b.target = target;
         b.index = index;
+        b.prefix = prefix;
         return b;
     }
 };

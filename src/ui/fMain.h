@@ -45,7 +45,6 @@ public:
     explicit TfrmMain(AppState &state, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    AppState &state() { return m_state; }
     void setDialogs(const MainDialogs &dialogs);
 
     // The window's part of the settings file, as it stands now.

@@ -8,21 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-// A file with the given modification time, hours before a fixed moment.
-void writeAged(const QString &path, int hoursAgo)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
-    QVERIFY(file.flush());
-    const QDateTime base(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
-    QVERIFY(file.setFileTime(base.addSecs(-3600 * hoursAgo), QFileDevice::FileModificationTime));
-}
-
-} // namespace
+using TestSupport::writeAged;
 
 class TestChangedPackages : public QObject
 {
@@ -136,3 +122,4 @@ void TestChangedPackages::tick_ticksExactlyTheChangedOnes()
 
 QTEST_GUILESS_MAIN(TestChangedPackages)
 #include "tst_changedpackages.moc"
+#include "support/TestSupport.h"

@@ -12,21 +12,7 @@
 
 Q_DECLARE_METATYPE(PackageState)
 
-namespace {
-
-// A file with the given modification time, hours before a fixed moment.
-void writeAged(const QString &path, int hoursAgo)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
-    QVERIFY(file.flush());
-    const QDateTime base(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
-    QVERIFY(file.setFileTime(base.addSecs(-3600 * hoursAgo), QFileDevice::FileModificationTime));
-}
-
-} // namespace
+using TestSupport::writeAged;
 
 class TestPackageState : public QObject
 {
@@ -180,3 +166,4 @@ void TestPackageState::texts_everyStateHasOne_evenWithAnOldLanguageFile()
 
 QTEST_GUILESS_MAIN(TestPackageState)
 #include "tst_packagestate.moc"
+#include "support/TestSupport.h"

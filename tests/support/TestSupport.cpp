@@ -125,3 +125,19 @@ void TestSupport::chooseGame(AppState &state, const QString &gamePath, const QSt
     writeBytes(gamePath + QStringLiteral("/System/") + ini, bytes);
     applyGameTable(state, {GameEntry{QStringLiteral("Game"), gamePath, ini, true}}, 0);
 }
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+void TestSupport::writeAged(const QString &path, int hoursAgo)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    QVERIFY(file.flush());
+    const QDateTime base(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
+    QVERIFY(file.setFileTime(base.addSecs(-3600 * hoursAgo), QFileDevice::FileModificationTime));
+}

@@ -23,6 +23,8 @@ QString realWorldMissing(const QString &relative = {});
 bool installStandInCompiler(const QString &target);
 
 void writeBytes(const QString &path, const QByteArray &bytes);
+// A one-byte file (and its folders) modified hoursAgo hours before a fixed moment.
+void writeAged(const QString &path, int hoursAgo);
 QByteArray readBytes(const QString &path);
 
 // Every byte of data with each CR LF, lone CR and lone LF replaced by CR LF, and a

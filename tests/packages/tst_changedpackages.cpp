@@ -1,5 +1,6 @@
 #include "core/PackageListModel.h"
 #include "packages/ChangedPackages.h"
+#include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -122,4 +123,3 @@ void TestChangedPackages::tick_ticksExactlyTheChangedOnes()
 
 QTEST_GUILESS_MAIN(TestChangedPackages)
 #include "tst_changedpackages.moc"
-#include "support/TestSupport.h"

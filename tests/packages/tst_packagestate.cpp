@@ -1,5 +1,6 @@
 #include "core/UiText.h"
 #include "packages/PackageState.h"
+#include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -166,4 +167,3 @@ void TestPackageState::texts_everyStateHasOne_evenWithAnOldLanguageFile()
 
 QTEST_GUILESS_MAIN(TestPackageState)
 #include "tst_packagestate.moc"
-#include "support/TestSupport.h"

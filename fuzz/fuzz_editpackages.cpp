@@ -1,5 +1,6 @@
-// Rewriting a game INI's package list: every line that is not a package line keeps its
-// bytes and its place, and the new list stands where the first package line stood.
+// Rewriting a game INI's package list: only the package lines of the list's section
+// change (the names fill them in order, extra names follow the last); every other line,
+// another section's package lines included, keeps its bytes, its place and its line end.
 #include "FuzzSupport.h"
 
 #include "core/AtomicFile.h"
@@ -12,7 +13,9 @@
 namespace {
 
 // Written here rather than taken from the code under test: a package line has only
-// blanks around "EditPackages" before its first "=".
+// blanks around "EditPackages" before its first "="; a section header is "[name]"
+// after blanks; the list is [Editor.EditorEngine]'s lines when it has any, else those
+// of the first section that has some.
 bool isPackageLine(QStringView line)
 {
     static constexpr QLatin1String key("EditPackages");
@@ -27,23 +30,58 @@ bool isPackageLine(QStringView line)
     return i < line.size() && line[i] == u'=';
 }
 
-QStringList nonPackageLines(const QStringList &lines)
+// Which lines are the list's package lines.
+QList<bool> listLines(const QStringList &lines)
 {
-    QStringList kept;
+    QStringList sectionOf;
+    QStringList withPackages;
+    QString section;
     for (const QString &line : lines) {
-        if (!isPackageLine(line))
-            kept.append(line);
+        const QStringView t = QStringView(line).trimmed();
+        const qsizetype close = t.indexOf(u']');
+        const bool header = t.size() >= 2 && t.front() == u'[' && close >= 0;
+        if (header)
+            section = t.mid(1, close - 1).trimmed().toString().toLower();
+        sectionOf.append(section);
+        if (!header && isPackageLine(line) && !withPackages.contains(section))
+            withPackages.append(section);
     }
-    return kept;
+    const QString editor = QStringLiteral("editor.editorengine");
+    const QString list = withPackages.contains(editor) ? editor : withPackages.value(0, QStringLiteral("\x01none"));
+    QList<bool> result;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        result.append(sectionOf[i] == list && isPackageLine(lines[i]));
+    return result;
 }
 
-qsizetype firstPackageLine(const QStringList &lines)
+qsizetype firstOf(const QList<bool> &marks)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (isPackageLine(lines[i]))
-            return i;
+    return marks.indexOf(true);
+}
+
+// The lines of bytes with their line ends, for 8-bit and UTF-8 text.
+QList<QByteArray> linesWithEnds(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        lines.append(bytes.mid(start, i + 1 - start));
+        start = i + 1;
     }
-    return -1;
+    if (start < bytes.size())
+        lines.append(bytes.mid(start));
+    return lines;
+}
+
+bool mixedLineEnds(const QByteArray &bytes)
+{
+    const qsizetype crLf = bytes.count("\r\n");
+    const qsizetype lf = bytes.count('\n') - crLf, cr = bytes.count('\r') - crLf;
+    return (crLf > 0) + (lf > 0) + (cr > 0) > 1;
 }
 
 } // namespace
@@ -61,15 +99,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeFileAtomically(path, original);
 
     const LineFile before = LineFile::fromBytes(original);
-    QStringList names = readEditPackageNames(path);
+    const QList<bool> listBefore = listLines(before.lines);
+    QStringList names;
+    for (qsizetype i = 0; i < before.lines.size(); ++i) {
+        if (listBefore[i])
+            names.append(before.lines[i].mid(before.lines[i].indexOf(u'=') + 1).section(u'=', 0, 0));
+    }
+    FUZZ_CHECK(readEditPackageNames(path) == names);
     // The user reordered the list and added a package of their own.
     std::reverse(names.begin(), names.end());
     names.insert(names.size() / 2, QStringLiteral("FuzzPkg_1"));
 
     WriteEditPackages(path, names, size % 2 == 0);
     const QByteArray rewritten = readWholeFile(path);
-    const LineFile actual = LineFile::fromBytes(rewritten);
-    LineFile after = actual;
+    if (size % 2 == 0)
+        FUZZ_CHECK(readWholeFile(path + QStringLiteral(".backup")) == original);
+    FUZZ_CHECK(readEditPackageNames(path) == names);
+
+    LineFile after = LineFile::fromBytes(rewritten);
     using E = LineFile::Encoding;
     const auto unmarked = [](E e) { return e == E::Ansi || e == E::Utf8; };
     if (after.encoding != before.encoding && unmarked(before.encoding) && unmarked(after.encoding)) {
@@ -78,14 +125,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         after.lines = LineFile::splitLines(LineFile::decodePart(rewritten, before.encoding));
         after.encoding = before.encoding;
     }
-
-    if (size % 2 == 0)
-        FUZZ_CHECK(readWholeFile(path + QStringLiteral(".backup")) == original);
     FUZZ_CHECK(after.encoding == before.encoding);
-    // A file without package lines gets them at the end of [Editor.EditorEngine], and
-    // that section is added at the end of the file when it is missing.
-    const QStringList keptBefore = nonPackageLines(before.lines), keptAfter = nonPackageLines(after.lines);
-    const qsizetype oldFirst = firstPackageLine(before.lines);
+    const QList<bool> listAfter = listLines(after.lines);
+
+    // The list's lines are the names, and the first stands where the first stood.
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < after.lines.size(); ++i)
+        written += listAfter[i];
+    FUZZ_CHECK(written == names.size());
+    const qsizetype oldFirst = firstOf(listBefore);
+    if (oldFirst >= 0)
+        FUZZ_CHECK(firstOf(listAfter) == oldFirst);
+
+    // Every other line is as it was: as text in every encoding, and byte for byte (line
+    // end included, unless the file mixed them) in 8-bit and UTF-8 text. A file without
+    // a package line may have gained an [Editor.EditorEngine] section at its end.
+    QStringList keptBefore, keptAfter;
+    for (qsizetype i = 0; i < before.lines.size(); ++i) {
+        if (!listBefore[i])
+            keptBefore.append(before.lines[i]);
+    }
+    for (qsizetype i = 0; i < after.lines.size(); ++i) {
+        if (!listAfter[i])
+            keptAfter.append(after.lines[i]);
+    }
     if (oldFirst >= 0) {
         FUZZ_CHECK(keptAfter == keptBefore);
     } else {
@@ -94,32 +157,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (added > 0)
             FUZZ_CHECK(keptAfter.last() == QStringLiteral("[Editor.EditorEngine]"));
     }
-    FUZZ_CHECK(readEditPackageNames(path) == names);
-
-    const qsizetype first = firstPackageLine(after.lines);
-    FUZZ_CHECK(first >= 0);
-    // The package lines as the file reads now (their names may have gone in as UTF-8).
-    for (qsizetype i = 0; i < names.size(); ++i)
-        FUZZ_CHECK(actual.lines.value(first + i) == QStringLiteral("EditPackages=") + names[i]);
-    if (oldFirst >= 0)
-        FUZZ_CHECK(first == oldFirst);
-
-    // Byte for byte: 8-bit and UTF-8 lines that are not package lines are unchanged.
-    using E = LineFile::Encoding;
     if (before.encoding == E::Ansi || before.encoding == E::Utf8 || before.encoding == E::Utf8Bom) {
         const qsizetype skip = before.encoding == E::Utf8Bom ? 3 : 0;
-        const QList<QByteArray> oldRaw = FuzzSupport::rawLines(original.mid(skip));
-        const QList<QByteArray> newRaw = FuzzSupport::rawLines(rewritten.mid(skip));
+        const QList<QByteArray> oldRaw = linesWithEnds(original.mid(skip)), newRaw = linesWithEnds(rewritten.mid(skip));
+        FUZZ_CHECK(oldRaw.size() == before.lines.size() && newRaw.size() == after.lines.size());
         QList<QByteArray> oldKept, newKept;
         for (qsizetype i = 0; i < oldRaw.size(); ++i) {
-            if (!isPackageLine(before.lines.value(i)))
+            if (!listBefore[i])
                 oldKept.append(oldRaw[i]);
         }
         for (qsizetype i = 0; i < newRaw.size(); ++i) {
-            if (!isPackageLine(after.lines.value(i)))
+            if (!listAfter[i])
                 newKept.append(newRaw[i]);
         }
+        // The last kept line may have gained a line end when lines were added after it.
+        if (!oldKept.isEmpty() && newKept.size() >= oldKept.size() && !oldKept.last().endsWith('\n') && !oldKept.last().endsWith('\r')
+            && newKept[oldKept.size() - 1].startsWith(oldKept.last()))
+            newKept[oldKept.size() - 1] = oldKept.last();
         FUZZ_CHECK(newKept.mid(0, oldKept.size()) == oldKept);
+        // A file whose lines all ended alike still does.
+        if (!mixedLineEnds(original))
+            FUZZ_CHECK(!mixedLineEnds(rewritten));
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // Decoding a line file: whatever the bytes, reading what was written gives the same
-// lines in the same encoding, and 8-bit and UTF-8 files keep every byte but their
-// line ends.
+// lines in the same encoding, and 8-bit and UTF-8 files keep every byte, their line
+// ends too unless they mixed several kinds (then every line ends in CR LF).
 #include "FuzzSupport.h"
 
 #include "core/LineFile.h"
@@ -32,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(second.toBytes() == written);
 
     using E = LineFile::Encoding;
-    if (first.encoding == E::Ansi || first.encoding == E::Utf8) {
-        FUZZ_CHECK(written == withCrLf(FuzzSupport::rawLines(bytes)));
-    } else if (first.encoding == E::Utf8Bom) {
-        FUZZ_CHECK(written == "\xEF\xBB\xBF" + withCrLf(FuzzSupport::rawLines(bytes.mid(3))));
+    if (first.encoding == E::Ansi || first.encoding == E::Utf8 || first.encoding == E::Utf8Bom) {
+        const qsizetype mark = first.encoding == E::Utf8Bom ? 3 : 0;
+        const QByteArray text = bytes.mid(mark);
+        const qsizetype crLf = text.count("\r\n");
+        const bool mixed = (crLf > 0) + (text.count('\n') > crLf) + (text.count('\r') > crLf) > 1;
+        FUZZ_CHECK(written == (mixed ? bytes.left(mark) + withCrLf(FuzzSupport::rawLines(text)) : bytes));
     }
     for (const QString &line : first.lines)
         FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n'));

@@ -56,6 +56,11 @@ NoGame=Choisissez un jeu, ou configurez-en un avec le bouton ...
 TickedChanged=%s paquets modifiés depuis leur compilation cochés.
 NoneChanged=Aucun paquet n'a changé depuis sa compilation.
 FilesToDelete=Supprimés d'abord : %s
+OtherSectionsKept=%s liste aussi des paquets ; Kelvo la laisse telle quelle
+IniReloaded=%s a changé sur le disque ; sa liste de paquets a été relue.
+IniChangedUnsaved=%s a changé sur le disque ; l'enregistrement de votre liste modifiée demandera d'abord.
+ReloadList=Recharger
+OverwriteIni=Écraser
 ; Textes de l'ordre des paquets : %1, %2, ... désignent les valeurs dans l'ordre ; une traduction peut les déplacer.
 CheckOrder=Vérifier l'ordre
 FixOrder=Corriger l'ordre
@@ -132,3 +137,4 @@ AskCloseWithoutSettings=Les réglages n'ont pas pu être enregistrés.\nFermer K
 AskDeleteWithoutSources=%s n'a pas de sources dans le dossier du jeu : son fichier compilé ne peut pas être refait.\nLe supprimer et le compiler quand même ?
 EditorNotFound=L'éditeur %s est introuvable.\nIndiquez le chemin complet du programme, ou le nom d'un programme de votre PATH.
 EditorTestFailed=Impossible de lancer l'éditeur : %s
+AskIniChanged=%s a été modifié hors de Kelvo après la lecture de sa liste de paquets.\nLe recharger (les modifications de la liste affichée sont perdues), l'écraser avec la liste affichée, ou annuler ?

@@ -5,6 +5,7 @@
 #include "core/FileError.h"
 #include "core/Language.h"
 #include "core/Settings.h"
+#include "core/TextHelpers.h"
 #include "packages/EditPackages.h"
 #include "packages/GameSelection.h"
 #include "packages/PackageOrder.h"
@@ -55,6 +56,7 @@ struct Target {
     int game = -1;
     QString iniPath;
     QStringList packages;
+    QByteArray digest; // of the INI the packages were read from
 };
 
 // The texts come from the main program's language file, as the compile's summary does.
@@ -112,7 +114,11 @@ int selectTarget(const QCommandLineParser &parser, Target &target)
         target.iniPath = AppPaths::gameIniPath(game.Path, game.Ini);
         if (!QFileInfo(target.iniPath).isFile())
             return setupError(QStringLiteral("game INI not found: %1").arg(QDir::toNativeSeparators(target.iniPath)));
-        target.packages = readEditPackageNames(target.iniPath);
+        EditPackagesList list = readEditPackages(target.iniPath);
+        target.packages = std::move(list.names);
+        target.digest = std::move(list.digest);
+        if (!list.otherSections.isEmpty())
+            write(stderr, QStringLiteral("kelvo-make: note: ") + ExpandMessage(text(state.ui, QStringLiteral("OtherSectionsKept")), list.otherSections.join(QStringLiteral(", "))) + u'\n');
     } catch (const FileError &e) {
         return setupError(e.message());
     }
@@ -237,7 +243,7 @@ int fixOrder(const Target &target, bool json)
         return ExitSuccess;
     }
     try {
-        writeOrderFix(target.iniPath, fix, target.state.bBackup);
+        writeOrderFix(target.iniPath, fix, target.state.bBackup, target.digest);
     } catch (const FileError &e) {
         return setupError(e.message());
     }

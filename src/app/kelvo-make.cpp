@@ -408,7 +408,6 @@ int main(int argc, char *argv[])
     }
     int index = -1;
     QString iniPath;
-    bool listChanged = false;
     QStringList added;
     try {
         ReadSettingsFile(state, window);
@@ -436,6 +435,8 @@ int main(int argc, char *argv[])
         if (!QFileInfo(iniPath).isFile())
             return setupError(QStringLiteral("game INI not found: %1").arg(QDir::toNativeSeparators(iniPath)));
         SelectGame(state, index);
+        if (const QStringList others = state.packages.source().otherSections; !others.isEmpty())
+            writeErr(QStringLiteral("kelvo-make: note: ") + ExpandMessage(state.ui.text(QStringLiteral("OtherSectionsKept")), others.join(QStringLiteral(", "))));
 
         if (!packages.isEmpty()) {
             PackageListModel &list = state.packages;
@@ -468,9 +469,10 @@ int main(int argc, char *argv[])
                     return setupError(QStringLiteral("%1 is not in the package list of %2; --add adds it").arg(*folder, QDir::toNativeSeparators(iniPath)));
                 list.append(*folder, true);
                 added.append(*folder);
-                listChanged = true;
             }
         }
+        if (!added.isEmpty())
+            saveGameList(state, state.bBackup);
     } catch (const FileError &e) {
         return setupError(e.message());
     }
@@ -478,7 +480,6 @@ int main(int argc, char *argv[])
     CompileRequest request;
     request.systemDir = AppPaths::systemDir(state.Games[index].Path);
     request.gameIniPath = iniPath;
-    request.rewriteIni = listChanged;
     request.packageList = state.packages.names();
     request.tickedPackages = state.packages.checkedNames();
     request.backup = state.bBackup;

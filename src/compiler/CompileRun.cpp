@@ -8,7 +8,6 @@
 #include "core/LineFile.h"
 #include "core/UiText.h"
 #include "games/SourceLocator.h"
-#include "packages/EditPackages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -179,9 +178,6 @@ void CompileRun::start(const CompileRequest &request)
 {
     if (m_running)
         return;
-    if (request.rewriteIni)
-        WriteEditPackages(request.gameIniPath, request.packageList, request.backup);
-
     m_request = request;
     m_outcome = CompileOutcome();
     m_preparationRows.clear();

@@ -18,8 +18,7 @@
 struct CompileRequest {
     QString systemDir;
     QString gameIniPath;
-    bool rewriteIni = false;       // the package list changed since the INI was last written
-    QStringList packageList;       // every package, in list order (written to the INI)
+    QStringList packageList;       // every package, in list order
     QStringList tickedPackages;    // their compiled files are deleted before the run
     bool backup = false;
     QString params;                // the parameter box's text, as typed
@@ -84,10 +83,9 @@ public:
     explicit CompileRun(QObject *parent = nullptr);
     ~CompileRun() override;
 
-    // Rewrites the game INI when asked, deletes the ticked packages' compiled files
-    // (backing them up when asked) and starts the compiler. finished() follows, also
-    // when the compiler cannot be started. Throws FileError when the INI cannot be
-    // written; nothing else has happened then.
+    // Deletes the ticked packages' compiled files (backing them up when asked) and
+    // starts the compiler; the caller has written a changed package list before.
+    // finished() follows, also when the compiler cannot be started.
     void start(const CompileRequest &request);
     // Kills the compiler; the run then finishes as stopped.
     void stop();

@@ -239,14 +239,53 @@ QStringList LineFile::splitLines(QStringView text)
     return lines;
 }
 
+namespace {
+
+// The line ends found while splitting: which kinds, the first kind and whether the
+// text ended with one.
+struct LineEnds {
+    enum Kind { CrLf = 1, Lf = 2, Cr = 4 };
+    int kinds = 0;
+    int first = 0;
+    bool atEnd = false;
+
+    void add(int kind)
+    {
+        if (kinds == 0)
+            first = kind;
+        kinds |= kind;
+    }
+    // A file whose lines all ended alike keeps its line end; any other gets CR LF
+    // after every line.
+    void applyTo(LineFile &file) const
+    {
+        if (kinds == 0 || (kinds & (kinds - 1)) != 0)
+            return;
+        file.lineEnd = first == Lf ? QStringLiteral("\n") : first == Cr ? QStringLiteral("\r") : QStringLiteral("\r\n");
+        file.lastLineEnded = atEnd;
+    }
+};
+
+} // namespace
+
 LineFile LineFile::fromBytes(const QByteArray &bytes, const CodePage &codePage)
 {
     LineFile file;
     file.codePage = &codePage;
     qsizetype mark = 0;
     file.encoding = detect(bytes, &mark);
+    LineEnds ends;
     if (file.encoding == Encoding::Utf16LE || file.encoding == Encoding::Utf16BE) {
-        file.lines = splitLines(decodePart(QByteArrayView(bytes).sliced(mark), file.encoding));
+        const QString text = decodePart(QByteArrayView(bytes).sliced(mark), file.encoding);
+        file.lines = splitLines(text);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\n')
+                ends.add(LineEnds::Lf);
+            else if (text[i] == u'\r')
+                ends.add(i + 1 < text.size() && text[i + 1] == u'\n' ? (++i, LineEnds::CrLf) : LineEnds::Cr);
+        }
+        ends.atEnd = text.endsWith(u'\n') || text.endsWith(u'\r');
+        ends.applyTo(file);
         return file;
     }
     // In 8-bit and UTF-8 text a CR or LF byte is always a line end, so each line is
@@ -259,12 +298,18 @@ LineFile LineFile::fromBytes(const QByteArray &bytes, const CodePage &codePage)
         if (c != '\r' && c != '\n')
             continue;
         file.lines.append(decodePart(QByteArrayView(d + start, i - start), file.encoding, codePage));
-        if (c == '\r' && i + 1 < n && d[i + 1] == '\n')
+        if (c == '\r' && i + 1 < n && d[i + 1] == '\n') {
             ++i;
+            ends.add(LineEnds::CrLf);
+        } else {
+            ends.add(c == '\n' ? LineEnds::Lf : LineEnds::Cr);
+        }
         start = i + 1;
     }
     if (start < n)
         file.lines.append(decodePart(QByteArrayView(d + start, n - start), file.encoding, codePage));
+    ends.atEnd = start >= n;
+    ends.applyTo(file);
     return file;
 }
 
@@ -281,12 +326,13 @@ QByteArray LineFile::toBytes() const
 {
     qsizetype total = 0;
     for (const QString &line : lines)
-        total += line.size() + 2;
+        total += line.size() + lineEnd.size();
     QString text;
     text.reserve(total);
-    for (const QString &line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (lastLineEnded || i + 1 < lines.size())
+            text += lineEnd;
     }
     return encode(text, encoding, *codePage);
 }

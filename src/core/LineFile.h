@@ -9,8 +9,10 @@
 
 // A text file as an ordered list of lines. The encoding comes from the byte-order
 // mark; without one, valid UTF-8 holding non-ASCII text stays UTF-8, anything else is
-// the 8-bit code page (CodePage::ansi() unless one is given). Written back, each line
-// ends with CR LF and the encoding, mark and code page are those it was read with.
+// the 8-bit code page (CodePage::ansi() unless one is given). Written back, the
+// encoding, mark and code page are those it was read with, and so are the line ends
+// when every line ended alike (a last line without one stays so); a file of mixed line
+// ends, and one that was not read, gets CR LF after every line.
 class LineFile
 {
 public:
@@ -19,6 +21,8 @@ public:
     QStringList lines;
     Encoding encoding = Encoding::Ansi;
     const CodePage *codePage = &CodePage::ansi(); // for Encoding::Ansi; never null
+    QString lineEnd = QStringLiteral("\r\n");
+    bool lastLineEnded = true; // the last line is followed by lineEnd
 
     // Throws FileError when the file is missing or unreadable.
     static LineFile read(const QString &path);

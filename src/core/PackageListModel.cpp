@@ -138,7 +138,9 @@ void PackageListModel::setNames(const QStringList &names)
 
 void PackageListModel::load(const Source &source, const QStringList &names)
 {
-    const bool otherSource = !(source == m_source);
+    // The same INI read again (after a change on disk) is the same source.
+    const bool otherSource = source.status != m_source.status || source.gamePath != m_source.gamePath
+        || source.gameIni != m_source.gameIni || source.iniPath != m_source.iniPath || source.error != m_source.error;
     m_source = source;
     setNames(names);
     if (otherSource)
@@ -201,4 +203,10 @@ void PackageListModel::setCurrentRow(int row)
         return;
     m_current = row;
     Q_EMIT currentRowChanged(row);
+}
+
+void PackageListModel::markSaved(const QByteArray &digest)
+{
+    m_source.digest = digest;
+    setChangedFlag(false);
 }

@@ -31,6 +31,8 @@ public:
         QString gameIni;  // the INI's file name, as stored in its game entry
         QString iniPath;  // the full path the list is read from and written to
         QString error;
+        QByteArray digest;         // of the INI's bytes when the list was last read or written
+        QStringList otherSections; // sections of the INI that list packages too, kept as they are
 
         friend bool operator==(const Source &, const Source &) = default;
     };
@@ -69,10 +71,11 @@ public:
     // The user may add, remove and move items only in a list read from its INI.
     bool isEditable() const { return m_source.status == Source::Status::Read; }
     bool isChanged() const { return m_changed; }
-    // Replaces items and source at once: the list of another game, unchanged.
+    // Replaces items and source at once: the list of another game (sourceChanged), or
+    // the same INI read again, unchanged.
     void load(const Source &source, const QStringList &names);
-    // The list's names are now what its INI holds.
-    void markSaved() { setChangedFlag(false); }
+    // The list's names are now what its INI holds, whose bytes have this digest.
+    void markSaved(const QByteArray &digest);
 
     int currentRow() const { return m_current; }
     void setCurrentRow(int row); // -1 for none

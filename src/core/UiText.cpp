@@ -66,6 +66,11 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     {u"TickedChanged", u"Ticked %s packages changed since they were compiled."},
     {u"NoneChanged", u"No package has changed since it was compiled."},
     {u"FilesToDelete", u"Deleted first: %s"},
+    {u"OtherSectionsKept", u"%s lists packages too; Kelvo keeps it as it is"},
+    {u"IniReloaded", u"%s changed on disk; its package list was read again."},
+    {u"IniChangedUnsaved", u"%s changed on disk; saving your changed list will ask first."},
+    {u"ReloadList", u"Reload"},
+    {u"OverwriteIni", u"Overwrite"},
     // The package order check; %1, %2, ... are filled in turn.
     {u"CheckOrder", u"Check order"},
     {u"FixOrder", u"Fix order"},
@@ -148,6 +153,7 @@ constexpr DefaultText kAddedMessageDefaults[] = {
     {u"AskDeleteWithoutSources", u"%s has no sources in the game folder, so its compiled file cannot be rebuilt.\\nDelete it and compile it anyway?"},
     {u"EditorNotFound", u"The editor %s was not found.\\nGive the program's full path, or the name of a program on your PATH."},
     {u"EditorTestFailed", u"The editor could not be started: %s"},
+    {u"AskIniChanged", u"%s was changed outside Kelvo after its package list was read.\\nReload it (the changes to the list on screen are dropped), overwrite it with the list on screen, or cancel?"},
 };
 
 template <std::size_t N>

@@ -1,10 +1,12 @@
 #include "packages/EditPackages.h"
 
 #include "core/AtomicFile.h"
-#include "core/FileError.h"
 #include "core/LineFile.h"
 #include "core/PackageListModel.h"
 #include "core/TextHelpers.h"
+
+#include <QCryptographicHash>
+#include <QHash>
 
 #include <cstring>
 
@@ -22,133 +24,300 @@ QString sectionHeaderName(QStringView line)
     const qsizetype close = t.indexOf(u']');
     if (close < 0)
         return {};
-    return t.mid(1, close - 1).trimmed().toString();
+    QString name = t.mid(1, close - 1).trimmed().toString();
+    if (name.isNull())
+        name = QLatin1String("");
+    return name;
+}
+
+// A game INI cut into lines as LineFile reads it: each line's text and line end as
+// byte ranges of the file, and the package lines and section headers found in it.
+// Only lines that may be one of those are decoded.
+class IniLayout
+{
+public:
+    struct Line {
+        qsizetype begin = 0; // the line's text is [begin, end)
+        qsizetype end = 0;
+        qsizetype next = 0;  // its line end is [end, next)
+    };
+    struct PackageLine {
+        qsizetype line = 0;
+        int section = 0;
+        QString name;
+    };
+
+    explicit IniLayout(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+        encoding = LineFile::detect(bytes, &mark);
+        m_wide = encoding == LineFile::Encoding::Utf16LE || encoding == LineFile::Encoding::Utf16BE;
+        split();
+        classify();
+    }
+
+    LineFile::Encoding encoding;
+    qsizetype mark = 0;
+    QList<Line> lines;
+    QList<PackageLine> packageLines;
+    QStringList sectionNames;        // as first written; index = section number
+    QList<qsizetype> sectionHeaders; // the line of each section's first header; -1 for text before any
+    QByteArray lineEnd; // the bytes of the most common line end; empty when no line has one
+
+    QByteArrayView text(qsizetype i) const { return QByteArrayView(m_bytes).sliced(lines[i].begin, lines[i].end - lines[i].begin); }
+    QByteArrayView ending(qsizetype i) const { return QByteArrayView(m_bytes).sliced(lines[i].end, lines[i].next - lines[i].end); }
+    QString decoded(qsizetype i) const { return LineFile::decodePart(text(i), encoding); }
+
+    // The section the list is: [Editor.EditorEngine] when it holds package lines, else
+    // the first that does; -1 without package lines.
+    int listSection() const
+    {
+        const int editor = int(m_sectionIds.value(kEditorSection.toLower(), -1));
+        for (const PackageLine &p : packageLines) {
+            if (p.section == editor)
+                return editor;
+        }
+        return packageLines.isEmpty() ? -1 : packageLines.first().section;
+    }
+
+    // Encodes text as the file's lines are encoded (no byte-order mark).
+    QByteArray encode(QStringView text, bool asUtf8 = false) const
+    {
+        using E = LineFile::Encoding;
+        switch (encoding) {
+        case E::Utf16LE:
+        case E::Utf16BE:
+            return LineFile::encode(text, encoding).sliced(2);
+        case E::Utf8Bom:
+        case E::Utf8:
+            return LineFile::encode(text, E::Utf8);
+        case E::Ansi:
+            break;
+        }
+        return LineFile::encode(text, asUtf8 ? E::Utf8 : E::Ansi);
+    }
+
+private:
+    char16_t unitAt(qsizetype i) const
+    {
+        const auto b0 = static_cast<unsigned char>(m_bytes[i]);
+        if (!m_wide)
+            return b0;
+        const auto b1 = static_cast<unsigned char>(m_bytes[i + 1]);
+        return encoding == LineFile::Encoding::Utf16LE ? char16_t(b0 | b1 << 8) : char16_t(b0 << 8 | b1);
+    }
+
+    void split()
+    {
+        const qsizetype n = m_bytes.size();
+        const qsizetype unit = m_wide ? 2 : 1;
+        // An odd byte at the end of UTF-16 text belongs to the last line's text.
+        const qsizetype limit = m_wide ? mark + ((n - mark) & ~qsizetype(1)) : n;
+        enum { CrLf, Lf, Cr };
+        qsizetype counts[3] = {0, 0, 0};
+        qsizetype firstAt[3] = {-1, -1, -1};
+        qsizetype start = mark;
+        for (qsizetype i = mark; i < limit; i += unit) {
+            const char16_t c = unitAt(i);
+            if (c != u'\r' && c != u'\n')
+                continue;
+            qsizetype next = i + unit;
+            int kind = c == u'\n' ? Lf : Cr;
+            if (c == u'\r' && next < limit && unitAt(next) == u'\n') {
+                next += unit;
+                kind = CrLf;
+            }
+            if (counts[kind]++ == 0)
+                firstAt[kind] = i;
+            lines.append({start, i, next});
+            start = next;
+            i = next - unit;
+        }
+        if (start < n)
+            lines.append({start, n, n});
+        // Ties go to CR LF, then LF.
+        int common = CrLf;
+        for (int kind : {Lf, Cr}) {
+            if (counts[kind] > counts[common])
+                common = kind;
+        }
+        if (counts[common] > 0)
+            lineEnd = m_bytes.mid(firstAt[common], (common == CrLf ? 2 : 1) * unit);
+    }
+
+    // Whether line i may be a section header or a package line; the others need no
+    // decoding (in 8-bit and UTF-8 text "[" and "EditPackages" are always those bytes).
+    bool mayMatter(qsizetype i) const
+    {
+        if (m_wide)
+            return true;
+        const QByteArrayView t = text(i);
+        return std::memchr(t.data(), '[', size_t(t.size())) != nullptr || t.indexOf("EditPackages") >= 0;
+    }
+
+    int sectionId(const QString &name, qsizetype header)
+    {
+        const QString key = name.toLower();
+        auto it = m_sectionIds.constFind(key);
+        if (it != m_sectionIds.constEnd())
+            return *it;
+        sectionNames.append(name);
+        sectionHeaders.append(header);
+        const int id = int(sectionNames.size()) - 1;
+        m_sectionIds.insert(key, id);
+        return id;
+    }
+
+    void classify()
+    {
+        int current = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!mayMatter(i))
+                continue;
+            const QString line = decoded(i);
+            const QString header = sectionHeaderName(line);
+            if (!header.isNull()) {
+                current = sectionId(header, i);
+                continue;
+            }
+            if (!isEditPackagesLine(line))
+                continue;
+            if (current < 0)
+                current = sectionId(QString(), -1);
+            packageLines.append({i, current, ExtractField(line, u'=', 2)});
+        }
+    }
+
+    const QByteArray &m_bytes;
+    bool m_wide = false;
+    QHash<QString, int> m_sectionIds; // lower-case name -> section number
+};
+
+QStringList namesOf(const IniLayout &layout)
+{
+    QStringList names;
+    const int section = layout.listSection();
+    for (const IniLayout::PackageLine &p : layout.packageLines) {
+        if (p.section == section)
+            names.append(p.name);
+    }
+    return names;
 }
 
 // Where new package lines go in a file that has none: after the last non-blank line
 // of [Editor.EditorEngine]; -1 when the file has no such section.
-qsizetype editorSectionInsertPoint(const QStringList &lines)
+qsizetype editorSectionInsertPoint(const IniLayout &layout)
 {
     qsizetype header = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (sectionHeaderName(lines[i]).compare(kEditorSection, Qt::CaseInsensitive) == 0) {
-            header = i;
-            break;
-        }
+    for (qsizetype i = 0; i < layout.sectionNames.size(); ++i) {
+        if (layout.sectionNames[i].compare(kEditorSection, Qt::CaseInsensitive) == 0)
+            header = layout.sectionHeaders[i];
     }
     if (header < 0)
         return -1;
     qsizetype insertAt = header + 1;
-    for (qsizetype i = header + 1; i < lines.size(); ++i) {
-        if (!sectionHeaderName(lines[i]).isNull())
+    for (qsizetype i = header + 1; i < layout.lines.size(); ++i) {
+        const QString line = layout.decoded(i);
+        if (!sectionHeaderName(line).isNull())
             break;
-        if (!lines[i].trimmed().isEmpty())
+        if (!line.trimmed().isEmpty())
             insertAt = i + 1;
     }
     return insertAt;
 }
 
-QStringList packageNames(const QStringList &lines)
+// The rewrite itself. namesAsUtf8 writes every package line of the list anew with its
+// name in UTF-8 (for an 8-bit file that reads as UTF-8 once rewritten).
+QByteArray rewrite(const QByteArray &original, const QStringList &names, bool namesAsUtf8)
 {
-    QStringList names;
-    for (const QString &line : lines) {
-        if (isEditPackagesLine(line))
-            names.append(ExtractField(line, u'=', 2));
-    }
-    return names;
-}
+    const IniLayout layout(original);
+    const qsizetype lineCount = layout.lines.size();
 
-// Appends the lines of data[begin, end) with every line end made CR LF (a last line
-// without one gets one). Text already in CR LF is copied in one piece.
-void appendWithCrLf(QByteArray &out, const char *data, qsizetype begin, qsizetype end)
-{
-    if (begin >= end)
-        return;
-    const QByteArrayView part(data + begin, end - begin);
-    // Every CR followed by an LF and as many LFs as CRs: every line ends in CR LF.
-    // memchr finds them far faster than a byte loop.
-    const char *p = part.data();
-    const char *const stop = p + part.size();
-    qsizetype pairs = 0, feeds = 0;
-    bool crLf = true;
-    for (const char *c = p; crLf && (c = static_cast<const char *>(std::memchr(c, '\r', stop - c))); ++c) {
-        crLf = c + 1 < stop && c[1] == '\n';
-        ++pairs;
-    }
-    for (const char *c = p; crLf && (c = static_cast<const char *>(std::memchr(c, '\n', stop - c))); ++c)
-        ++feeds;
-    crLf = crLf && pairs == feeds;
-    if (crLf) {
-        out.append(part.data(), part.size());
-        if (!part.endsWith('\n'))
-            out += "\r\n";
-        return;
-    }
-    qsizetype start = begin;
-    while (start < end) {
-        qsizetype stop = start;
-        while (stop < end && data[stop] != '\r' && data[stop] != '\n')
-            ++stop;
-        out.append(data + start, stop - start);
-        out += "\r\n";
-        if (stop + 1 < end && data[stop] == '\r' && data[stop + 1] == '\n')
-            ++stop;
-        start = stop + 1;
-    }
-}
-
-// The new file made from the old one's bytes: in 8-bit and UTF-8 text a line end is a
-// single CR or LF byte, so every other line is copied as it is (its end made CR LF,
-// as a rewrite writes it) and only lines holding "EditPackages" are decoded to be
-// judged. The names are written in the file's encoding, or in UTF-8 when namesAsUtf8.
-// Gives a null array when the file needs the whole rewrite: another encoding, or no
-// package line to put the new ones in place of.
-QByteArray splicePackageLines(const QByteArray &original, const QStringList &names, bool namesAsUtf8)
-{
-    qsizetype mark = 0;
-    const LineFile::Encoding encoding = LineFile::detect(original, &mark);
-    if (encoding != LineFile::Encoding::Ansi && encoding != LineFile::Encoding::Utf8 && encoding != LineFile::Encoding::Utf8Bom)
-        return {};
-    // The mark stands once at the start; a name is encoded without one.
-    const LineFile::Encoding nameEncoding = namesAsUtf8 || encoding == LineFile::Encoding::Utf8Bom ? LineFile::Encoding::Utf8 : encoding;
-
-    const char *data = original.constData();
-    const qsizetype n = original.size();
-    const QByteArrayView bytes(data, n);
-    QByteArray out;
-    out.reserve(n + 32 * names.size() + 64);
-    out.append(data, mark);
-    bool placed = false;
-    qsizetype copied = mark; // bytes before this are in out (or dropped)
-    qsizetype hit = mark;
-    while ((hit = bytes.indexOf("EditPackages", hit)) >= 0) {
-        qsizetype lineStart = hit;
-        while (lineStart > mark && data[lineStart - 1] != '\r' && data[lineStart - 1] != '\n')
-            --lineStart;
-        qsizetype lineEnd = hit;
-        while (lineEnd < n && data[lineEnd] != '\r' && data[lineEnd] != '\n')
-            ++lineEnd;
-        qsizetype next = lineEnd;
-        if (next < n)
-            next += (data[next] == '\r' && next + 1 < n && data[next + 1] == '\n') ? 2 : 1;
-        if (lineStart >= copied
-            && isEditPackagesLine(LineFile::decodePart(bytes.sliced(lineStart, lineEnd - lineStart), encoding))) {
-            appendWithCrLf(out, data, copied, lineStart);
-            if (!placed) {
-                for (const QString &name : names) {
-                    out += "EditPackages=";
-                    out += LineFile::encode(name, nameEncoding);
-                    out += "\r\n";
-                }
-            }
-            placed = true;
-            copied = next;
+    // The list's lines, and what goes in place of each: a name, or nothing.
+    QHash<qsizetype, qsizetype> slotOfLine;
+    QList<const IniLayout::PackageLine *> slots;
+    const int section = layout.listSection();
+    for (const IniLayout::PackageLine &p : layout.packageLines) {
+        if (p.section == section) {
+            slotOfLine.insert(p.line, slots.size());
+            slots.append(&p);
         }
-        hit = next;
     }
-    if (!placed)
-        return {};
-    appendWithCrLf(out, data, copied, n);
+
+    // Without package lines, the new ones go into [Editor.EditorEngine] (added at the end).
+    qsizetype insertAt = -1;
+    bool addSection = false, blankFirst = false;
+    if (slots.isEmpty()) {
+        if (names.isEmpty())
+            return original;
+        insertAt = editorSectionInsertPoint(layout);
+        if (insertAt < 0) {
+            insertAt = lineCount;
+            addSection = true;
+            blankFirst = lineCount > 0 && !layout.decoded(lineCount - 1).trimmed().isEmpty();
+        }
+    }
+
+    const QByteArray newEnd = layout.lineEnd.isEmpty() ? layout.encode(u"\r\n") : layout.lineEnd;
+    const QByteArray key = layout.encode(QStringView(kKey + u'='));
+    QByteArray out;
+    out.reserve(original.size() + 32 * names.size() + 64);
+    out.append(original.constData(), layout.mark);
+    // A line's own end; a line written before new ones gets one even when it was the
+    // last and had none.
+    const auto endLine = [&](qsizetype i, bool more) {
+        if (!layout.ending(i).isEmpty())
+            out += layout.ending(i);
+        else if (more)
+            out += newEnd;
+    };
+    const auto addNewLine = [&](QStringView text) {
+        out += layout.encode(text, namesAsUtf8);
+        out += newEnd;
+    };
+    const auto addPackageLine = [&](const QString &name) {
+        out += key;
+        out += layout.encode(name, namesAsUtf8);
+    };
+    const auto insertNew = [&] {
+        if (blankFirst)
+            out += newEnd;
+        if (addSection)
+            addNewLine(QString(u'[' + kEditorSection + u']'));
+        for (const QString &name : names) {
+            addPackageLine(name);
+            out += newEnd;
+        }
+    };
+
+    for (qsizetype i = 0; i < lineCount; ++i) {
+        if (i == insertAt)
+            insertNew();
+        const auto slot = slotOfLine.constFind(i);
+        if (slot == slotOfLine.constEnd()) {
+            out += layout.text(i);
+            endLine(i, i + 1 == insertAt);
+            continue;
+        }
+        const qsizetype k = *slot;
+        if (k >= names.size())
+            continue; // a package line left over
+        const bool last = k + 1 == slots.size();
+        if (names[k] == slots[k]->name && !namesAsUtf8)
+            out += layout.text(i);
+        else
+            addPackageLine(names[k]);
+        endLine(i, last && names.size() > slots.size());
+        if (last) {
+            for (qsizetype extra = slots.size(); extra < names.size(); ++extra) {
+                addPackageLine(names[extra]);
+                if (extra + 1 < names.size() || !layout.ending(i).isEmpty())
+                    out += newEnd;
+            }
+        }
+    }
+    if (insertAt == lineCount)
+        insertNew();
     return out;
 }
 
@@ -160,9 +329,42 @@ bool isEditPackagesLine(QStringView line)
     return eq >= 0 && line.left(eq).trimmed() == kKey;
 }
 
+QByteArray editPackagesDigest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+EditPackagesList parseEditPackages(const QByteArray &bytes)
+{
+    const IniLayout layout(bytes);
+    EditPackagesList list;
+    list.names = namesOf(layout);
+    const int section = layout.listSection();
+    if (section >= 0)
+        list.section = layout.sectionNames[section];
+    QList<bool> listed(layout.sectionNames.size(), false);
+    for (const IniLayout::PackageLine &p : layout.packageLines) {
+        if (p.section != section && !listed[p.section]) {
+            listed[p.section] = true;
+            list.otherSections.append(layout.sectionNames[p.section]);
+        }
+    }
+    list.digest = editPackagesDigest(bytes);
+    return list;
+}
+
+EditPackagesList readEditPackages(const QString &iniPath)
+{
+    bool exists = false;
+    const QByteArray bytes = readWholeFile(iniPath, &exists);
+    if (!exists)
+        throw FileError::unableToRead(iniPath);
+    return parseEditPackages(bytes);
+}
+
 QStringList readEditPackageNames(const QString &iniPath)
 {
-    return packageNames(LineFile::read(iniPath).lines);
+    return readEditPackages(iniPath).names;
 }
 
 void ReadEditPackages(const QString &iniPath, PackageListModel &list)
@@ -170,69 +372,41 @@ void ReadEditPackages(const QString &iniPath, PackageListModel &list)
     list.setNames(readEditPackageNames(iniPath));
 }
 
-void WriteEditPackages(const QString &iniPath, const QStringList &names, bool backup)
+QByteArray rewriteEditPackages(const QByteArray &original, const QStringList &names)
+{
+    QByteArray out = rewrite(original, names, false);
+    // An 8-bit file is told from UTF-8 by its bytes alone. When the package lines held its
+    // only bytes that were not UTF-8, the new file reads as UTF-8, and names written in
+    // the 8-bit code page would read back as other letters: they go in as UTF-8 then.
+    if (LineFile::detect(out) != LineFile::detect(original) && namesOf(IniLayout(out)) != names) {
+        QByteArray utf8Names = rewrite(original, names, true);
+        if (namesOf(IniLayout(utf8Names)) == names)
+            out = std::move(utf8Names);
+    }
+    return out;
+}
+
+IniChangedError::IniChangedError(const QString &path)
+    : FileError(QStringLiteral("%1 was changed outside Kelvo after its package list was read.").arg(path))
+    , m_path(path)
+{
+}
+
+QByteArray WriteEditPackages(const QString &iniPath, const QStringList &names, bool backup, const QByteArray &expectedDigest)
 {
     bool exists = false;
     const QByteArray original = readWholeFile(iniPath, &exists);
     if (!exists)
         throw FileError::unableToRead(iniPath);
+    if (!expectedDigest.isEmpty() && editPackagesDigest(original) != expectedDigest)
+        throw IniChangedError(iniPath);
 
+    const QByteArray rewritten = rewriteEditPackages(original, names);
     // The backup is written from the very bytes the new file was made from, atomically,
     // so an older backup is only replaced by a complete one.
-    QByteArray spliced = splicePackageLines(original, names, false);
-    // An 8-bit file is told from UTF-8 by its bytes alone. When the package lines held its
-    // only bytes that were not UTF-8, the new file reads as UTF-8, and names written in
-    // the 8-bit code page would read back as other letters: they go in as UTF-8 then.
-    if (!spliced.isNull() && LineFile::detect(spliced) != LineFile::detect(original)
-        && packageNames(LineFile::fromBytes(spliced).lines) != names) {
-        const QByteArray utf8Names = splicePackageLines(original, names, true);
-        if (packageNames(LineFile::fromBytes(utf8Names).lines) == names)
-            spliced = utf8Names;
-    }
-    if (!spliced.isNull()) {
-        if (backup)
-            writeFileAtomically(iniPath + QStringLiteral(".backup"), original);
-        writeFileAtomically(iniPath, spliced);
-        return;
-    }
-
-    LineFile file = LineFile::fromBytes(original);
-
-    // One pass that keeps every other line; removing and inserting lines one by one in
-    // a large INI moves the whole list each time.
-    QStringList lines;
-    lines.reserve(file.lines.size() + names.size() + 2);
-    qsizetype first = -1;
-    for (const QString &line : std::as_const(file.lines)) {
-        if (isEditPackagesLine(line)) {
-            if (first < 0)
-                first = lines.size();
-            continue;
-        }
-        lines.append(line);
-    }
-
-    if (first < 0 && !names.isEmpty()) {
-        first = editorSectionInsertPoint(lines);
-        if (first < 0) {
-            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-                lines.append(QString());
-            lines.append(u'[' + kEditorSection + u']');
-            first = lines.size();
-        }
-    }
-    if (first >= 0) {
-        QStringList merged;
-        merged.reserve(lines.size() + names.size());
-        merged.append(lines.mid(0, first));
-        for (const QString &name : names)
-            merged.append(kKey + u'=' + name);
-        merged.append(lines.mid(first));
-        lines = std::move(merged);
-    }
-    file.lines = std::move(lines);
-
     if (backup)
         writeFileAtomically(iniPath + QStringLiteral(".backup"), original);
-    file.write(iniPath);
+    if (rewritten != original)
+        writeFileAtomically(iniPath, rewritten);
+    return editPackagesDigest(rewritten);
 }

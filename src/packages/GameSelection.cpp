@@ -60,7 +60,10 @@ int loadList(AppState &state, int index)
         source.status = Source::Status::Missing;
     } else {
         try {
-            names = readEditPackageNames(source.iniPath);
+            EditPackagesList list = readEditPackages(source.iniPath);
+            names = std::move(list.names);
+            source.digest = std::move(list.digest);
+            source.otherSections = std::move(list.otherSections);
             source.status = Source::Status::Read;
         } catch (const FileError &e) {
             source.status = Source::Status::Unreadable;
@@ -135,13 +138,19 @@ bool applyGameTable(AppState &state, const QList<GameEntry> &games, int chosen)
     return SelectGame(state, chosen);
 }
 
-void saveGameList(AppState &state, bool backup)
+void saveGameList(AppState &state, bool backup, bool overwrite)
 {
     const Source &source = state.packages.source();
     if (source.status != Source::Status::Read)
         throw FileError(QStringLiteral("The package list was not read from a game INI, so it is not written anywhere."));
-    WriteEditPackages(source.iniPath, state.packages.names(), backup);
-    state.packages.markSaved();
+    const QByteArray written = WriteEditPackages(source.iniPath, state.packages.names(), backup, overwrite ? QByteArray() : source.digest);
+    state.packages.markSaved(written);
+}
+
+void reloadGameList(AppState &state)
+{
+    loadList(state, state.chooser.currentIndex());
+    throwIfUnreadable(state);
 }
 
 void rememberTicks(AppState &state)

@@ -34,8 +34,14 @@ bool wouldReplaceList(const AppState &state, const QList<GameEntry> &games, int 
 bool applyGameTable(AppState &state, const QList<GameEntry> &games, int chosen);
 
 // Writes the package list to the INI it was read from, and nowhere else; the list is
-// then unchanged. Throws FileError when there is no such INI or it cannot be written.
-void saveGameList(AppState &state, bool backup);
+// then unchanged. Throws FileError when there is no such INI or it cannot be written,
+// and IniChangedError when the INI changed on disk since the list was read (unless
+// overwrite: the user chose to write over that change).
+void saveGameList(AppState &state, bool backup, bool overwrite = false);
+
+// Reads the chosen game's list again from its INI (after a change made outside Kelvo):
+// the ticks stay on the packages of the same name. Throws FileError like SelectGame.
+void reloadGameList(AppState &state);
 
 // The chosen game's remembered tick marks follow the list's current ticks (called
 // before the list is replaced or the settings are written).

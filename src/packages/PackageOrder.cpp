@@ -565,9 +565,9 @@ void applyOrderFix(PackageListModel &list, const OrderFix &fix)
         list.setCurrentRow(int(list.names().indexOf(current)));
 }
 
-void writeOrderFix(const QString &iniPath, const OrderFix &fix, bool backup)
+void writeOrderFix(const QString &iniPath, const OrderFix &fix, bool backup, const QByteArray &expectedDigest)
 {
-    WriteEditPackages(iniPath, fix.order, backup);
+    WriteEditPackages(iniPath, fix.order, backup, expectedDigest);
 }
 
 OrderCheck checkGameOrder(SourceIndex &index, const QString &gamePath, const QStringList &order)

@@ -83,8 +83,9 @@ OrderFix planOrderFix(const SourceSnapshot &snapshot, const QStringList &order);
 // exactly the list's names.
 void applyOrderFix(PackageListModel &list, const OrderFix &fix);
 // Writes fix.order to the game INI: the same atomic rewrite, with the backup rule,
-// as every change of the list. Throws FileError; the INI is then unchanged.
-void writeOrderFix(const QString &iniPath, const OrderFix &fix, bool backup);
+// as every change of the list; with expectedDigest, only over the bytes the order was
+// read from (WriteEditPackages). Throws FileError; the INI is then unchanged.
+void writeOrderFix(const QString &iniPath, const OrderFix &fix, bool backup, const QByteArray &expectedDigest = {});
 
 // Refreshes index for gamePath and order and checks order: what the window runs off
 // the user-interface thread. Texts come from orderProblemText afterwards.

@@ -13,6 +13,7 @@
 #include "packages/ChangedPackages.h"
 #include "packages/EditPackages.h"
 #include "packages/GameSelection.h"
+#include "packages/ListFileWatcher.h"
 #include "packages/NewPackage.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorListActions.h"
@@ -124,6 +125,8 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     setMessageAnchor(this);
     setMessageTexts(&m_state.ui);
     bindPackageList();
+    m_iniWatcher = new ListFileWatcher(m_state.packages, this);
+    connect(m_iniWatcher, &ListFileWatcher::changed, this, &TfrmMain::iniChangedOnDisk);
     bindGameChooser();
     connectControls();
     m_ui->FileList->setFocus();
@@ -436,20 +439,72 @@ bool TfrmMain::settleChangedList()
     if (!m_state.PackagesChanged())
         return true;
     switch (askYesNoCancel(m_state.ui, QStringLiteral("Msg13"))) {
-    case MessageButton::Yes: {
+    case MessageButton::Yes:
         // Written to the INI the list came from; a refused write keeps it on screen.
-        bool saved = false;
-        runGuarded(this, [this, &saved] {
-            saveGameList(m_state, m_state.bBackup);
-            saved = true;
-        });
-        return saved;
-    }
+        return saveList();
     case MessageButton::No:
         return true;
     default:
         return false;
     }
+}
+
+bool TfrmMain::saveList()
+{
+    bool saved = false;
+    bool changedOutside = false;
+    runGuarded(this, [this, &saved, &changedOutside] {
+        try {
+            saveGameList(m_state, m_state.bBackup);
+            saved = true;
+        } catch (const IniChangedError &) {
+            changedOutside = true;
+        }
+    });
+    if (!changedOutside)
+        return saved;
+    const UiText &ui = m_state.ui;
+    const QString question = ExpandMessage(ui.text(QStringLiteral("AskIniChanged")), QDir::toNativeSeparators(m_state.packages.source().iniPath));
+    switch (ShowMessageDialog(ui, question, MessageKind::Question, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel},
+                              {ui.text(QStringLiteral("ReloadList")), ui.text(QStringLiteral("OverwriteIni")), ui.text(QStringLiteral("Cancel"))})) {
+    case MessageButton::Yes:
+        reloadList();
+        return false;
+    case MessageButton::No:
+        runGuarded(this, [this, &saved] {
+            saveGameList(m_state, m_state.bBackup, true);
+            saved = true;
+        });
+        return saved;
+    default:
+        return false;
+    }
+}
+
+void TfrmMain::reloadList()
+{
+    runGuarded(this, [this] { reloadGameList(m_state); });
+    showListStatus();
+    statusBar()->showMessage(ExpandMessage(m_state.ui.text(QStringLiteral("IniReloaded")), m_state.GameIni()));
+}
+
+void TfrmMain::iniChangedOnDisk()
+{
+    // A run locks the list; the run's end checks again.
+    if (m_running)
+        return;
+    if (!m_state.PackagesChanged())
+        reloadList();
+    else
+        statusBar()->showMessage(ExpandMessage(m_state.ui.text(QStringLiteral("IniChangedUnsaved")), m_state.GameIni()));
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Back from the editor or a terminal: the INI may have changed meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_iniWatcher)
+        m_iniWatcher->check();
 }
 
 bool TfrmMain::shutdown()
@@ -691,6 +746,8 @@ void TfrmMain::showListStatus()
     QString text;
     switch (source.status) {
     case Status::Read:
+        if (!source.otherSections.isEmpty())
+            text = ExpandMessage(m_state.ui.text(QStringLiteral("OtherSectionsKept")), source.otherSections.join(QStringLiteral(", ")));
         break;
     case Status::None:
         text = m_state.ui.text(QStringLiteral("NoGame"));
@@ -866,20 +923,12 @@ void TfrmMain::CompileCommand()
     }
     // The changed list goes to its own INI before anything else happens; a refused
     // write stops here, with the previous run's log and errors still on show.
-    if (m_state.PackagesChanged()) {
-        bool saved = false;
-        runGuarded(this, [this, &saved] {
-            saveGameList(m_state, m_state.bBackup);
-            saved = true;
-        });
-        if (!saved)
-            return;
-    }
+    if (m_state.PackagesChanged() && !saveList())
+        return;
 
     CompileRequest request;
     request.systemDir = m_state.systemDir();
     request.gameIniPath = m_state.packages.source().iniPath;
-    request.rewriteIni = false;
     request.packageList = m_state.packages.names();
     request.tickedPackages = ticked;
     request.backup = m_state.bBackup;
@@ -946,6 +995,8 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
 {
     QApplication::restoreOverrideCursor();
     setRunning(false);
+    // A change to the INI made during the run is taken in now.
+    m_iniWatcher->check();
     m_progressTick->stop();
     m_progressBar->hide();
     m_progressText->hide();

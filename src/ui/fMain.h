@@ -9,6 +9,7 @@
 
 class AppState;
 class ErrorListModel;
+class ListFileWatcher;
 class LogLineModel;
 class QAction;
 class QMenu;
@@ -70,6 +71,10 @@ public:
     // A changed package list is saved to its INI (Yes), dropped (No) or kept (Cancel:
     // false). Asked before the list on screen is replaced or the window closes.
     bool settleChangedList();
+    // Writes the changed list to its INI. When the INI changed on disk since the list
+    // was read, asks first: read it again (the list's edits are dropped), write over it,
+    // or leave both. Returns whether the list was written.
+    bool saveList();
     void PreparePackageMenu(Qt::MouseButton button, const QPoint &pos);
     void CompileCommand();
 
@@ -81,6 +86,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -111,6 +117,8 @@ private:
     void showProgress();
     void showParams();
     void showListStatus();
+    void iniChangedOnDisk();
+    void reloadList();
     void syncGameBox();
     QString textOr(const QString &key, const QString &builtIn) const;
 
@@ -130,6 +138,7 @@ private:
     QTimer *m_outputFlush = nullptr;
     QMenu *m_popupFileList = nullptr;
     CompileRun *m_run = nullptr;
+    ListFileWatcher *m_iniWatcher = nullptr;
     MainDialogs m_dialogs;
     bool m_fixedBorder = true; // the log panel is closed
     QSize m_openSize;          // the window's size with the panel open

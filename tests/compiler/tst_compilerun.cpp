@@ -493,22 +493,21 @@ private Q_SLOTS:
         QVERIFY(o.rows[0].message.contains(QStringLiteral("../Evil")));
     }
 
-    void changedListIsWrittenToTheIni()
+    // The run compiles; writing the list is the caller's, before it.
+    void runNeverWritesTheIni()
     {
         Game game;
         QVERIFY(game.installCompiler());
         game.control(SuccessLog);
-        TestSupport::writeBytes(game.path(QStringLiteral("Game.ini")), "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Engine\r\n");
+        const QByteArray ini = "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Engine\r\n";
+        TestSupport::writeBytes(game.path(QStringLiteral("Game.ini")), ini);
         CompileRequest r = game.request();
-        r.rewriteIni = true;
         r.backup = true;
         r.packageList = {QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("MyMod")};
         CompileRun run;
-        const CompileOutcome o = runToEnd(run, r);
-        QVERIFY(o.success);
-        QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Game.ini"))),
-                 QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Engine\r\nEditPackages=MyMod\r\n"));
-        QVERIFY(QFileInfo::exists(game.path(QStringLiteral("Game.ini.backup"))));
+        QVERIFY(runToEnd(run, r).success);
+        QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Game.ini"))), ini);
+        QVERIFY(!QFileInfo::exists(game.path(QStringLiteral("Game.ini.backup"))));
     }
 };
 

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(QSet<QChar>(text.begin(), text.end()).size(), all.size()); // one to one
         QCOMPARE(p->encode(text).value_or(QByteArray()), all);
         const LineFile file = LineFile::fromBytes(all + "\nend", *p);
-        QCOMPARE(file.toBytes(), TestSupport::withCrLf(all + "\nend"));
+        QCOMPARE(file.toBytes(), all + "\nend");
     }
 
     void knownCharacters_data()
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(file.lines, (QStringList{QStringLiteral("; 表ソ 日本語"), QStringLiteral("; ￢ ￢"), "; " + kept(0x80) + kept(0xA0) + " " + kept(0x82),
                                           kept(0x82), "x" + kept(0x82)}));
         // The IBM form of "￢" is written in the form Windows writes; everything else as read.
-        QByteArray expected = JapaneseComments + "\x82\r\nx\x82\r\n";
+        QByteArray expected = JapaneseComments + "\x82\r\nx\x82";
         expected.replace("\xEE\xF9", "\x81\xCA");
         QCOMPARE(file.toBytes(), expected);
     }
@@ -147,7 +147,7 @@ private Q_SLOTS:
         const QByteArray section = "[Editor.EditorEngine]\r\n";
         QTest::newRow("package lines replaced in place")
             << (JapaneseComments + section + "EditPackages=Core\r\n; \x83\x5C\r\nEditPackages=Old\r\n")
-            << (JapaneseComments + section + "EditPackages=Core\r\nEditPackages=MyMod\r\n; \x83\x5C\r\n");
+            << (JapaneseComments + section + "EditPackages=Core\r\n; \x83\x5C\r\nEditPackages=MyMod\r\n");
         // A trail byte "E" before "ditPackages" is no package line.
         QTest::newRow("EditPackages only in bytes")
             << (section + "\x83" "EditPackages=X\r\nEditPackages=Core\r\n")

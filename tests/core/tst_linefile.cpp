@@ -14,6 +14,14 @@ Q_DECLARE_METATYPE(LineFile::Encoding)
 
 namespace {
 
+// Whether bytes end their lines in more than one way (CR LF, LF, CR).
+bool mixedLineEnds(const QByteArray &bytes)
+{
+    const qsizetype crLf = bytes.count("\r\n");
+    const qsizetype lf = bytes.count('\n') - crLf, cr = bytes.count('\r') - crLf;
+    return (crLf > 0) + (lf > 0) + (cr > 0) > 1;
+}
+
 void writeBigFile(const QString &path)
 {
     LineFile f;
@@ -60,8 +68,8 @@ private Q_SLOTS:
     }
 
     // Control bytes, undefined code points, NUL and every other byte survive a read
-    // and a write; only line ends become CR LF.
-    void roundTrip_keepsEveryByteButLineEnds_data()
+    // and a write, and so do line ends when they are all alike; mixed ones become CR LF.
+    void roundTrip_keepsEveryByteButMixedLineEnds_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QByteArray all;
@@ -78,8 +86,11 @@ private Q_SLOTS:
         QTest::newRow("utf-16le") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE", 12);
         QTest::newRow("utf-16be") << QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10);
         QTest::newRow("no final line end") << QByteArray("[Core]\r\nEditPackages=Core");
+        QTest::newRow("LF") << QByteArray("[Core]\nEditPackages=Core\n\n");
+        QTest::newRow("CR") << QByteArray("[Core]\rEditPackages=Core\r");
+        QTest::newRow("mixed") << QByteArray("a\nb\r\nc\rd");
     }
-    void roundTrip_keepsEveryByteButLineEnds()
+    void roundTrip_keepsEveryByteButMixedLineEnds()
     {
         QFETCH(QByteArray, bytes);
         const LineFile f = LineFile::fromBytes(bytes);
@@ -90,7 +101,7 @@ private Q_SLOTS:
             QCOMPARE(out.left(2), bytes.left(2));
             QVERIFY(out.size() >= bytes.size());
         } else {
-            QCOMPARE(out, TestSupport::withCrLf(bytes));
+            QCOMPARE(out, mixedLineEnds(bytes) ? TestSupport::withCrLf(bytes) : bytes);
         }
     }
 
@@ -114,7 +125,7 @@ private Q_SLOTS:
                 if (f.encoding == Encoding::Utf16LE || f.encoding == Encoding::Utf16BE)
                     QCOMPARE(LineFile::fromBytes(f.toBytes()).lines, f.lines);
                 else
-                    QVERIFY2(f.toBytes() == TestSupport::withCrLf(bytes), qPrintable(name));
+                    QVERIFY2(f.toBytes() == (mixedLineEnds(bytes) ? TestSupport::withCrLf(bytes) : bytes), qPrintable(name));
                 ++files;
             }
         }

@@ -186,7 +186,9 @@ private Q_SLOTS:
     // a later close writes a sound kelvo.ini.
     void startUp_damagedSettingsAndOddIni()
     {
-        static const char odd[] = "EditPackages=First\r\n[X]\r\nN=\0\0\r\nEditPackages=\xC3\x9Cn\xC3\xAF\r\nEditPackages=Last";
+        // The compiler's section twice, with another between: both parts are the list.
+        static const char odd[] = "[Editor.EditorEngine]\r\nEditPackages=First\r\n[X]\r\nN=\0\0\r\n[editor.editorengine]\r\n"
+                                  "EditPackages=\xC3\x9Cn\xC3\xAF\r\nEditPackages=Last";
         makeGame(QByteArray(odd, sizeof odd - 1));
         TestSupport::writeBytes(m_state->settingsPath,
                                 "[Main]\r\nHWndSize=abc,\x01\r\nHWndPos=-99999999999,7\r\nActiveView=42\r\n"

@@ -186,6 +186,89 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readBytes(ini("C", "C.ini")), cBefore);
     }
 
+    // Another program adds a package to the chosen game's INI (kelvo-make --add, an
+    // editor): an unchanged list is read again at once, ticks kept by name, and the
+    // status bar says so; nothing the window writes later loses the added line.
+    void outsideChange_unchangedListIsReadAgain()
+    {
+        makeIni("A", "A.ini", "Core Engine MyMod");
+        writeSettings({"A|A|A.ini"}, 0);
+        auto w = start();
+        m_state->packages.setChecked(2, true);
+        TestSupport::writeBytes(ini("A", "A.ini"), iniBytes("Core Engine PostBox MyMod"));
+        QTRY_COMPARE(m_state->packages.names(), (QStringList{"Core", "Engine", "PostBox", "MyMod"}));
+        QCOMPARE(m_state->packages.checkedNames(), QStringList{"MyMod"});
+        QVERIFY(!m_state->PackagesChanged());
+        QVERIFY2(w->statusBar()->currentMessage().contains(QStringLiteral("A.ini")), qPrintable(w->statusBar()->currentMessage()));
+
+        m_state->packages.removeAt(1);
+        m_answers = {MessageButton::Yes};
+        QVERIFY(w->close());
+        QCOMPARE(TestSupport::readBytes(ini("A", "A.ini")), iniBytes("Core PostBox MyMod"));
+    }
+
+    // A changed list is never written over newer bytes: the write asks, naming the
+    // file, whether to read the INI again, write over it, or leave both.
+    void outsideChange_changedListAsksBeforeWriting_data()
+    {
+        QTest::addColumn<MessageButton>("answer");
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("reload") << MessageButton::Yes << QByteArray("Core PostBox Engine MyMod") << QByteArray("Core PostBox Engine MyMod") << false;
+        QTest::newRow("overwrite") << MessageButton::No << QByteArray("Core MyMod") << QByteArray("Core MyMod") << true;
+        QTest::newRow("cancel") << MessageButton::Cancel << QByteArray("Core PostBox Engine MyMod") << QByteArray("Core MyMod") << false;
+    }
+    void outsideChange_changedListAsksBeforeWriting()
+    {
+        QFETCH(MessageButton, answer);
+        QFETCH(QByteArray, onDisk);
+        QFETCH(QByteArray, shown);
+        QFETCH(bool, closed);
+        makeIni("A", "A.ini", "Core Engine MyMod");
+        writeSettings({"A|A|A.ini"}, 0);
+        auto w = start();
+        m_state->packages.removeAt(1);
+        TestSupport::writeBytes(ini("A", "A.ini"), iniBytes("Core PostBox Engine MyMod"));
+        QTRY_VERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("A.ini")));
+        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+
+        m_answers = {MessageButton::Yes, answer}; // save the changed list? then: the file changed
+        QCOMPARE(w->close(), closed);
+        QCOMPARE(questions(), 2);
+        const MessageRequest &asked = m_asked.last();
+        QVERIFY2(asked.text.contains(QDir::toNativeSeparators(ini("A", "A.ini"))), qPrintable(asked.text));
+        QCOMPARE(asked.buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No, MessageButton::Cancel}));
+        QCOMPARE(asked.captions.value(0), QStringLiteral("Reload"));
+        QCOMPARE(asked.captions.value(1), QStringLiteral("Overwrite"));
+        QCOMPARE(TestSupport::readBytes(ini("A", "A.ini")), iniBytes(onDisk));
+        QCOMPARE(m_state->packages.names(), QString::fromLatin1(shown).split(u' '));
+        if (!closed) {
+            m_answers = {MessageButton::No};
+            w->close();
+        }
+    }
+
+    // The editor's own list in another section is named once and kept.
+    void otherSectionsList_isNamedAndKept()
+    {
+        QDir().mkpath(folder("A") + QStringLiteral("/System"));
+        const QByteArray before = "[Editor.EditorEngine]\nEditPackages=Core\nEditPackages=MyMod\n"
+                                  "[UnrealEd.UnrealEdEngine]\nEditPackages=Core\nEditPackages=UnrealEd\n";
+        TestSupport::writeBytes(ini("A", "A.ini"), before);
+        writeSettings({"A|A|A.ini"}, 0);
+        auto w = start();
+        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        auto *status = w->findChild<QLabel *>(QStringLiteral("lbListStatus"));
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), QStringLiteral("UnrealEd.UnrealEdEngine lists packages too; Kelvo keeps it as it is"));
+        m_state->packages.removeAt(1);
+        m_answers = {MessageButton::Yes};
+        QVERIFY(w->close());
+        QCOMPARE(TestSupport::readBytes(ini("A", "A.ini")),
+                 QByteArray("[Editor.EditorEngine]\nEditPackages=Core\n[UnrealEd.UnrealEdEngine]\nEditPackages=Core\nEditPackages=UnrealEd\n"));
+    }
+
     // Games A, B, C with B chosen: deleting A and applying keeps B, now the first row;
     // reopening the dialog selects B's row, and Apply again still keeps B.
     void deletingAnotherGame_keepsTheChosenOne()

@@ -95,6 +95,7 @@ class TestSequences : public QObject
     GameRowModel chosenGame() const { return m_chosen >= 0 ? m_table[m_chosen] : GameRowModel{}; }
     bool editable() const { return m_chosen >= 0 && m_iniLines.count(m_table[m_chosen].key()) > 0 && m_loadedFromDisk; }
     bool m_loadedFromDisk = false; // the chosen game's INI existed when its list was loaded
+    QStringList m_readLines; // the chosen game's INI lines when its list was last read or written
 
     template<typename T>
     T *child(QObject *parent, const char *name) const
@@ -174,6 +175,7 @@ class TestSequences : public QObject
         m_ticked.clear();
         m_changed = false;
         m_loadedFromDisk = false;
+        m_readLines.clear();
         if (m_chosen < 0)
             return;
         const QString key = m_table[m_chosen].key();
@@ -182,6 +184,7 @@ class TestSequences : public QObject
             return;
         m_loadedFromDisk = true;
         m_list = it->second;
+        m_readLines = m_list;
         for (const QString &name : m_list) {
             if (m_tickMemory[key].count(name))
                 m_ticked.insert(name);
@@ -265,15 +268,37 @@ class TestSequences : public QObject
         return modelSave();
     }
 
-    bool modelSave()
+    // Writing the list: over an INI changed outside Kelvo only when the user says so
+    // (reloading it instead drops the list's edits); a refused backup stops the write.
+    enum class Saved { Yes, Refused, NotWritten };
+    Saved modelSaveOutcome()
     {
         const QString key = m_table[m_chosen].key();
+        // Changed on disk: not what the list was read from (a change undone is no change).
+        if (m_iniLines[key] != m_readLines) {
+            const auto asked = std::find_if(m_asked.cbegin(), m_asked.cend(), [](const Asked &a) {
+                return a.kind == MessageKind::Question && a.text.contains(QLatin1String("was changed outside Kelvo"));
+            });
+            if (asked == m_asked.cend()) {
+                QTest::qFail("a list was written over an INI changed outside Kelvo without asking", __FILE__, __LINE__);
+                return Saved::NotWritten;
+            }
+            if (asked->answer == MessageButton::Yes) { // reload
+                rememberModelTicks();
+                loadModelList();
+                return Saved::NotWritten;
+            }
+            if (asked->answer != MessageButton::No) // No: overwrite
+                return Saved::NotWritten;
+        }
         if (m_backup && m_refusing.count(key))
-            return false;
+            return Saved::Refused;
         m_iniLines[key] = m_list;
         m_changed = false;
-        return true;
+        m_readLines = m_list;
+        return Saved::Yes;
     }
+    bool modelSave() { return modelSaveOutcome() == Saved::Yes; }
 
     // ---- actions ----
 
@@ -449,10 +474,14 @@ class TestSequences : public QObject
             if (asked == m_asked.cend() || asked->answer == MessageButton::Yes)
                 deleted.insert(name);
         }
-        if (m_changed && !modelSave()) {
-            QVERIFY(!m_window->isCompiling());
-            QCOMPARE(criticalCount(), criticalBefore + 1); // the refused write is reported
-            return;
+        if (m_changed) {
+            const Saved saved = modelSaveOutcome();
+            if (saved != Saved::Yes) {
+                QVERIFY(!m_window->isCompiling());
+                // A refused write is reported; a question answered is not an error.
+                QCOMPARE(criticalCount(), criticalBefore + (saved == Saved::Refused ? 1 : 0));
+                return;
+            }
         }
         QVERIFY(m_window->isCompiling());
         QVERIFY(done.wait(60000));
@@ -464,6 +493,34 @@ class TestSequences : public QObject
             if (!(had && m_backup && fails))
                 m_uFiles[g.path].erase(name);
         }
+    }
+
+    // Another program (kelvo-make --add, the user's editor) changes a game's INI. The
+    // window takes an unchanged list in at once, ticks kept by name; a changed one stays
+    // and its next write asks first.
+    void changeIniOutside()
+    {
+        if (m_iniLines.empty())
+            return;
+        auto it = m_iniLines.begin();
+        std::advance(it, pick(int(m_iniLines.size())));
+        const QString key = it->first;
+        QStringList lines = it->second;
+        if (lines.contains(QStringLiteral("PostBox")))
+            lines.removeAll(QStringLiteral("PostBox"));
+        else
+            lines.insert(pick(int(lines.size()) + 1), QStringLiteral("PostBox"));
+        m_trace << QStringLiteral("outside change %1").arg(key.section(u'|', 1));
+        const QString path = key.section(u'|', 0, 0) + QStringLiteral("/System/") + key.section(u'|', 1);
+        TestSupport::writeBytes(path, iniBytes(lines));
+        it->second = lines;
+        if (m_chosen < 0 || m_table[m_chosen].key() != key || !m_loadedFromDisk)
+            return;
+        if (m_changed)
+            return;
+        rememberModelTicks();
+        loadModelList();
+        QTRY_COMPARE(m_state->packages.names(), m_list);
     }
 
     void closeAndRestart()
@@ -679,7 +736,7 @@ class TestSequences : public QObject
         checkInvariants();
         for (int step = 0; step < steps; ++step) {
             m_asked.clear();
-            switch (pick(11)) {
+            switch (pick(12)) {
             case 0:
             case 1:
                 pickGame();
@@ -710,6 +767,9 @@ class TestSequences : public QObject
                 break;
             case 10:
                 closeAndRestart();
+                break;
+            case 11:
+                changeIniOutside();
                 break;
             }
             if (QTest::currentTestFailed()) {

@@ -2,10 +2,12 @@
 #include "core/LineFile.h"
 #include "core/PackageListModel.h"
 #include "packages/EditPackages.h"
+#include "packages/PackageOrder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,24 +30,69 @@ bool looksLikePackageLine(const QByteArray &line)
     return looksLikePackageLine(QString::fromLatin1(line));
 }
 
-QList<QByteArray> crLfLines(const QByteArray &bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray &l : lines) {
-        if (l.endsWith('\r'))
-            l.chop(1);
-    }
-    return lines;
-}
-
 QByteArray joinCrLf(const QList<QByteArray> &lines)
 {
     QByteArray out;
     for (const QByteArray &l : lines)
         out += l + "\r\n";
     return out;
+}
+
+// An 8-bit INI seen line by line, written independently of the code under test: the
+// package lines of the list's section ([Editor.EditorEngine] when it has any, else the
+// first section with package lines), every other line with its line end, and the kinds
+// of line end the file uses.
+struct ListLines {
+    QList<QByteArray> packageTexts;
+    QList<std::pair<QByteArray, QByteArray>> kept; // text, line end
+    qsizetype firstPackageLine = -1;
+    QSet<QByteArray> lineEnds;
+};
+
+ListLines listLines(const QByteArray &bytes)
+{
+    QList<std::pair<QByteArray, QByteArray>> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        if (i == bytes.size()) {
+            if (start < i)
+                lines.append({bytes.mid(start), QByteArray()});
+            break;
+        }
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        const qsizetype endLength = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+        lines.append({bytes.mid(start, i - start), bytes.mid(i, endLength)});
+        i += endLength - 1;
+        start = i + 1;
+    }
+    static const QRegularExpression header(QStringLiteral("^\\s*\\[([^\\]]*)\\]"));
+    QList<QString> sectionOf;
+    QString section;
+    QStringList withPackages;
+    for (const auto &[text, end] : lines) {
+        const QRegularExpressionMatch m = header.match(QString::fromLatin1(text));
+        if (m.hasMatch())
+            section = m.captured(1).trimmed().toLower();
+        sectionOf.append(section);
+        if (!m.hasMatch() && looksLikePackageLine(text) && !withPackages.contains(section))
+            withPackages.append(section);
+    }
+    const QString listSection = withPackages.contains(QStringLiteral("editor.editorengine")) ? QStringLiteral("editor.editorengine")
+                                                                                             : withPackages.value(0);
+    ListLines result;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].second.isEmpty())
+            result.lineEnds.insert(lines[i].second);
+        if (sectionOf[i] == listSection && looksLikePackageLine(lines[i].first)) {
+            if (result.firstPackageLine < 0)
+                result.firstPackageLine = i;
+            result.packageTexts.append(lines[i].first);
+        } else {
+            result.kept.append(lines[i]);
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -94,9 +141,17 @@ private Q_SLOTS:
         QTest::newRow("blanks around the key")
             << QByteArray("  EditPackages =Core\n\tEditPackages\t=Engine\n")
             << QStringList{"Core", "Engine"};
-        QTest::newRow("two sections, file order")
-            << QByteArray("[Editor.EditorEngine]\nEditPackages=Core\n[UnrealEd.UnrealEdEngine]\nEditPackages=UnrealEd\n")
-            << QStringList{"Core", "UnrealEd"};
+        // The list is the compiler's section; the editor's own list is another setting.
+        QTest::newRow("two sections: the compiler's")
+            << QByteArray("[UnrealEd.UnrealEdEngine]\nEditPackages=UnrealEd\n[Editor.EditorEngine]\nEditPackages=Core\n"
+                          "[editor.editorengine]\nEditPackages=Engine\n")
+            << QStringList{"Core", "Engine"};
+        QTest::newRow("no compiler's section: the first that lists packages")
+            << QByteArray("[Other]\nX=1\n[UnrealEd.UnrealEdEngine]\nEditPackages=UnrealEd\n[Third]\nEditPackages=Third\n")
+            << QStringList{"UnrealEd"};
+        QTest::newRow("lines before any section")
+            << QByteArray("EditPackages=Core\nEditPackages=Engine\n[UnrealEd.UnrealEdEngine]\nEditPackages=UnrealEd\n")
+            << QStringList{"Core", "Engine"};
         QTest::newRow("no package line") << QByteArray("[Engine.Engine]\nGameEngine=Engine.GameEngine\n")
                                          << QStringList{};
     }
@@ -156,27 +211,125 @@ private Q_SLOTS:
                                   "ParticleSafeMode=0\t//normal\n"
                                   "Last=no newline";
         const QByteArray after = rewrite(before, {"Engine", "Core", "MyMod"});
-        const QByteArray expected = "[Default\x1b" "DM MaplistRecord]\r\n"
-                                    "ServerName=\"\x1b d\x01" "F\xe9te\"\r\n"
-                                    "[Editor.EditorEngine]\r\n"
-                                    "editpackages=Foo\r\n"
-                                    "EditPackagesInPath=..\\Mods\r\n"
-                                    "EditPackages=Engine\r\n"
-                                    "EditPackages=Core\r\n"
-                                    "EditPackages=MyMod\r\n"
-                                    "EditPackagesOutPath=..\\..\\UDKGame\\Script\r\n"
-                                    "ParticleSafeMode=0\t//normal\r\n"
-                                    "Last=no newline\r\n";
+        // The names fill the package lines where they stand; the line between them stays.
+        const QByteArray expected = "[Default\x1b" "DM MaplistRecord]\n"
+                                    "ServerName=\"\x1b d\x01" "F\xe9te\"\n"
+                                    "[Editor.EditorEngine]\n"
+                                    "editpackages=Foo\n"
+                                    "EditPackagesInPath=..\\Mods\n"
+                                    "EditPackages=Engine\n"
+                                    "EditPackagesOutPath=..\\..\\UDKGame\\Script\n"
+                                    "EditPackages=Core\n"
+                                    "EditPackages=MyMod\n"
+                                    "ParticleSafeMode=0\t//normal\n"
+                                    "Last=no newline";
         QCOMPARE(after, expected);
     }
 
-    void write_packageLinesInTwoSections()
+    // The editor's own list in another section is neither read nor written.
+    void write_otherSectionsListsStayAsTheyAre()
     {
         const QByteArray before = "[Editor.EditorEngine]\r\nA=1\r\nEditPackages=Core\r\nB=2\r\n"
-                                  "[UnrealEd.UnrealEdEngine]\r\nEditPackages=UnrealEd\r\nC=3\r\n";
-        const QByteArray after = rewrite(before, {"Core", "UnrealEd", "MyMod"});
-        QCOMPARE(after, QByteArray("[Editor.EditorEngine]\r\nA=1\r\nEditPackages=Core\r\nEditPackages=UnrealEd\r\n"
-                                   "EditPackages=MyMod\r\nB=2\r\n[UnrealEd.UnrealEdEngine]\r\nC=3\r\n"));
+                                  "[UnrealEd.UnrealEdEngine]\r\nEditPackages=Core\r\nEditPackages=UnrealEd\r\nC=3\r\n";
+        writeBytes(m_ini, before);
+        const EditPackagesList list = readEditPackages(m_ini);
+        QCOMPARE(list.names, QStringList{"Core"});
+        QCOMPARE(list.section, QStringLiteral("Editor.EditorEngine"));
+        QCOMPARE(list.otherSections, QStringList{"UnrealEd.UnrealEdEngine"});
+
+        QCOMPARE(rewrite(before, {"Core", "MyMod"}),
+                 QByteArray("[Editor.EditorEngine]\r\nA=1\r\nEditPackages=Core\r\nEditPackages=MyMod\r\nB=2\r\n"
+                            "[UnrealEd.UnrealEdEngine]\r\nEditPackages=Core\r\nEditPackages=UnrealEd\r\nC=3\r\n"));
+        QCOMPARE(rewrite(before, {}),
+                 QByteArray("[Editor.EditorEngine]\r\nA=1\r\nB=2\r\n"
+                            "[UnrealEd.UnrealEdEngine]\r\nEditPackages=Core\r\nEditPackages=UnrealEd\r\nC=3\r\n"));
+    }
+
+    // Comments, keys and blank lines between package lines keep their places; names
+    // fill the package lines in order, extra ones follow the last, leftovers go.
+    void write_namesFillThePackageLinesInPlace_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray head = "[Editor.EditorEngine]\n";
+        QTest::newRow("one added") << QStringList{"Core", "Engine", "Fire", "MyMod"}
+                                   << head + "EditPackages=Core\n;EditPackages=IpDrv\nEditPackages=Engine\n\nCacheSizeMegs=32\n"
+                                             "EditPackages=Fire\nEditPackages=MyMod\n[Next]\nX=1\n";
+        QTest::newRow("first removed") << QStringList{"Engine", "Fire"}
+                                       << head + "EditPackages=Engine\n;EditPackages=IpDrv\nEditPackages=Fire\n\nCacheSizeMegs=32\n[Next]\nX=1\n";
+        QTest::newRow("last moved first") << QStringList{"Fire", "Core", "Engine"}
+                                          << head + "EditPackages=Fire\n;EditPackages=IpDrv\nEditPackages=Core\n\nCacheSizeMegs=32\n"
+                                                    "EditPackages=Engine\n[Next]\nX=1\n";
+        QTest::newRow("all removed") << QStringList{} << head + ";EditPackages=IpDrv\n\nCacheSizeMegs=32\n[Next]\nX=1\n";
+    }
+
+    void write_namesFillThePackageLinesInPlace()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, expected);
+        const QByteArray before = "[Editor.EditorEngine]\nEditPackages=Core\n;EditPackages=IpDrv\nEditPackages=Engine\n\n"
+                                  "CacheSizeMegs=32\nEditPackages=Fire\n[Next]\nX=1\n";
+        QCOMPARE(rewrite(before, names), expected);
+        QCOMPARE(readEditPackageNames(m_ini), names);
+    }
+
+    // Every line keeps its own line end, a last line without one included; a new line
+    // takes the file's line end. A package line whose name stays keeps its bytes.
+    void write_keepsTheFilesLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("LF") << QByteArray("[Editor.EditorEngine]\nEditPackages=Core\nX=1\n") << QStringList{"Core", "MyMod"}
+                            << QByteArray("[Editor.EditorEngine]\nEditPackages=Core\nEditPackages=MyMod\nX=1\n");
+        QTest::newRow("CR LF") << QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nX=1\r\n") << QStringList{"MyMod"}
+                               << QByteArray("[Editor.EditorEngine]\r\nEditPackages=MyMod\r\nX=1\r\n");
+        QTest::newRow("CR") << QByteArray("[Editor.EditorEngine]\rEditPackages=Core\rX=1\r") << QStringList{"Core", "MyMod"}
+                            << QByteArray("[Editor.EditorEngine]\rEditPackages=Core\rEditPackages=MyMod\rX=1\r");
+        QTest::newRow("LF, last line a package line without one")
+            << QByteArray("X=1\nEditPackages=Core") << QStringList{"Core", "MyMod"} << QByteArray("X=1\nEditPackages=Core\nEditPackages=MyMod");
+        QTest::newRow("LF, last package line removed") << QByteArray("X=1\nEditPackages=Core\nEditPackages=Old") << QStringList{"Core"}
+                                                       << QByteArray("X=1\nEditPackages=Core\n");
+        QTest::newRow("LF, no package line yet") << QByteArray("[Editor.EditorEngine]\nX=1") << QStringList{"Core"}
+                                                 << QByteArray("[Editor.EditorEngine]\nX=1\nEditPackages=Core\n");
+        // Mixed line ends: each line keeps its own; a new line takes the most common.
+        QTest::newRow("mixed") << QByteArray("A=1\r\nEditPackages=Core\nB=2\r\nEditPackages=Old\rC=3") << QStringList{"Core", "New", "MyMod"}
+                               << QByteArray("A=1\r\nEditPackages=Core\nB=2\r\nEditPackages=New\rEditPackages=MyMod\r\nC=3");
+        QTest::newRow("unchanged name keeps its blanks") << QByteArray("  EditPackages = Core\nEditPackages=Engine\n") << QStringList{" Core", "Fire"}
+                                                         << QByteArray("  EditPackages = Core\nEditPackages=Fire\n");
+    }
+
+    void write_keepsTheFilesLineEnds()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(rewrite(before, names), expected);
+    }
+
+    // A write goes only over the bytes the list was read from: a change made since, by
+    // another program or the user's editor, is not lost.
+    void write_refusesWhenTheFileChangedSinceItWasRead()
+    {
+        writeBytes(m_ini, "EditPackages=Core\n");
+        const QByteArray digest = readEditPackages(m_ini).digest;
+        writeBytes(m_ini, "EditPackages=Core\nEditPackages=PostBox\n");
+        try {
+            WriteEditPackages(m_ini, {"Core", "MyMod"}, true, digest);
+            QFAIL("a changed file was written over");
+        } catch (const IniChangedError &e) {
+            QCOMPARE(e.path(), m_ini);
+            QVERIFY(e.message().contains(m_ini));
+        }
+        QCOMPARE(readBytes(m_ini), QByteArray("EditPackages=Core\nEditPackages=PostBox\n"));
+        QVERIFY(!QFile::exists(m_ini + QStringLiteral(".backup")));
+
+        // The digest a write returns is that of the file now: the next write goes through.
+        const QByteArray next = WriteEditPackages(m_ini, {"Core", "PostBox", "MyMod"}, false, readEditPackages(m_ini).digest);
+        QCOMPARE(next, readEditPackages(m_ini).digest);
+        const QByteArray last = WriteEditPackages(m_ini, {"Core"}, false, next);
+        QCOMPARE(last, readEditPackages(m_ini).digest);
+        QCOMPARE(readBytes(m_ini), QByteArray("EditPackages=Core\n"));
     }
 
     void write_emptyListRemovesPackageLines()
@@ -210,9 +363,9 @@ private Q_SLOTS:
         QCOMPARE(readEditPackageNames(m_ini), (QStringList{"Engine", "Mod\u00e9"}));
     }
 
-    // Files that are rewritten whole (UTF-16, or names outside ASCII) with package lines
-    // apart from each other: the list goes where the first of them stood.
-    void write_wholeRewrite_listWhereFirstOfScatteredLinesStood_data()
+    // Package lines apart from each other in files of every encoding, names outside
+    // ASCII among them: the names fill the lines where they stand.
+    void write_scatteredLines_filledInPlace_data()
     {
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QByteArray>("mark");
@@ -225,7 +378,7 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 with mark, a name outside ASCII") << QStringLiteral("UTF-8") << QByteArray("\xef\xbb\xbf") << accented;
     }
 
-    void write_wholeRewrite_listWhereFirstOfScatteredLinesStood()
+    void write_scatteredLines_filledInPlace()
     {
         QFETCH(QString, encoding);
         QFETCH(QByteArray, mark);
@@ -236,11 +389,12 @@ private Q_SLOTS:
         const QString before = QStringLiteral("[Editor.EditorEngine]\r\nA=1\r\nEditPackages=Core\r\nB=2\r\n"
                                               "EditPackages=Engine\r\nC=3\r\n[UnrealEd.UnrealEdEngine]\r\n"
                                               "EditPackages=UnrealEd\r\nD=4\r\n");
-        QString expected = QStringLiteral("[Editor.EditorEngine]\r\nA=1\r\n");
-        for (const QString &n : names)
-            expected += QStringLiteral("EditPackages=") + n + QStringLiteral("\r\n");
-        expected += QStringLiteral("B=2\r\nC=3\r\n[UnrealEd.UnrealEdEngine]\r\nD=4\r\n");
+        const QString expected = QStringLiteral("[Editor.EditorEngine]\r\nA=1\r\nEditPackages=%1\r\nB=2\r\n"
+                                                "EditPackages=%2\r\nEditPackages=%3\r\nC=3\r\n[UnrealEd.UnrealEdEngine]\r\n"
+                                                "EditPackages=UnrealEd\r\nD=4\r\n")
+                                     .arg(names[0], names[1], names[2]);
         QCOMPARE(rewrite(mark + enc(before), names), mark + enc(expected));
+        QCOMPARE(readEditPackageNames(m_ini), names);
     }
 
     void write_withoutPackageLines_endsEditorSection()
@@ -276,11 +430,11 @@ private Q_SLOTS:
 
         WriteEditPackages(m_ini, {"Core"}, true);
         QCOMPARE(readBytes(backupPath), before);
-        QCOMPARE(readBytes(m_ini), QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\n"));
+        QCOMPARE(readBytes(m_ini), QByteArray("[Editor.EditorEngine]\nEditPackages=Core\n"));
 
         // The next write replaces the backup by the state just before it.
         WriteEditPackages(m_ini, {"Engine"}, true);
-        QCOMPARE(readBytes(backupPath), QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\n"));
+        QCOMPARE(readBytes(backupPath), QByteArray("[Editor.EditorEngine]\nEditPackages=Core\n"));
     }
 
     void write_noBackupLeavesBackupAlone()
@@ -323,22 +477,28 @@ private Q_SLOTS:
         QCOMPARE(readBytes(m_ini), before);
     }
 
-    // Real game INIs: a changed list goes in, every other line keeps its bytes.
+    // Real game INIs written by others, each with the actions a user takes: only the
+    // package lines of the list's section change; every other line keeps its bytes, its
+    // place and its line end, the editor's own list in another section included.
     void write_realWorldInis_data()
     {
         QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("action");
         const QString dir = TestSupport::realWorldDir();
         const QFileInfoList files = dir.isEmpty() ? QFileInfoList()
                                                   : QDir(dir + QStringLiteral("/ini")).entryInfoList({"*.ini"}, QDir::Files, QDir::Name);
-        for (const QFileInfo &fi : files)
-            QTest::newRow(qPrintable(fi.fileName())) << fi.absoluteFilePath();
+        for (const QFileInfo &fi : files) {
+            for (const char *action : {"add", "remove", "move", "fix order"})
+                QTest::newRow(qPrintable(fi.fileName() + u' ' + QLatin1String(action))) << fi.absoluteFilePath() << QString::fromLatin1(action);
+        }
         if (files.isEmpty())
-            QTest::newRow("no real INIs") << QString();
+            QTest::newRow("no real INIs") << QString() << QString();
     }
 
     void write_realWorldInis()
     {
         QFETCH(QString, source);
+        QFETCH(QString, action);
         KELVO_REQUIRE_REALWORLD(QStringLiteral("ini"));
         QVERIFY2(!source.isEmpty(), "the folder of real samples holds no INI");
         const QByteArray original = readBytes(source);
@@ -346,50 +506,45 @@ private Q_SLOTS:
         writeBytes(m_ini, original);
 
         const QStringList oldNames = readEditPackageNames(m_ini);
-        QStringList newNames = oldNames;
-        std::reverse(newNames.begin(), newNames.end());
-        newNames.append(QStringLiteral("KelvoTestPkg"));
-        WriteEditPackages(m_ini, newNames, true);
-
+        QStringList names = oldNames;
+        if (action == QLatin1String("add")) {
+            names.append(QStringLiteral("KelvoTestPkg"));
+        } else if (oldNames.isEmpty()) {
+            QSKIP("no package list to change");
+        } else if (action == QLatin1String("remove")) {
+            names.removeFirst();
+        } else if (action == QLatin1String("move")) {
+            names.move(names.size() - 1, 0);
+        } else {
+            std::reverse(names.begin(), names.end());
+        }
+        if (action == QLatin1String("fix order")) {
+            OrderFix fix;
+            fix.order = names;
+            writeOrderFix(m_ini, fix, true, readEditPackages(m_ini).digest);
+        } else {
+            WriteEditPackages(m_ini, names, true);
+        }
+        const QByteArray after = readBytes(m_ini);
         QCOMPARE(readBytes(m_ini + QStringLiteral(".backup")), original);
-        QCOMPARE(readEditPackageNames(m_ini), newNames);
+        QCOMPARE(readEditPackageNames(m_ini), names);
 
-        const QList<QByteArray> before = crLfLines(withCrLf(original));
-        const QList<QByteArray> after = crLfLines(readBytes(m_ini));
-        QList<QByteArray> keptBefore, keptAfter, written;
-        qsizetype firstBefore = -1, firstAfter = -1;
-        for (qsizetype i = 0; i < before.size(); ++i) {
-            if (!looksLikePackageLine(before[i]))
-                keptBefore.append(before[i]);
-            else if (firstBefore < 0)
-                firstBefore = i;
-        }
-        for (qsizetype i = 0; i < after.size(); ++i) {
-            if (!looksLikePackageLine(after[i])) {
-                keptAfter.append(after[i]);
-            } else {
-                written.append(after[i]);
-                if (firstAfter < 0)
-                    firstAfter = i;
-            }
-        }
-        QList<QByteArray> expectedWritten;
-        for (const QString &n : newNames)
-            expectedWritten.append("EditPackages=" + n.toLatin1());
-        QCOMPARE(written, expectedWritten);
-        if (firstBefore >= 0) {
-            QCOMPARE(keptAfter, keptBefore);
-            QCOMPARE(firstAfter, firstBefore);
-            QCOMPARE(after.mid(firstAfter, written.size()), expectedWritten);
+        const ListLines before = listLines(original), now = listLines(after);
+        QCOMPARE(now.packageTexts.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QCOMPARE(now.packageTexts[i].mid(now.packageTexts[i].indexOf('=') + 1), names[i].toLatin1());
+        if (!oldNames.isEmpty()) {
+            QCOMPARE(now.kept, before.kept);
+            QCOMPARE(now.firstPackageLine, before.firstPackageLine);
         } else {
             // Without package lines the list may have brought its own section along.
-            if (keptAfter.size() > keptBefore.size())
-                QCOMPARE(keptAfter.mid(keptBefore.size()).last(), QByteArray("[Editor.EditorEngine]"));
-            QCOMPARE(keptAfter.mid(0, keptBefore.size()), keptBefore);
+            QCOMPARE(now.kept.mid(0, before.kept.size()), before.kept);
+            if (now.kept.size() > before.kept.size())
+                QCOMPARE(now.kept.last().first, QByteArray("[Editor.EditorEngine]"));
         }
-        // Settings that merely start like the key survive.
+        QCOMPARE(now.lineEnds, before.lineEnds);
         for (const char *key : {"EditPackagesOutPath", "EditPackagesInPath", "ModEditPackages", "editpackages="})
-            QCOMPARE(original.count(key), readBytes(m_ini).count(key));
+            QCOMPARE(after.count(key), original.count(key));
     }
 
     // The same real INI turned into UTF-16LE with a mark stays UTF-16LE with the mark.

@@ -105,6 +105,7 @@ private Q_SLOTS:
         QVERIFY(s.upkgExists);
     }
 
+    // The file keeps its own line ends (LF here) as well as every line it does not set.
     void write_keepsDescriptionAndOtherKeys()
     {
         QTemporaryDir game;
@@ -115,10 +116,10 @@ private Q_SLOTS:
                                       "Press F2 to see the menu.\n\n");
         writePackageSettings(game.path(), QStringLiteral("MyMod"), kNoFolders, flagsOf({0, 4}));
         QCOMPARE(TestSupport::readBytes(path),
-                 QByteArray("[Flags]\r\nAllowDownload=True\r\nServerSideOnly=False\r\nClientOptional=False\r\nOfficial=False\r\n"
-                            "BrokenLinks=False\r\nUnsecure=True\r\nNeed=False\r\n\r\n"
-                            "[Package_Description]\r\nMyMod adds a few server side tools.\r\n"
-                            "Press F2 to see the menu.\r\n\r\n"));
+                 QByteArray("[Flags]\nAllowDownload=True\nServerSideOnly=False\nClientOptional=False\nOfficial=False\n"
+                            "BrokenLinks=False\nUnsecure=True\nNeed=False\n\n"
+                            "[Package_Description]\nMyMod adds a few server side tools.\n"
+                            "Press F2 to see the menu.\n\n"));
     }
 
     void write_realUpkgKeepsEveryOtherLine_data()

@@ -65,8 +65,8 @@ private Q_SLOTS:
                                    "EditPackages=Core\r\nEditPackages=MyMod\r\nLast=\xC3\r\n"));
     }
 
-    // Shapes of game INIs met in the wild; every non-package line keeps its bytes and
-    // the list goes where the first package line stood.
+    // Shapes of game INIs met in the wild; every other line keeps its bytes and its line
+    // end, and the names fill the package lines of the list's section.
     void gameIni_oddShapes_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -74,16 +74,19 @@ private Q_SLOTS:
         QTest::newRow("NUL bytes") << bin("[A]\r\nX=\0\0y\r\nEditPackages=Core\r\n\0\r\n")
                                    << bin("[A]\r\nX=\0\0y\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n\0\r\n");
         QTest::newRow("no final line end") << QByteArray("[A]\nEditPackages=Core\nLast=1")
-                                           << QByteArray("[A]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\nLast=1\r\n");
+                                           << QByteArray("[A]\nEditPackages=Core\nEditPackages=MyMod\nLast=1");
         QTest::newRow("package line is the last, unterminated") << QByteArray("[A]\r\nEditPackages=Core")
-                                                                << QByteArray("[A]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n");
+                                                                << QByteArray("[A]\r\nEditPackages=Core\r\nEditPackages=MyMod");
+        // Lines before any section are a section of their own; the first with package lines
+        // is the list when [Editor.EditorEngine] has none.
         QTest::newRow("package line first, before any section") << QByteArray("EditPackages=Core\r\n[A]\r\nEditPackages=Engine\r\n")
-                                                                << QByteArray("EditPackages=Engine\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n[A]\r\n");
-        // Deliberate: a hand-edited line with blanks before the key is still a package line.
+                                                                << QByteArray("EditPackages=Core\r\nEditPackages=MyMod\r\n[A]\r\nEditPackages=Engine\r\n");
+        // Deliberate: a hand-edited line with blanks before the key is still a package
+        // line; [Editor.EditorEngine]'s lines are the list wherever that section stands.
         QTest::newRow("in a comment section and after blanks") << QByteArray("; x\r\n[Z]\r\n\r\n  EditPackages = Sp \r\n[Editor.EditorEngine]\r\nEditPackages=Core\r\n")
-                                                               << QByteArray("; x\r\n[Z]\r\n\r\nEditPackages=Core\r\nEditPackages= Sp \r\nEditPackages=MyMod\r\n[Editor.EditorEngine]\r\n");
+                                                               << QByteArray("; x\r\n[Z]\r\n\r\n  EditPackages = Sp \r\n[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n");
         QTest::newRow("lone CR line ends") << QByteArray("[A]\rEditPackages=Core\rB=2\r")
-                                           << QByteArray("[A]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\nB=2\r\n");
+                                           << QByteArray("[A]\rEditPackages=Core\rEditPackages=MyMod\rB=2\r");
         QTest::newRow("empty name and no '='") << QByteArray("EditPackages=\r\nEditPackages\r\n")
                                                << QByteArray("EditPackages=\r\nEditPackages=MyMod\r\nEditPackages\r\n");
     }
@@ -94,8 +97,8 @@ private Q_SLOTS:
         QCOMPARE(rewrite(before), after);
     }
 
-    // A 100,000-line INI with its package lines scattered through it is read and
-    // rewritten whole; every other line is where it was.
+    // A 100,000-line INI with its package lines scattered through it: the names fill
+    // those lines where they stand; every other line is where it was.
     void gameIni_100000Lines()
     {
         QByteArray bytes;
@@ -112,8 +115,11 @@ private Q_SLOTS:
         const QList<QByteArray> lines = after.split('\n');
         QCOMPARE(lines.size(), 100000 + 1 + 1);
         QCOMPARE(lines[5000], QByteArray("EditPackages=Pkg95000\r"));
-        QCOMPARE(lines[5010], QByteArray("EditPackages=MyMod\r"));
-        QCOMPARE(lines[5011], QByteArray("Key5001=Value \xE9\r"));
+        QCOMPARE(lines[5001], QByteArray("Key5001=Value \xE9\r"));
+        QCOMPARE(lines[15000], QByteArray("EditPackages=Pkg85000\r"));
+        QCOMPARE(lines[95000], QByteArray("EditPackages=Pkg5000\r"));
+        QCOMPARE(lines[95001], QByteArray("EditPackages=MyMod\r"));
+        QCOMPARE(lines[95002], QByteArray("Key95001=Value \xE9\r"));
         QCOMPARE(lines[100000], QByteArray("Key99999=Value \xE9\r"));
         QCOMPARE(lines[100001], QByteArray());
     }

@@ -156,6 +156,8 @@ void TestPackageOrder::check_data()
     QTest::newRow("a package listed twice: its first place counts")
         << split("A B B*") << split("A>B") << split("A B B")
         << QStringList { QStringLiteral("error: A uses B.C (X.uc line 1), but B comes after A") };
+    QTest::newRow("a package listed twice: used after its first place")
+        << split("A B B") << split("A>B") << split("B A B") << QStringList {};
 }
 
 void TestPackageOrder::check()

@@ -366,6 +366,15 @@ void TestSourceIndex::savedIndex_readsOnlyChangedFiles()
     SourceIndex third;
     QVERIFY(third.load(file));
     QCOMPARE(third.refresh(game.path(), list).filesRead, 0);
+
+    // A removed file is a change to save: the saved index forgets it too.
+    QVERIFY(TestSupport::readBytes(file).contains("/Mod/Classes/N.uc"));
+    QVERIFY(QFile::remove(game.path() + QStringLiteral("/Mod/Classes/N.uc")));
+    s = third.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 0);
+    QVERIFY(third.hasUnsavedChanges());
+    QVERIFY(third.save(file));
+    QVERIFY(!TestSupport::readBytes(file).contains("/Mod/Classes/N.uc"));
 }
 
 void TestSourceIndex::savedIndex_damagedFilesAreRefused_data()

@@ -1,8 +1,6 @@
 #include "compiler/CompileProgress.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -409,15 +407,11 @@ void TestCompileProgress::realOutput_data()
 
 void TestCompileProgress::realOutput()
 {
-    if (TestSupport::realWorldDir().isEmpty())
-        QSKIP("The folder of real game files is not beside the project");
     QFETCH(QString, name);
     QFETCH(QStringList, plan);
     QFETCH(QString, expected);
-    const QString path = TestSupport::realWorldDir() + u'/' + name;
-    if (!QFileInfo::exists(path))
-        QSKIP("This real output is not there");
-    const QByteArray bytes = TestSupport::readBytes(path);
+    KELVO_REQUIRE_REALWORLD(name);
+    const QByteArray bytes = TestSupport::readBytes(TestSupport::realWorldDir() + u'/' + name);
     const std::optional<QStringList> given = plan == QStringList { QStringLiteral("-") } ? std::nullopt : std::optional(plan);
     for (qsizetype step : { qsizetype(7), qsizetype(4096), bytes.size() })
         QCOMPARE(describe(feedAll(bytes, step, given)), expected);

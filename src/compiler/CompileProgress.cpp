@@ -376,9 +376,8 @@ void CompileProgress::closePackage()
         return;
     m_currentCounts = false;
     m_built.insert(m_state.package.toLower());
+    // Each package counts once and only from m_plan, whose size total is: done stays within it.
     ++m_state.done;
-    if (m_state.done > m_state.total)
-        m_state.total = m_state.done;
     m_state.current = 0;
 }
 

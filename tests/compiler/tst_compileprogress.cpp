@@ -1,8 +1,6 @@
 #include "compiler/CompileProgress.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -105,8 +103,8 @@ private Q_SLOTS:
     void classLines_data();
     void classLines();
     void planned_countsPackagesInOrder();
-    void success_countsTheLastPackage();
-    void unplannedBuild_growsTheTotal();
+    void counting_data();
+    void counting();
     void withoutPlan_countUnknown();
     void chunks_anySplitGivesTheSameStates_data();
     void chunks_anySplitGivesTheSameStates();
@@ -225,26 +223,40 @@ void TestCompileProgress::planned_countsPackagesInOrder()
     QVERIFY(!progress.snapshot().running);
 }
 
-void TestCompileProgress::success_countsTheLastPackage()
+void TestCompileProgress::counting_data()
 {
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QStringList>("plan");
+    QTest::addColumn<QString>("expected");
+
     // Planned names match in any letter case; the case-only duplicate UT2004 lists is
     // only loaded the second time and counts once.
-    const QByteArray output = "---LumpysRPG - Release---\nAnalyzing...\nParsing A\n---lumpysRPG - Release---\n"
-                              "Success - 0 error(s), 11 warning(s)\n";
-    QCOMPARE(
-        describe(feedAll(output, 5, QStringList { QStringLiteral("lumpysrpg") })), QStringLiteral("checking lumpysRPG  1/1 @0"));
-    QCOMPARE(
-        describe(feedAll("---A---\nParsing X\nSuccess - 0 error(s), 0 warning(s)\n", 3, QStringList { QStringLiteral("A") })),
-        QStringLiteral("parsing A  1/1 @0"));
-}
-
-void TestCompileProgress::unplannedBuild_growsTheTotal()
-{
+    QTest::newRow("success counts the last package")
+        << QByteArray("---LumpysRPG - Release---\nAnalyzing...\nParsing A\n---lumpysRPG - Release---\n"
+                      "Success - 0 error(s), 11 warning(s)\n")
+        << QStringList { QStringLiteral("lumpysrpg") } << QStringLiteral("checking lumpysRPG  1/1 @0");
+    QTest::newRow("success right after a class line")
+        << QByteArray("---A---\nParsing X\nSuccess - 0 error(s), 0 warning(s)\n") << QStringList { QStringLiteral("A") }
+        << QStringLiteral("parsing A  1/1 @0");
     // B was expected to be only loaded but is built; A was expected to be built but its
     // compiled file was there after all: it is passed, and counts as done.
-    const QByteArray output = "---A---\n---B---\nAnalyzing...\nParsing X\n---C---\nParsing Y\n";
-    QCOMPARE(describe(feedAll(output, 4, QStringList { QStringLiteral("A"), QStringLiteral("C") })),
-        QStringLiteral("parsing C Y 2/3 @3"));
+    QTest::newRow("an unplanned build grows the total")
+        << QByteArray("---A---\n---B---\nAnalyzing...\nParsing X\n---C---\nParsing Y\n")
+        << QStringList { QStringLiteral("A"), QStringLiteral("C") } << QStringLiteral("parsing C Y 2/3 @3");
+    // A package met again, with class lines this time, is one already counted.
+    QTest::newRow("a package met twice counts once")
+        << QByteArray("---A---\nAnalyzing...\nParsing X\n---B---\nAnalyzing...\nParsing Y\n---A---\nParsing Z\n"
+                      "Success - 0 error(s), 0 warning(s)\n")
+        << QStringList { QStringLiteral("A"), QStringLiteral("B") } << QStringLiteral("parsing A  2/2 @0");
+}
+
+void TestCompileProgress::counting()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QStringList, plan);
+    QFETCH(QString, expected);
+    for (qsizetype step : { qsizetype(1), qsizetype(4), output.size() })
+        QCOMPARE(describe(feedAll(output, step, plan)), expected);
 }
 
 void TestCompileProgress::withoutPlan_countUnknown()
@@ -395,15 +407,11 @@ void TestCompileProgress::realOutput_data()
 
 void TestCompileProgress::realOutput()
 {
-    if (TestSupport::realWorldDir().isEmpty())
-        QSKIP("The folder of real game files is not beside the project");
     QFETCH(QString, name);
     QFETCH(QStringList, plan);
     QFETCH(QString, expected);
-    const QString path = TestSupport::realWorldDir() + u'/' + name;
-    if (!QFileInfo::exists(path))
-        QSKIP("This real output is not there");
-    const QByteArray bytes = TestSupport::readBytes(path);
+    KELVO_REQUIRE_REALWORLD(name);
+    const QByteArray bytes = TestSupport::readBytes(TestSupport::realWorldDir() + u'/' + name);
     const std::optional<QStringList> given = plan == QStringList { QStringLiteral("-") } ? std::nullopt : std::optional(plan);
     for (qsizetype step : { qsizetype(7), qsizetype(4096), bytes.size() })
         QCOMPARE(describe(feedAll(bytes, step, given)), expected);

@@ -8,8 +8,6 @@
 #include "core/UiText.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(CompileResult)
@@ -130,17 +128,14 @@ void TestCompileSummary::realLogs_countAsTheCompilerDoes_data()
 
 void TestCompileSummary::realLogs_countAsTheCompilerDoes()
 {
-    if (TestSupport::realWorldDir().isEmpty())
-        QSKIP("The folder of real game files is not beside the project");
     QFETCH(QString, name);
     QFETCH(int, errors);
     QFETCH(int, warnings);
     QFETCH(CompileResult, result);
-    const QString path = TestSupport::realWorldDir() + u'/' + name;
-    if (!QFileInfo::exists(path))
-        QSKIP("This real log is not there");
+    KELVO_REQUIRE_REALWORLD(name);
     QList<ErrorRow> rows;
-    const bool success = ParseCompilerLog(LineFile::read(path).lines, QStringLiteral("F"), QStringLiteral("S"), rows);
+    const bool success = ParseCompilerLog(
+        LineFile::read(TestSupport::realWorldDir() + u'/' + name).lines, QStringLiteral("F"), QStringLiteral("S"), rows);
     const DiagnosticCounts counts = CountDiagnostics(rows);
     QCOMPARE(counts.errors, errors);
     QCOMPARE(counts.warnings, warnings);

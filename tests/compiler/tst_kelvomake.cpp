@@ -348,13 +348,15 @@ private Q_SLOTS:
     }
 
     // The folder's spelling is what goes into the INI, so a compiler that matches
-    // letter case finds the sources.
+    // letter case finds the sources; a listed package named in another letter case is
+    // that package, never added again.
     void addedPackage_takesTheFoldersSpelling()
     {
         Setup s;
         QVERIFY(s.installCompiler(SuccessLog));
         QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/HelloMod/Classes")));
-        const Result r = s.run({QStringLiteral("--add"), QStringLiteral("hellomod"), QStringLiteral("MyMod")});
+        QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/MyMod/Classes")));
+        const Result r = s.run({QStringLiteral("--add"), QStringLiteral("hellomod"), QStringLiteral("mymod")});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(s.ini(), QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\nEditPackages=HelloMod\r\n"));
         QVERIFY2(r.err.contains(QStringLiteral("added EditPackages=HelloMod to ")), qPrintable(r.err));

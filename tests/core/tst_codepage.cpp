@@ -109,12 +109,27 @@ private Q_SLOTS:
         QCOMPARE(file.toBytes(), expected);
     }
 
+    // 0x80-0x9F of 1252 are the euro sign, quotes and dashes: the C1 controls are no
+    // characters of it, but for the five its undefined bytes stand for.
+    void textThePageLacks_isWrittenAsUtf8_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("1251 Polish") << 1251 << QStringLiteral("Zażółć") << QByteArray("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");
+        QTest::newRow("1252 U+0080, not the euro sign") << 1252 << QStringLiteral("\u0080") << QByteArray("\xC2\x80");
+        QTest::newRow("1252 U+0092, not the quote") << 1252 << QStringLiteral("it\u0092s") << QByteArray("it\xC2\x92s");
+    }
     void textThePageLacks_isWrittenAsUtf8()
     {
-        LineFile file = LineFile::fromBytes("a\r\n", page(1251));
-        file.lines.append(QStringLiteral("Zażółć"));
-        QCOMPARE(file.toBytes(), QByteArray("a\r\nZa\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\n"));
-        QCOMPARE(LineFile::fromBytes(file.toBytes(), page(1251)).lines, file.lines);
+        QFETCH(int, number);
+        QFETCH(QString, line);
+        QFETCH(QByteArray, utf8);
+        QVERIFY(!page(number).encode(line));
+        LineFile file = LineFile::fromBytes("a\r\n", page(number));
+        file.lines.append(line);
+        QCOMPARE(file.toBytes(), "a\r\n" + utf8 + "\r\n");
+        QCOMPARE(LineFile::fromBytes(file.toBytes(), page(number)).lines, file.lines);
     }
 
     // ansi() is Windows-1252 here; while a page stands in for the system's, every

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void fix_appliedToTheListAndTheIni();
     void realLists_stockPackagesStayWhereTheyAre_data();
     void realLists_stockPackagesStayWhereTheyAre();
+    void realList_onlyTheMisplacedModMoves();
     void texts_everyLanguageKeepsTheNumberedValues();
 };
 
@@ -156,6 +157,8 @@ void TestPackageOrder::check_data()
     QTest::newRow("a package listed twice: its first place counts")
         << split("A B B*") << split("A>B") << split("A B B")
         << QStringList { QStringLiteral("error: A uses B.C (X.uc line 1), but B comes after A") };
+    QTest::newRow("a package listed twice: used after its first place")
+        << split("A B B") << split("A>B") << split("B A B") << QStringList {};
 }
 
 void TestPackageOrder::check()
@@ -411,10 +414,7 @@ void TestPackageOrder::realLists_stockPackagesStayWhereTheyAre_data()
 }
 
 // The package lists of real games: without sources every package is stock, nothing is
-// wrong and nothing moves. Then two mods of the list get sources in the shapes real
-// mods have (a game type using an RPG package listed after it, a weapon on a base
-// package listed before it): only the misplaced one moves, and the stock packages
-// around it keep their places.
+// wrong and nothing moves.
 void TestPackageOrder::realLists_stockPackagesStayWhereTheyAre()
 {
     QFETCH(QString, ini);
@@ -427,9 +427,18 @@ void TestPackageOrder::realLists_stockPackagesStayWhereTheyAre()
     const OrderFix untouched = planOrderFix(s, order);
     QVERIFY(untouched.possible);
     QCOMPARE(untouched.order, order);
+}
 
-    if (QFileInfo(ini).fileName() != QLatin1String("ut2004_lumpys_UT2004.ini"))
-        return;
+// A real UT2004 list whose mods get sources in the shapes real mods have (a game type
+// using an RPG package listed after it, a weapon on a base package listed before it):
+// only the misplaced one moves, and the stock packages around it keep their places.
+void TestPackageOrder::realList_onlyTheMisplacedModMoves()
+{
+    const QString name = QStringLiteral("ini/ut2004_lumpys_UT2004.ini");
+    KELVO_REQUIRE_REALWORLD(name);
+    const QStringList order = readEditPackageNames(TestSupport::realWorldDir() + u'/' + name);
+    QTemporaryDir game;
+    SourceIndex index;
     const auto write = [&](const QString &relative, const QByteArray &text) {
         QVERIFY(QDir().mkpath(QFileInfo(game.filePath(relative)).absolutePath()));
         TestSupport::writeBytes(game.filePath(relative), text);
@@ -441,7 +450,7 @@ void TestPackageOrder::realLists_stockPackagesStayWhereTheyAre()
         "\tlocal RPGStatsInv StatsInv;\r\n\tStatsInv = RPGStatsInv(Killer.Pawn.FindInventoryType(class'RPGStatsInv'));\r\n}\r\n");
     write(QStringLiteral("tK_BaseW/Classes/tK_Weapon.uc"), "class tK_Weapon extends Weapon\r\n\tabstract;\r\n");
     write(QStringLiteral("tk_AK47/Classes/AK47.uc"), "class AK47 extends tK_Weapon;\r\n");
-    s = index.refresh(game.path(), order);
+    const SourceSnapshot s = index.refresh(game.path(), order);
     const OrderReport report = checkPackageOrder(s, order);
     QCOMPARE(texts(report),
         QStringList { QStringLiteral("error: LumpysInvasion uses LumpysRPG.RPGStatsInv (LumpysInvasion.uc line 6), but LumpysRPG "

@@ -112,6 +112,8 @@ void TestScriptScan::references_data()
                              << QStringList { QStringLiteral("cast Log 1") };
     QTest::newRow("string ends at its line")
         << QByteArray("S = \"open\nvar BaseGun G;\n") << QStringList { QStringLiteral("class BaseGun 2") };
+    QTest::newRow("a backslash does not carry a string past its line")
+        << QByteArray("S = \"open\\\nvar BaseGun G;\n") << QStringList { QStringLiteral("class BaseGun 2") };
 
     // Default properties: object references count, strings and array indexes do not.
     QTest::newRow("default properties") << QByteArray("defaultproperties\n{\n"
@@ -210,12 +212,12 @@ void TestScriptScan::lineEnds_countAsTheLineFilesDo_data()
 void TestScriptScan::lineEnds_countAsTheLineFilesDo()
 {
     QFETCH(QByteArray, newline);
-    QByteArray source
-        = "// one\n/* two\nthree */\nclass Gun extends BaseGun;\n#exec obj load file=BasePack.u\n\"s\" // x\nvar BaseAmmo A;\n";
+    QByteArray source = "// one\n/* two\nthree */\nclass Gun extends BaseGun;\n#exec obj load file=BasePack.u\n\"s\" // x\n"
+                        "S = \"open\\\nvar BaseAmmo A;\n";
     source.replace("\n", newline);
     QCOMPARE(render(scanScript(source, PackageNameSet(kPackages))),
         (QStringList {
-            QStringLiteral("class BaseGun 4"), QStringLiteral("load BasePack 5"), QStringLiteral("class BaseAmmo 7") }));
+            QStringLiteral("class BaseGun 4"), QStringLiteral("load BasePack 5"), QStringLiteral("class BaseAmmo 8") }));
 }
 
 void TestScriptScan::repeatedNames_keptOnceAtTheirFirstLine()

@@ -278,6 +278,17 @@ void TestSourceIndex::cache_readsOnlyChangedFiles()
     QCOMPARE(s.filesRead, 1);
     QCOMPARE(render(s), (QStringList { QStringLiteral("Mod > Base.BaseGun M.uc:1"), QStringLiteral("Mod > Fx.Spark N.uc:1") }));
 
+    // Same date, another size.
+    const QString m = game.path() + QStringLiteral("/Mod/Classes/M.uc");
+    const QDateTime date = QDateTime::currentDateTimeUtc().addSecs(-7200);
+    setModified(m, date);
+    QCOMPARE(index.refresh(game.path(), list).filesRead, 1);
+    game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends Armor;\n");
+    setModified(m, date);
+    s = index.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 1);
+    QCOMPARE(render(s), (QStringList { QStringLiteral("Mod > Base.Armor M.uc:1"), QStringLiteral("Mod > Fx.Spark N.uc:1") }));
+
     // A new class is found by the unchanged files that name it.
     game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends Actor;\nvar Flash F;\n");
     s = index.refresh(game.path(), list);
@@ -355,6 +366,15 @@ void TestSourceIndex::savedIndex_readsOnlyChangedFiles()
     SourceIndex third;
     QVERIFY(third.load(file));
     QCOMPARE(third.refresh(game.path(), list).filesRead, 0);
+
+    // A removed file is a change to save: the saved index forgets it too.
+    QVERIFY(TestSupport::readBytes(file).contains("/Mod/Classes/N.uc"));
+    QVERIFY(QFile::remove(game.path() + QStringLiteral("/Mod/Classes/N.uc")));
+    s = third.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 0);
+    QVERIFY(third.hasUnsavedChanges());
+    QVERIFY(third.save(file));
+    QVERIFY(!TestSupport::readBytes(file).contains("/Mod/Classes/N.uc"));
 }
 
 void TestSourceIndex::savedIndex_damagedFilesAreRefused_data()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,24 +50,45 @@ inline QString scratchDir()
     return QString::fromLocal8Bit(path);
 }
 
-// The lines of bytes split at CR, LF and CR LF, as raw bytes: for 8-bit and UTF-8 text
-// they correspond one to one with the decoded lines.
-inline QList<QByteArray> rawLines(const QByteArray &bytes)
+// The lines of bytes split at CR, LF and CR LF, as raw bytes, without (rawLines) or
+// with (linesWithEnds) their line ends: for 8-bit and UTF-8 text they correspond one to
+// one with the decoded lines. memchr keeps the checks cheap: in a fuzz build every
+// comparison of a byte loop is traced.
+inline QList<QByteArray> splitLines(const QByteArray &bytes, bool keepEnds)
 {
     QList<QByteArray> lines;
+    const char *d = bytes.constData();
+    const qsizetype n = bytes.size();
+    // The next CR and LF at or after start, found again only when passed.
+    qsizetype cr = -1, lf = -1;
+    const auto next = [&](qsizetype &cached, char c, qsizetype from) {
+        if (cached < from && cached != n) {
+            const void *hit = std::memchr(d + from, c, size_t(n - from));
+            cached = hit ? static_cast<const char *>(hit) - d : n;
+        }
+    };
     qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(bytes.mid(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    while (start < n) {
+        next(cr, '\r', start);
+        next(lf, '\n', start);
+        const qsizetype at = std::min(cr, lf);
+        if (at == n) {
+            lines.append(bytes.mid(start));
+            break;
+        }
+        const qsizetype after = at + (d[at] == '\r' && at + 1 < n && d[at + 1] == '\n' ? 2 : 1);
+        lines.append(bytes.mid(start, (keepEnds ? after : at) - start));
+        start = after;
     }
-    if (start < bytes.size())
-        lines.append(bytes.mid(start));
     return lines;
+}
+inline QList<QByteArray> rawLines(const QByteArray &bytes)
+{
+    return splitLines(bytes, false);
+}
+inline QList<QByteArray> linesWithEnds(const QByteArray &bytes)
+{
+    return splitLines(bytes, true);
 }
 
 } // namespace FuzzSupport

@@ -59,24 +59,6 @@ qsizetype firstOf(const QList<bool> &marks)
     return marks.indexOf(true);
 }
 
-// The lines of bytes with their line ends, for 8-bit and UTF-8 text.
-QList<QByteArray> linesWithEnds(const QByteArray &bytes)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n')
-            continue;
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        lines.append(bytes.mid(start, i + 1 - start));
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines.append(bytes.mid(start));
-    return lines;
-}
-
 bool mixedLineEnds(const QByteArray &bytes)
 {
     const qsizetype crLf = bytes.count("\r\n");
@@ -159,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (before.encoding == E::Ansi || before.encoding == E::Utf8 || before.encoding == E::Utf8Bom) {
         const qsizetype skip = before.encoding == E::Utf8Bom ? 3 : 0;
-        const QList<QByteArray> oldRaw = linesWithEnds(original.mid(skip)), newRaw = linesWithEnds(rewritten.mid(skip));
+        const QList<QByteArray> oldRaw = FuzzSupport::linesWithEnds(original.mid(skip)), newRaw = FuzzSupport::linesWithEnds(rewritten.mid(skip));
         FUZZ_CHECK(oldRaw.size() == before.lines.size() && newRaw.size() == after.lines.size());
         QList<QByteArray> oldKept, newKept;
         for (qsizetype i = 0; i < oldRaw.size(); ++i) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the "fuzz" preset, clang) and runs each for a while
+# Builds the libFuzzer targets (in the "asan" preset's build, clang) and runs each for a while
 # on a seed corpus of real game files and the small seeds in fuzz/seeds/.
 #   scripts/fuzz.sh [seconds per target, default 20] [target ...]
 # FUZZ_MAX_LEN (default 16384) is the largest input tried; real files are cut to it.
@@ -8,7 +8,7 @@
 # however fast (./test sets both). Without FUZZ_RUNS each target explores for the given
 # seconds: that is for people hunting faults, never for the gate.
 # A target that finds a crash or a broken property stops the script with status 1;
-# the failing input is kept in build/fuzz/findings/. Copy it to fuzz/regressions/<target>/
+# the failing input is kept in build/asan/findings/. Copy it to fuzz/regressions/<target>/
 # and the test suite replays it from then on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,11 +32,11 @@ if ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
     exit 0
 fi
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --preset asan >/dev/null
+cmake --build --preset asan --target kelvo_fuzz
 
 realworld="${KELVO_REALWORLD_DIR:-$(cd .. && pwd)/shared/realworld}"
-findings=build/fuzz/findings
+findings=build/asan/findings
 mkdir -p "$findings"
 
 # Real files worth starting from, per target.
@@ -52,7 +52,7 @@ seed_dirs() {
 }
 
 status=0
-printf '%-14s %8s %12s %10s %8s\n' target seconds executions exec/s corpus
+printf '%-14s %8s %12s %10s %8s\n' target took executions exec/s corpus
 for t in "${targets[@]}"; do
     corpus="$probe/corpus_$t"
     mkdir -p "$corpus"
@@ -68,19 +68,20 @@ for t in "${targets[@]}"; do
     else
         limit="-max_total_time=$seconds"
     fi
-    log="build/fuzz/fuzz_$t.log"
+    log="build/asan/fuzz_$t.log"
+    started=$SECONDS
     set +e
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:allocator_may_return_null=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     QT_LOGGING_RULES="*.debug=false" \
-    "build/fuzz/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} $limit -timeout=30 -rss_limit_mb=2048 \
+    "build/asan/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} $limit -timeout=30 -rss_limit_mb=2048 \
         -max_len="${FUZZ_MAX_LEN:-16384}" -print_final_stats=1 -artifact_prefix="$findings/${t}-" "$corpus" >"$log" 2>&1
     rc=$?
     set -e
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
     rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo '?')
     files=$(ls "$corpus" | wc -l)
-    printf '%-14s %8s %12s %10s %8s\n' "$t" "$seconds" "$runs" "$rate" "$files"
+    printf '%-14s %7ss %12s %10s %8s\n' "$t" "$((SECONDS - started))" "$runs" "$rate" "$files"
     if [ $rc -ne 0 ]; then
         echo "fuzz_$t FAILED (status $rc); log: $log; input kept in $findings/"
         grep -E 'property failed|ERROR: |SUMMARY' "$log" | head -5
@@ -91,8 +92,8 @@ done
 if [ -z "${FUZZ_RUNS:-}" ] && [ -x build/default/bin/tst_sequences ]; then
     echo "sequences: $((seconds * 5)) seeds of 80 steps"
     if ! KELVO_SEQUENCE_SEEDS=$((seconds * 5)) KELVO_SEQUENCE_STEPS=80 QT_QPA_PLATFORM=offscreen \
-        build/default/bin/tst_sequences >build/fuzz/sequences.log 2>&1; then
-        echo "sequences FAILED; log: build/fuzz/sequences.log (the failing seed and its steps are in it)"
+        build/default/bin/tst_sequences >build/asan/sequences.log 2>&1; then
+        echo "sequences FAILED; log: build/asan/sequences.log (the failing seed and its steps are in it)"
         status=1
     fi
 fi

@@ -2,7 +2,7 @@
 # Installs what Kelvo needs to build and test on Debian 12, when it is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+packages=(cmake ninja-build ccache g++ qt6-base-dev qt6-base-dev-tools libgl-dev
           clang libclang-rt-dev clang-format clang-tidy libbenchmark-dev xvfb xauth dpkg-dev appstream
           g++-mingw-w64-x86-64-posix)
 if [ "${KELVO_WITH_WINE:-1}" = 1 ]; then

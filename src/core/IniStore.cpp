@@ -26,20 +26,40 @@ bool isComment(QStringView t)
     return t.startsWith(u';');
 }
 
-QString keyOf(const QString &line)
+// The key of a "key=value" line (blanks around it removed); empty for other lines.
+QStringView keyOf(QStringView line)
 {
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return {};
-    const QStringView k = QStringView(line).left(eq).trimmed();
+    const QStringView k = line.left(eq).trimmed();
     if (isComment(k))
         return {};
-    return k.toString();
+    return k;
 }
 
+// "section\nkey" in lower case, the index's key. Names are nearly always ASCII, lowered
+// here by hand: QString::toLower's Unicode tables cost many times more, and the index
+// lowers every key of the file.
 QString indexKey(QStringView section, QStringView key)
 {
-    return section.toString().toLower() + u'\n' + key.toString().toLower();
+    QString k(section.size() + 1 + key.size(), Qt::Uninitialized);
+    QChar *out = k.data();
+    bool ascii = true;
+    const auto lower = [&](QStringView part) {
+        for (const QChar c : part) {
+            char16_t u = c.unicode();
+            if (u >= u'A' && u <= u'Z')
+                u += u'a' - u'A';
+            else if (u >= 0x80)
+                ascii = false;
+            *out++ = QChar(u);
+        }
+    };
+    lower(section);
+    *out++ = u'\n';
+    lower(key);
+    return ascii ? k : k.toLower();
 }
 
 } // namespace
@@ -91,7 +111,7 @@ void IniDocument::buildIndex() const
         }
         if (!inSection)
             continue;
-        const QString key = keyOf(lines[i]);
+        const QStringView key = keyOf(lines[i]);
         if (key.isEmpty())
             continue;
         // The first occurrence wins, as in the platform's profile reader.
@@ -216,6 +236,16 @@ void IniDocument::writeEntry(const QString &section, const QString &key, const Q
     while (at > s.header + 1 && lines[at - 1].trimmed().isEmpty())
         --at;
     lines.insert(at, entry);
+}
+
+void IniDocument::ReplaceSection(const QString &section, const QList<std::pair<QString, QString>> &entries)
+{
+    EraseSection(section);
+    QStringList &lines = m_file.lines;
+    lines.reserve(lines.size() + entries.size() + 1);
+    lines.append(u'[' + section + u']');
+    for (const auto &[key, value] : entries)
+        lines.append(key + u'=' + quotedForReading(value));
 }
 
 void IniDocument::WriteInteger(const QString &section, const QString &key, int value)

@@ -3,6 +3,7 @@
 #include "core/LineFile.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 // A sectioned key=value text held in memory. Section and key names compare without
@@ -26,6 +27,10 @@ public:
     void WriteRawString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void EraseSection(const QString &section);
+    // Erases the section wherever it stands and adds it anew at the end holding these
+    // keys and values, in order (values written as WriteString writes them): one pass
+    // where a write per key would scan the file once per key.
+    void ReplaceSection(const QString &section, const QList<std::pair<QString, QString>> &entries);
 
     const LineFile &file() const { return m_file; }
     QByteArray toBytes() const { return m_file.toBytes(); }

@@ -131,6 +131,26 @@ QString decodeUtf16(const char *data, qsizetype size, QStringConverter::Encoding
 
 } // namespace
 
+bool LineEndScanner::next(qsizetype pos, qsizetype *end, qsizetype *after)
+{
+    const char *d = m_bytes.data();
+    const qsizetype n = m_bytes.size();
+    const auto find = [&](qsizetype &cached, char c) {
+        if (cached < pos && cached != n) {
+            const void *hit = pos < n ? std::memchr(d + pos, c, size_t(n - pos)) : nullptr;
+            cached = hit ? static_cast<const char *>(hit) - d : n;
+        }
+    };
+    find(m_cr, '\r');
+    find(m_lf, '\n');
+    const qsizetype at = std::min(m_cr, m_lf);
+    if (at >= n)
+        return false;
+    *end = at;
+    *after = at + (d[at] == '\r' && at + 1 < n && d[at + 1] == '\n' ? 2 : 1);
+    return true;
+}
+
 LineFile::Encoding LineFile::detect(QByteArrayView bytes, qsizetype *markSize)
 {
     const char *d = bytes.data();
@@ -259,7 +279,11 @@ struct LineEnds {
     // after every line.
     void applyTo(LineFile &file) const
     {
-        if (kinds == 0 || (kinds & (kinds - 1)) != 0)
+        if (kinds == 0) {
+            file.lastLineEnded = file.lines.isEmpty(); // one line without an end stays so
+            return;
+        }
+        if ((kinds & (kinds - 1)) != 0)
             return;
         file.lineEnd = first == Lf ? QStringLiteral("\n") : first == Cr ? QStringLiteral("\r") : QStringLiteral("\r\n");
         file.lastLineEnded = atEnd;
@@ -293,18 +317,12 @@ LineFile LineFile::fromBytes(const QByteArray &bytes, const CodePage &codePage)
     const char *d = bytes.constData();
     const qsizetype n = bytes.size();
     qsizetype start = mark;
-    for (qsizetype i = mark; i < n; ++i) {
-        const char c = d[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        file.lines.append(decodePart(QByteArrayView(d + start, i - start), file.encoding, codePage));
-        if (c == '\r' && i + 1 < n && d[i + 1] == '\n') {
-            ++i;
-            ends.add(LineEnds::CrLf);
-        } else {
-            ends.add(c == '\n' ? LineEnds::Lf : LineEnds::Cr);
-        }
-        start = i + 1;
+    LineEndScanner scanner(bytes);
+    qsizetype end = 0, after = 0;
+    while (scanner.next(start, &end, &after)) {
+        file.lines.append(decodePart(QByteArrayView(d + start, end - start), file.encoding, codePage));
+        ends.add(after - end == 2 ? LineEnds::CrLf : d[end] == '\n' ? LineEnds::Lf : LineEnds::Cr);
+        start = after;
     }
     if (start < n)
         file.lines.append(decodePart(QByteArrayView(d + start, n - start), file.encoding, codePage));

@@ -7,6 +7,26 @@
 #include <QString>
 #include <QStringList>
 
+// Finds the line ends of 8-bit or UTF-8 text front to back (in those encodings a CR or
+// LF byte is always a line end): a CR, an LF and a CR LF each end a line. memchr finds
+// them many times faster than a loop over every byte.
+class LineEndScanner
+{
+public:
+    explicit LineEndScanner(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
+    // The first line end at or after pos: where it starts, and the first byte after it.
+    // False when there is none.
+    bool next(qsizetype pos, qsizetype *end, qsizetype *after);
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_cr = -1; // the next CR / LF at or after the last position asked for
+    qsizetype m_lf = -1;
+};
+
 // A text file as an ordered list of lines. The encoding comes from the byte-order
 // mark; without one, valid UTF-8 holding non-ASCII text stays UTF-8, anything else is
 // the 8-bit code page (CodePage::ansi() unless one is given). Written back, the

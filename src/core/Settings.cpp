@@ -108,26 +108,26 @@ void WriteSettingsFile(const AppState &state, const WindowSettings &window, cons
     if (editorCommand)
         ini.WriteRawString(QStringLiteral("Main"), QStringLiteral("Editor"), editorSettingValue(*editorCommand));
 
+    // Both lists replace the old ones whole: no PackageN or GameN key of a longer one survives.
     const PackageListModel &packages = state.packages;
-    ini.EraseSection(QStringLiteral("Packages"));
-    ini.WriteInteger(QStringLiteral("Packages"), QStringLiteral("NumPkg"), packages.count());
+    QList<std::pair<QString, QString>> entries{{QStringLiteral("NumPkg"), QString::number(packages.count())}};
     for (int i = 0; i < packages.count(); ++i) {
-        ini.WriteString(QStringLiteral("Packages"), QStringLiteral("Package%1").arg(i),
-                        packages.name(i) + (packages.isChecked(i) ? QStringLiteral(",True") : QStringLiteral(",False")));
+        entries.append({QStringLiteral("Package%1").arg(i),
+                        packages.name(i) + (packages.isChecked(i) ? QStringLiteral(",True") : QStringLiteral(",False"))});
     }
+    ini.ReplaceSection(QStringLiteral("Packages"), entries);
 
-    // The table replaces the old one whole: no GameN key of a longer table survives.
     const int chosen = state.chooser.currentIndex();
-    ini.EraseSection(QStringLiteral("InstalledGames"));
-    ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("NumGames"), int(state.Games.size()));
-    ini.WriteInteger(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame"), chosen >= 0 && chosen < state.Games.size() ? chosen : -1);
+    entries = {{QStringLiteral("NumGames"), QString::number(state.Games.size())},
+               {QStringLiteral("ActiveGame"), QString::number(chosen >= 0 && chosen < state.Games.size() ? chosen : -1)}};
     for (int i = 0; i < state.Games.size(); ++i) {
         const GameEntry &game = state.Games[i];
         QString line = game.Name + u'|' + game.Path + u'|' + game.Ini + u'|' + (i == chosen ? QStringLiteral("True") : QStringLiteral("False"));
         if (game.Params)
             line += u'|' + game.Params->trimmed();
-        ini.WriteString(QStringLiteral("InstalledGames"), QStringLiteral("Game%1").arg(i), line);
+        entries.append({QStringLiteral("Game%1").arg(i), line});
     }
+    ini.ReplaceSection(QStringLiteral("InstalledGames"), entries);
 
     ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("bBackup"), state.bBackup ? QStringLiteral("True") : QStringLiteral("False"));
 

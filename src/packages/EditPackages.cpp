@@ -67,6 +67,7 @@ public:
     QByteArrayView text(qsizetype i) const { return QByteArrayView(m_bytes).sliced(lines[i].begin, lines[i].end - lines[i].begin); }
     QByteArrayView ending(qsizetype i) const { return QByteArrayView(m_bytes).sliced(lines[i].end, lines[i].next - lines[i].end); }
     QString decoded(qsizetype i) const { return LineFile::decodePart(text(i), encoding); }
+    bool isWide() const { return m_wide; }
 
     // The section the list is: [Editor.EditorEngine] when it holds package lines, else
     // the first that does; -1 without package lines.
@@ -117,7 +118,19 @@ private:
         qsizetype counts[3] = {0, 0, 0};
         qsizetype firstAt[3] = {-1, -1, -1};
         qsizetype start = mark;
-        for (qsizetype i = mark; i < limit; i += unit) {
+        const auto add = [&](qsizetype end, qsizetype next, int kind) {
+            if (counts[kind]++ == 0)
+                firstAt[kind] = end;
+            lines.append({start, end, next});
+            start = next;
+        };
+        if (!m_wide) {
+            LineEndScanner scanner(m_bytes);
+            qsizetype end = 0, next = 0;
+            while (scanner.next(start, &end, &next))
+                add(end, next, next - end == 2 ? CrLf : m_bytes.at(end) == '\n' ? Lf : Cr);
+        }
+        for (qsizetype i = mark; m_wide && i < limit; i += unit) {
             const char16_t c = unitAt(i);
             if (c != u'\r' && c != u'\n')
                 continue;
@@ -127,10 +140,7 @@ private:
                 next += unit;
                 kind = CrLf;
             }
-            if (counts[kind]++ == 0)
-                firstAt[kind] = i;
-            lines.append({start, i, next});
-            start = next;
+            add(i, next, kind);
             i = next - unit;
         }
         if (start < n)
@@ -264,12 +274,18 @@ QByteArray rewrite(const QByteArray &original, const QStringList &names, bool na
     out.reserve(original.size() + 32 * names.size() + 64);
     out.append(original.constData(), layout.mark);
     // A line's own end; a line written before new ones gets one even when it was the
-    // last and had none.
+    // last and had none. A UTF-16 file may end in half a character, which reads as
+    // U+FFFD: before new lines it becomes a whole U+FFFD, or they would be cut in halves.
     const auto endLine = [&](qsizetype i, bool more) {
-        if (!layout.ending(i).isEmpty())
+        if (!layout.ending(i).isEmpty()) {
             out += layout.ending(i);
-        else if (more)
+        } else if (more) {
+            if (layout.isWide() && (out.size() - layout.mark) % 2 != 0) {
+                out.chop(1);
+                out += layout.encode(u"\uFFFD");
+            }
             out += newEnd;
+        }
     };
     const auto addNewLine = [&](QStringView text) {
         out += layout.encode(text, namesAsUtf8);

@@ -13,6 +13,8 @@
 //   crash=1        end by abort()
 //   readonly=1     leave the working folder read-only at the end (for what follows
 //                  a compile in a folder that can no longer be written)
+//   built=A,B      build A and B: write A.u and B.u in the working folder, each only
+//                  when it is not there (ucc make builds only packages without one)
 //   make=1         build the game's packages instead of playing a given log (below)
 //   gameini=FILE   in make mode, the INI whose EditPackages lines list the packages
 //                  (relative to the working folder); an "ini=" argument wins
@@ -352,6 +354,14 @@ int main(int argc, char **argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(pace));
     }
 
+    if (control.count("built")) {
+        std::string names = control["built"] + ',';
+        for (std::size_t start = 0, comma; (comma = names.find(',', start)) != std::string::npos; start = comma + 1) {
+            const std::string name = names.substr(start, comma - start);
+            if (!name.empty() && !fs::exists(fs::current_path() / (name + ".u")))
+                std::ofstream(fs::current_path() / (name + ".u"), std::ios::binary | std::ios::trunc) << "stand-in package " << name << '\n';
+        }
+    }
     if (flag("hang")) {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(60));

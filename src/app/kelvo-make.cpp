@@ -168,7 +168,7 @@ private:
 // opposed to a line of another tag that holds a mark, such as "Log: Error: none".
 bool hasSeverityType(const ErrorRow &r)
 {
-    for (QLatin1String type : {QLatin1String("Error"), QLatin1String("Warning"), QLatin1String("Critical")}) {
+    for (QLatin1String type : {QLatin1String("Error"), QLatin1String("Warning"), QLatin1String("Critical"), QLatin1String("Note")}) {
         if (r.type.compare(type, Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -183,6 +183,8 @@ QString severityOf(const ErrorRow &r)
 {
     if (r.type.compare(QLatin1String("Warning"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("warning");
+    if (r.type.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("note");
     if (hasSeverityType(r) || r.message.contains(QLatin1String("Error:")) || r.file.contains(QLatin1String("Error:")))
         return QStringLiteral("error");
     return QStringLiteral("note");

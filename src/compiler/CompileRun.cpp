@@ -24,9 +24,11 @@ namespace {
 // File systems such as FAT keep modification times in steps of two seconds.
 constexpr int LogTimeToleranceSeconds = 2;
 
-ErrorRow errorRow(const QString &message)
+// Kelvo's own rows (why a run failed beyond the log, files it could not handle) are
+// notes: they are no compiler errors and are not counted as such.
+ErrorRow noteRow(const QString &message)
 {
-    return {QString(), QStringLiteral("Error"), message, QString()};
+    return {QString(), QStringLiteral("Note"), message, QString()};
 }
 
 QString shown(const QString &path)
@@ -186,22 +188,22 @@ void CompileRun::start(const CompileRequest &request)
     m_stopRequested = false;
     m_running = true;
     m_startTime = QDateTime::currentDateTimeUtc();
-    m_backedUp.clear();
     // Another INI given in the parameters holds another list: the count is unknown then.
     m_progress->start(ParamsNameOwnIni(request.params)
                           ? std::nullopt
                           : std::optional(ExpectedBuilds(request.packageList, request.tickedPackages, request.systemDir)));
 
-    prepareSystemFolder();
-
+    // Without a compiler nothing is touched.
     const CompilerLaunch launch = FindCompiler(request.systemDir);
     m_outcome.lookedFor = launch.lookedFor;
     m_throughWine = launch.throughWine;
     if (!launch.found) {
-        const QString reason = QStringLiteral("No compiler could be started. Looked for: %1").arg(launch.lookedFor.join(QStringLiteral(", ")));
+        const QString reason = QStringLiteral("No compiler could be started, so no file was touched. Looked for: %1")
+                                   .arg(launch.lookedFor.join(QStringLiteral(", ")));
         QMetaObject::invokeMethod(this, [this, reason] { finishNotStarted(reason); }, Qt::QueuedConnection);
         return;
     }
+    prepareSystemFolder();
 
     m_process = new QProcess(this);
     m_process->setWorkingDirectory(request.systemDir);
@@ -240,28 +242,30 @@ void CompileRun::stop()
 
 void CompileRun::prepareSystemFolder()
 {
+    const QString noFolder = m_held.begin(m_request.systemDir, m_request.holdFolder);
     for (const QString &name : std::as_const(m_request.tickedPackages)) {
         // A name from a hand-edited INI could reach outside the System folder.
         if (!AppPaths::isSafePathComponent(name)) {
-            m_preparationRows.append(errorRow(QStringLiteral("The package name \"%1\" is not a plain file name; its compiled file was not deleted").arg(name)));
+            m_preparationRows.append(noteRow(QStringLiteral("The package name \"%1\" is not a plain file name; its compiled file was not deleted").arg(name)));
             continue;
         }
         const QString compiled = AppPaths::joinPath(m_request.systemDir, name + QStringLiteral(".u"));
-        const bool exists = QFileInfo::exists(compiled);
+        if (!QFileInfo::exists(compiled))
+            continue;
         if (m_request.backup) {
             const QString backup = compiled + QStringLiteral(".backup");
             if (QFileInfo::exists(backup))
                 QFile::remove(backup);
             // Without its backup the compiled file is kept: deleting it would lose it.
-            if (exists && !QFile::copy(compiled, backup)) {
-                m_preparationRows.append(errorRow(QStringLiteral("Unable to back up %1; it was not deleted").arg(shown(compiled))));
+            if (const QString reason = CopyKeepingTimes(compiled, backup); !reason.isEmpty()) {
+                m_preparationRows.append(noteRow(QStringLiteral("Unable to back up %1 (%2); it was not deleted").arg(shown(compiled), reason)));
                 continue;
             }
-            if (exists)
-                m_backedUp.append(name);
         }
-        if (exists && !QFile::remove(compiled))
-            m_preparationRows.append(errorRow(QStringLiteral("Unable to delete %1; the package is not rebuilt").arg(shown(compiled))));
+        // Set aside, not deleted: the run puts it back unless the compiler rebuilds it.
+        const QString reason = noFolder.isEmpty() ? m_held.hold(name) : noFolder;
+        if (!reason.isEmpty())
+            m_preparationRows.append(noteRow(QStringLiteral("Unable to set %1 aside (%2); it was not deleted, so the package is not rebuilt").arg(shown(compiled), reason)));
     }
 }
 
@@ -353,6 +357,12 @@ void CompileRun::processFinished(int exitCode, QProcess::ExitStatus status)
             reasons.append(e.message());
         }
     }
+    // A "Warning:" without a source file and line ("Failed to load 'X.u'", written for
+    // every package built anew) is a note: the compiler does not count it either.
+    for (ErrorRow &row : logRows) {
+        if (row.type.compare(QLatin1String("Warning"), Qt::CaseInsensitive) == 0 && (row.file.isEmpty() || row.line.isEmpty()))
+            row.type = QStringLiteral("Note");
+    }
     if (m_outcome.crashed)
         reasons.append(QStringLiteral("The compiler crashed."));
     else if (m_outcome.exitCode != 0)
@@ -366,11 +376,10 @@ void CompileRun::complete(QStringList reasons, const QList<ErrorRow> &logRows, b
     o.rows = m_preparationRows;
     o.rows.append(logRows);
     for (const QString &reason : std::as_const(reasons))
-        o.rows.append(errorRow(reason));
+        o.rows.append(noteRow(reason));
     o.success = logSuccess && reasons.isEmpty() && m_preparationRows.isEmpty();
     o.failureReason = reasons.join(u' ');
-    if (!o.success && m_request.backup)
-        restoreLastGood();
+    putBackHeld(o.success);
     o.counts = CountDiagnostics(o.rows);
     o.result = CompileResultOf(o.success, o.counts);
     o.rows.append({QString(), QString(),
@@ -382,13 +391,26 @@ void CompileRun::complete(QStringList reasons, const QList<ErrorRow> &logRows, b
     Q_EMIT finished(o);
 }
 
-void CompileRun::restoreLastGood()
+void CompileRun::putBackHeld(bool &success)
 {
-    const RestoreReport report = RestoreLastGoodCompiled(m_request.systemDir, m_backedUp);
+    const RestoreReport report = m_held.release();
     m_outcome.restored = report.restored;
+    // The compiler reported success but did not build a ticked package: its list (the
+    // INI the parameters name, say) does not hold it. That is no success.
+    if (success) {
+        for (const QString &name : report.restored) {
+            m_outcome.rows.append(noteRow(QStringLiteral("%1.u was deleted but not rebuilt: the compiler's package list does not name %1. "
+                                                         "The previous %1.u was put back.")
+                                              .arg(name)));
+        }
+        if (!report.restored.isEmpty()) {
+            success = false;
+            m_outcome.failureReason = QStringLiteral("Not rebuilt: %1.").arg(report.restored.join(QStringLiteral(", ")));
+        }
+    }
     const QString text = m_request.msgRestoreFailed.isEmpty() ? UiText::defaultText(QStringLiteral("RestoreFailed")) : m_request.msgRestoreFailed;
     for (const RestoreFailure &failure : report.failures) {
-        m_outcome.rows.append(errorRow(QString(text).replace(QLatin1String("%s"), shown(failure.compiledPath), Qt::CaseInsensitive)
-                                       + QStringLiteral(" (") + failure.reason + u')'));
+        m_outcome.rows.append(noteRow(QString(text).replace(QLatin1String("%s"), shown(failure.compiledPath), Qt::CaseInsensitive)
+                                      + QStringLiteral(" (%1; it is kept as %2)").arg(failure.reason, shown(failure.heldPath))));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "compiler/CompileSummary.h"
 #include "compiler/ErrorRow.h"
+#include "compiler/RestoreCompiled.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,6 +29,9 @@ struct CompileRequest {
     // SetCompileTexts (CompileTexts.h) fills these from the language file.
     QString msgSuccessWarnings, msgCounts;
     QString msgRestoreFailed; // the row for a compiled file that could not be put back
+    // Where the ticked packages' compiled files wait while the run lasts; empty: a
+    // folder in the user's cache.
+    QString holdFolder;
 };
 
 struct CompileOutcome {
@@ -42,7 +46,7 @@ struct CompileOutcome {
     QStringList lookedFor; // the compiler files looked for, when none could be started
     CompileResult result = CompileResult::Failed;
     DiagnosticCounts counts; // of rows
-    QStringList restored;    // packages whose last good compiled file was put back
+    QStringList restored;    // packages whose compiled file was put back as it was before the run
 };
 Q_DECLARE_METATYPE(CompileOutcome)
 
@@ -83,9 +87,12 @@ public:
     explicit CompileRun(QObject *parent = nullptr);
     ~CompileRun() override;
 
-    // Deletes the ticked packages' compiled files (backing them up when asked) and
-    // starts the compiler; the caller has written a changed package list before.
-    // finished() follows, also when the compiler cannot be started.
+    // Finds the compiler, then sets the ticked packages' compiled files aside (backing
+    // them up first when asked) and starts it; the caller has written a changed package
+    // list before. finished() follows, also when the compiler cannot be started; nothing
+    // is touched then. When the run ends every set-aside file that was not rebuilt is
+    // put back as it was; a run that reports success without rebuilding a ticked package
+    // is a failure.
     void start(const CompileRequest &request);
     // Kills the compiler; the run then finishes as stopped.
     void stop();
@@ -106,11 +113,11 @@ private:
     void processError(QProcess::ProcessError error);
     void finishNotStarted(const QString &reason);
     void complete(QStringList reasons, const QList<ErrorRow> &logRows, bool logSuccess);
-    void restoreLastGood();
+    void putBackHeld(bool &success);
 
     QProcess *m_process = nullptr;
     CompileProgress *m_progress = nullptr;
-    QStringList m_backedUp; // the ticked packages whose compiled file was backed up for this run
+    HeldCompiledFiles m_held; // the ticked packages' compiled files while the run lasts
     CompileRequest m_request;
     CompileOutcome m_outcome;
     QList<ErrorRow> m_preparationRows;

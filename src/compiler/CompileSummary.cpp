@@ -6,7 +6,7 @@ DiagnosticCounts CountDiagnostics(const QList<ErrorRow> &rows)
 {
     DiagnosticCounts counts;
     for (const ErrorRow &row : rows) {
-        if (row.type.isEmpty())
+        if (row.type.isEmpty() || row.type.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0)
             continue;
         if (row.type.compare(QLatin1String("Warning"), Qt::CaseInsensitive) != 0)
             ++counts.errors;

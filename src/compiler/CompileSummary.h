@@ -19,11 +19,12 @@ struct DiagnosticCounts {
 };
 
 // The errors and warnings among error-list rows. Every row whose type is not
-// "Warning" counts as an error ("Error", "Critical", and the run's own reasons); the
-// summary row (no type) counts as nothing. A warning counts only when it names a
-// source file and line: that is what the compiler counts in its own
-// "Success - 0 error(s), N warning(s)". The others ("Failed to load 'X.u'", written
-// for every package built anew) are notes, listed but not counted.
+// "Warning" or "Note" counts as an error ("Error", "Critical"); notes (Kelvo's own rows:
+// why a run failed beyond the log, files it could not handle) and the summary row (no
+// type) count as nothing. A warning counts only when it names a source file and line:
+// that is what the compiler counts in its own "Success - 0 error(s), N warning(s)". A
+// compile run shows the others ("Failed to load 'X.u'", written for every package
+// built anew) as notes, so the counts are the rows of each kind on show.
 DiagnosticCounts CountDiagnostics(const QList<ErrorRow> &rows);
 
 CompileResult CompileResultOf(bool success, const DiagnosticCounts &counts);

@@ -44,9 +44,12 @@ QString settingsFile()
         return joinPath(g_configDirOverride, QStringLiteral("kelvo.ini"));
     const QString portable = appDir() + QStringLiteral("kelvo.ini");
 #ifndef Q_OS_WIN
+    // Beside the program only when it is meant to travel: a "portable" file stands
+    // there, or a kelvo.ini that is already in use there. Any other install (a
+    // writable ~/.local/bin among them) keeps its settings in the user's own folder.
     const QFileInfo file(portable);
-    const bool writable = file.exists() ? file.isWritable() : QFileInfo(appDir()).isWritable();
-    if (!writable) {
+    const bool travels = QFileInfo::exists(appDir() + QStringLiteral("portable")) || (file.exists() && file.isWritable());
+    if (!travels) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/kelvo");
         QDir().mkpath(dir);
         return joinPath(dir, QStringLiteral("kelvo.ini"));

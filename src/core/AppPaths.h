@@ -13,8 +13,9 @@ QString appDir();
 // File name of the executable without folder and extension ("kelvo").
 QString exeStem();
 
-// kelvo.ini next to the executable; where that folder cannot be written (an install
-// under /usr) and not on Windows, the per-user configuration folder instead.
+// kelvo.ini next to the executable on Windows. Elsewhere next to the executable only
+// when a file named "portable" stands there or a writable kelvo.ini is already in use
+// there; otherwise in the per-user configuration folder (~/.config/kelvo).
 QString settingsFile();
 // The language file for an extension: next to the executable, else (not on Windows)
 // in the installed data folder. Returns the first candidate when none exists.

@@ -10,6 +10,9 @@
 
 namespace {
 
+// A default no value can hold: tells a missing key from an empty one.
+const QString NoValue = QStringLiteral("\x01");
+
 void readPair(const QString &value, std::optional<int> &first, std::optional<int> &second)
 {
     bool ok = false;
@@ -46,7 +49,9 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
     readPair(ini.ReadString(QStringLiteral("Main"), QStringLiteral("HWndSizeLog")), window.openWidth, window.openHeight);
 
     window.activeView = ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("ActiveView"), 0);
-    window.params = ini.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params"));
+    // A file without the key (written by hand) keeps the default: with no parameters a
+    // hidden compiler can wait for an answer forever. An empty value is the user's own.
+    window.params = ini.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params"), window.params);
     state.DefaultParams = window.params;
 
     // A count larger than the file's line count cannot name existing keys; capping it
@@ -66,6 +71,12 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
         // A fifth field holds the game's own parameters; files without it read as before.
         if (CountChar(value, u'|') >= 4)
             g.Params = value.section(u'|', 4);
+        // Each game's ticks, by package name; files without the key read as before.
+        const QString ticked = ini.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Ticked%1").arg(i), NoValue);
+        if (ticked != NoValue) {
+            const QStringList names = ticked.split(u',', Qt::SkipEmptyParts);
+            state.tickMemory.insert(gameKey(g.Path, g.Ini), QSet<QString>(names.cbegin(), names.cend()));
+        }
     }
 
     // The tick marks belong to the game that was active; they are kept by name, so a
@@ -120,12 +131,26 @@ void WriteSettingsFile(const AppState &state, const WindowSettings &window, cons
     const int chosen = state.chooser.currentIndex();
     entries = {{QStringLiteral("NumGames"), QString::number(state.Games.size())},
                {QStringLiteral("ActiveGame"), QString::number(chosen >= 0 && chosen < state.Games.size() ? chosen : -1)}};
+    const PackageListModel::Source &loaded = packages.source();
+    const QString loadedKey = loaded.status == PackageListModel::Source::Status::None ? QString() : gameKey(loaded.gamePath, loaded.gameIni);
     for (int i = 0; i < state.Games.size(); ++i) {
         const GameEntry &game = state.Games[i];
         QString line = game.Name + u'|' + game.Path + u'|' + game.Ini + u'|' + (i == chosen ? QStringLiteral("True") : QStringLiteral("False"));
         if (game.Params)
             line += u'|' + game.Params->trimmed();
         entries.append({QStringLiteral("Game%1").arg(i), line});
+        // Every game's ticks come back at the next start, not only the chosen one's.
+        const QString key = gameKey(game.Path, game.Ini);
+        QStringList ticked;
+        if (key == loadedKey) {
+            ticked = packages.checkedNames();
+        } else if (const auto it = state.tickMemory.constFind(key); it != state.tickMemory.constEnd()) {
+            ticked = QStringList(it->cbegin(), it->cend());
+            ticked.sort();
+        } else {
+            continue;
+        }
+        entries.append({QStringLiteral("Ticked%1").arg(i), ticked.join(u',')});
     }
     ini.ReplaceSection(QStringLiteral("InstalledGames"), entries);
 

@@ -62,6 +62,8 @@ MessageButton realMessageBox(QWidget *parent, const MessageRequest &r)
     }
     if (r.buttons.contains(MessageButton::Cancel))
         box.setEscapeButton(QMessageBox::Cancel);
+    if (r.defaultButton != MessageButton::None && r.buttons.contains(r.defaultButton))
+        box.setDefaultButton(toStandard(r.defaultButton));
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:

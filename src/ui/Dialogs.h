@@ -20,6 +20,9 @@ struct MessageRequest {
     MessageKind kind = MessageKind::Information;
     QList<MessageButton> buttons;
     QStringList captions; // button captions in the order of buttons; may be shorter
+    // The button Enter presses; None: the platform's choice (the first accepting one).
+    // A question whose Yes loses the user's files makes No the default.
+    MessageButton defaultButton = MessageButton::None;
 };
 
 // Shows a request and returns the button pressed; None when closed another way.

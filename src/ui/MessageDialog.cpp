@@ -27,7 +27,7 @@ int buttonRank(MessageButton b)
 }
 
 MessageButton showKey(const UiText &ui, const QString &msgKey, const QString &value, MessageKind kind,
-                      const QList<MessageButton> &buttons)
+                      const QList<MessageButton> &buttons, MessageButton defaultButton = MessageButton::None)
 {
     QStringList captions;
     for (MessageButton b : buttons)
@@ -35,7 +35,7 @@ MessageButton showKey(const UiText &ui, const QString &msgKey, const QString &va
                                 : b == MessageButton::No     ? QStringLiteral("No")
                                 : b == MessageButton::Cancel ? QStringLiteral("Cancel")
                                                              : QStringLiteral("OK")));
-    return ShowMessageDialog(ui, ExpandMessage(ui.text(msgKey), value), kind, buttons, captions);
+    return ShowMessageDialog(ui, ExpandMessage(ui.text(msgKey), value), kind, buttons, captions, defaultButton);
 }
 
 } // namespace
@@ -53,9 +53,10 @@ MessageButton ShowMessageDialog(const QString &text, MessageKind kind, const QLi
 }
 
 MessageButton ShowMessageDialog(const UiText &ui, const QString &text, MessageKind kind,
-                                const QList<MessageButton> &buttons, const QStringList &captions)
+                                const QList<MessageButton> &buttons, const QStringList &captions, MessageButton defaultButton)
 {
     MessageRequest request;
+    request.defaultButton = defaultButton;
     request.text = text;
     request.kind = kind;
     if (kind == MessageKind::Question)
@@ -75,6 +76,12 @@ MessageButton ShowMessageDialog(const UiText &ui, const QString &text, MessageKi
 bool askQuestion(const UiText &ui, const QString &msgKey, const QString &value)
 {
     return showKey(ui, msgKey, value, MessageKind::Question, {MessageButton::Yes, MessageButton::No})
+        == MessageButton::Yes;
+}
+
+bool askDestructiveQuestion(const UiText &ui, const QString &msgKey, const QString &value)
+{
+    return showKey(ui, msgKey, value, MessageKind::Question, {MessageButton::Yes, MessageButton::No}, MessageButton::No)
         == MessageButton::Yes;
 }
 

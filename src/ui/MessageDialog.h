@@ -19,10 +19,14 @@ void setMessageTexts(const UiText *ui);
 MessageButton ShowMessageDialog(const QString &text, MessageKind kind, const QList<MessageButton> &buttons,
                                 const QStringList &captions);
 MessageButton ShowMessageDialog(const UiText &ui, const QString &text, MessageKind kind,
-                                const QList<MessageButton> &buttons, const QStringList &captions);
+                                const QList<MessageButton> &buttons, const QStringList &captions,
+                                MessageButton defaultButton = MessageButton::None);
 
 // The message msgKey with "\n" and "%s" expanded, asked with Yes/No; true only on Yes.
 bool askQuestion(const UiText &ui, const QString &msgKey, const QString &value = {});
+// The same for a question whose Yes deletes or loses something: No is the default, so
+// Enter pressed twice in a hurry loses nothing.
+bool askDestructiveQuestion(const UiText &ui, const QString &msgKey, const QString &value = {});
 // The message msgKey asked with Yes, No and Cancel; closing the box counts as Cancel.
 MessageButton askYesNoCancel(const UiText &ui, const QString &msgKey, const QString &value = {});
 // The message msgKey as a warning / information with one OK button.

@@ -109,6 +109,11 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_popupFileList->addAction(m_ui->mnuPkgFlags);
     m_popupFileList->addSeparator();
     m_popupFileList->addAction(m_ui->mnuTickChanged);
+    m_popupFileList->addSeparator();
+    m_popupFileList->addAction(m_ui->mnuSaveList);
+    m_popupFileList->addAction(m_ui->mnuRevertList);
+    // Ctrl+S saves wherever the focus is in the window.
+    addAction(m_ui->mnuSaveList);
     m_ui->mnuDelPkg->setEnabled(false);
     m_ui->mnuPkgFlags->setEnabled(false);
 
@@ -201,11 +206,21 @@ void TfrmMain::bindPackageList()
     connect(list, &QAbstractItemModel::modelReset, this, &TfrmMain::updateControls);
     connect(list, &PackageListModel::currentRowChanged, this, &TfrmMain::updateControls);
     connect(list, &PackageListModel::sourceChanged, this, &TfrmMain::showListStatus);
+    connect(list, &PackageListModel::changedChanged, this, &TfrmMain::showChanged);
+    connect(list, &PackageListModel::changedChanged, this, &TfrmMain::updateControls);
     // Another game's list: the errors and the log of the last one's run go with it.
     connect(list, &PackageListModel::sourceChanged, this, [this] {
         if (!m_running) {
             m_errors->clear();
             clearLog();
+            statusBar()->clearMessage(); // the last run's result was the other game's
+        }
+    });
+    // A double-click on a package opens its settings.
+    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && !m_running) {
+            m_state.packages.setCurrentRow(index.row());
+            mnuPkgFlagsClick();
         }
     });
 }
@@ -300,6 +315,15 @@ void TfrmMain::connectControls()
         m_popupFileList->popup(m_ui->FileList->viewport()->mapToGlobal(pos));
     });
     connect(m_ui->mnuPkgFlags, &QAction::triggered, this, &TfrmMain::mnuPkgFlagsClick);
+    connect(m_ui->mnuSaveList, &QAction::triggered, this, [this] {
+        if (m_state.PackagesChanged() && !m_running && saveList())
+            statusBar()->showMessage(ExpandMessage(m_state.ui.text(QStringLiteral("ListSaved")), QDir::toNativeSeparators(m_state.packages.source().iniPath)));
+    });
+    connect(m_ui->mnuRevertList, &QAction::triggered, this, [this] {
+        if (m_state.PackagesChanged() && !m_running
+            && askDestructiveQuestion(m_state.ui, QStringLiteral("AskRevertList"), QDir::toNativeSeparators(m_state.packages.source().iniPath)))
+            reloadList();
+    });
     connect(m_ui->mnuTickChanged, &QAction::triggered, this, [this] {
         runGuarded(this, [this] { tickChangedPackages(); });
     });
@@ -422,7 +446,16 @@ void TfrmMain::startUpSecondHalf()
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (isCompiling()) {
-        // The run's end closes the window again; the compiler is not left behind.
+        // Closing stops the run only when the user says so; the run's end then closes
+        // the window again, and the compiler is not left behind.
+        const UiText &ui = m_state.ui;
+        if (ShowMessageDialog(ui, ExpandMessage(ui.text(QStringLiteral("AskCloseWhileCompiling"))), MessageKind::Question,
+                              {MessageButton::Yes, MessageButton::No},
+                              {ui.text(QStringLiteral("StopAndClose")), ui.text(QStringLiteral("KeepCompiling"))}, MessageButton::No)
+            != MessageButton::Yes) {
+            event->ignore();
+            return;
+        }
         m_closeAfterRun = true;
         m_run->stop();
         event->ignore();
@@ -438,7 +471,15 @@ bool TfrmMain::settleChangedList()
 {
     if (!m_state.PackagesChanged())
         return true;
-    switch (askYesNoCancel(m_state.ui, QStringLiteral("Msg13"))) {
+    // The question names the game and the file the list goes to.
+    const UiText &ui = m_state.ui;
+    const int chosen = m_state.SelectedGameIndex();
+    QString question = ExpandMessage(ui.text(QStringLiteral("Msg13")));
+    question += QStringLiteral("\r\n\r\n") + (chosen >= 0 && chosen < m_state.Games.size() ? m_state.Games[chosen].Name + QStringLiteral(": ") : QString())
+        + QDir::toNativeSeparators(m_state.packages.source().iniPath);
+    MessageButton answer = ShowMessageDialog(ui, question, MessageKind::Question, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel},
+                                             {ui.text(QStringLiteral("Yes")), ui.text(QStringLiteral("No")), ui.text(QStringLiteral("Cancel"))});
+    switch (answer) {
     case MessageButton::Yes:
         // Written to the INI the list came from; a refused write keeps it on screen.
         return saveList();
@@ -588,7 +629,13 @@ void TfrmMain::applyLanguage()
     };
     const QString blank = QStringLiteral(" ");
     const LanguageTable table = {
-        LanguageBinding::bind(QStringLiteral("Packages"), QStringLiteral("lbPackages"), T::Text),
+        custom(QStringLiteral("Packages"), {},
+               [this](const QString &text) {
+                   m_packagesCaption = text;
+                   showChanged();
+               }),
+        LanguageBinding::bind(QStringLiteral("SaveList"), QStringLiteral("mnuSaveList"), T::Text),
+        LanguageBinding::bind(QStringLiteral("RevertList"), QStringLiteral("mnuRevertList"), T::Text),
         LanguageBinding::bind(QStringLiteral("AddPkg"), QStringLiteral("btnAdd"), T::ToolTip),
         LanguageBinding::bind(QStringLiteral("RemPkg"), QStringLiteral("btnDelete"), T::ToolTip),
         LanguageBinding::bind(QStringLiteral("PkgUp"), QStringLiteral("btnArrangeUp"), T::ToolTip),
@@ -731,6 +778,18 @@ void TfrmMain::updateControls()
     m_ui->btnArrangeDown->setEnabled(editable && selected >= 0 && selected < list.count() - 1);
     // While a run lasts the button is its Stop button.
     m_ui->btnCompile->setEnabled(running || list.checkedCount() > 0);
+    m_ui->mnuSaveList->setEnabled(editable && list.isChanged());
+    m_ui->mnuRevertList->setEnabled(editable && list.isChanged());
+}
+
+void TfrmMain::showChanged()
+{
+    // The title and the list heading mark a list that differs from its INI.
+    const bool changed = m_state.PackagesChanged();
+    setWindowModified(changed);
+    if (m_packagesCaption.isNull())
+        m_packagesCaption = m_ui->lbPackages->text();
+    m_ui->lbPackages->setText(changed ? m_packagesCaption + QStringLiteral(" *") : m_packagesCaption);
 }
 
 void TfrmMain::UpdatePackageButtons()
@@ -891,6 +950,8 @@ void TfrmMain::setRunning(bool running)
     // (updateControls() locks them while the run lasts).
     m_running = running;
     m_ui->btnCompile->setText(running ? m_state.ui.text(QStringLiteral("Stop")) : m_compileCaption);
+    // A screen reader hears what the button does now.
+    m_ui->btnCompile->setAccessibleName(QString(m_ui->btnCompile->text()).remove(u'&'));
     updateControls();
 }
 
@@ -917,7 +978,7 @@ void TfrmMain::CompileCommand()
     for (const QString &name : m_state.packages.checkedNames()) {
         const bool compiled = files.contains(name + QStringLiteral(".u"));
         const bool sources = QFileInfo(classesFolder(m_state.GamePath(), name)).isDir();
-        if (compiled && !sources && !askQuestion(m_state.ui, QStringLiteral("AskDeleteWithoutSources"), name))
+        if (compiled && !sources && !askDestructiveQuestion(m_state.ui, QStringLiteral("AskDeleteWithoutSources"), name))
             continue;
         ticked.append(name);
     }
@@ -935,7 +996,10 @@ void TfrmMain::CompileCommand()
     request.params = m_state.effectiveParams();
     SetCompileTexts(request, m_state.ui);
 
+    // The last run's rows go with its log, unless the user keeps them all.
     clearLog();
+    if (!m_state.bAdvancedLog)
+        m_errors->clear();
     setRunning(true);
     statusBar()->clearMessage();
     m_progressTick->start();

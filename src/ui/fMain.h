@@ -117,6 +117,7 @@ private:
     void showProgress();
     void showParams();
     void showListStatus();
+    void showChanged();
     void iniChangedOnDisk();
     void reloadList();
     void syncGameBox();
@@ -150,4 +151,5 @@ private:
     QTimer *m_progressTick = nullptr;
     bool m_syncingSelection = false;
     QString m_compileCaption;
+    QString m_packagesCaption; // the list heading without the changed mark
 };

@@ -276,7 +276,7 @@ void TfrmOptions::btnDeleteClick()
 
 void TfrmOptions::btnDelAllClick()
 {
-    if (!askQuestion(m_state.ui, QStringLiteral("AskDeleteAllGames")))
+    if (!askDestructiveQuestion(m_state.ui, QStringLiteral("AskDeleteAllGames")))
         return;
     deleteAllGames(m_state.editor);
     showRows();

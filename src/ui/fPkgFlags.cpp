@@ -1,6 +1,7 @@
 #include "ui/fPkgFlags.h"
 #include "ui_fPkgFlags.h"
 
+#include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/TextHelpers.h"
 #include "packages/NewPackage.h"
@@ -9,6 +10,7 @@
 #include "ui/MessageDialog.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
@@ -114,6 +116,7 @@ void TfrmPkgFlags::LoadSettings()
         folderBox(i)->setChecked(false);
         folderBox(i)->setToolTip(QString());
     }
+    m_ui->FlagList->setEnabled(true);
     setWindowTitle(m_state.ui.text(QStringLiteral("PkgSettings")));
     // Cleared as well, so one package never shows the flags of the one shown before.
     for (int i = 0; i < m_ui->FlagList->count(); ++i)
@@ -135,6 +138,17 @@ void TfrmPkgFlags::LoadSettings()
     setWindowTitle(ExpandMessage(m_state.ui.text(QStringLiteral("PkgSettingsOf")), name));
 
     const PackageSettingsState settings = readPackageSettings(m_state.GamePath(), name);
+    // A stock package (compiled, no sources here) is shown, never changed: a folder made
+    // for it would only be an empty one beside the game's own files.
+    if (!settings.packageFolderExists && QFileInfo(AppPaths::joinPath(m_state.systemDir(), name + QStringLiteral(".u"))).isFile()) {
+        m_package.clear();
+        m_ui->btnOk->setEnabled(false);
+        for (int i = 0; i < kAssetFolderCount; ++i)
+            folderBox(i)->setEnabled(false);
+        m_ui->FlagList->setEnabled(false);
+        setWindowTitle(ExpandMessage(m_state.ui.text(QStringLiteral("PkgSettingsReadOnly")), name));
+        return;
+    }
     if (!settings.packageFolderExists) {
         if (askQuestion(m_state.ui, QStringLiteral("Msg9"), name))
             createPackageClassesFolder(m_state.GamePath(), name);

@@ -52,6 +52,7 @@ public:
         r.params = params;
         r.msgFailure = QStringLiteral("Failed");
         r.msgSuccess = QStringLiteral("Done");
+        r.holdFolder = m_dir.path() + QStringLiteral("/held");
         return r;
     }
 
@@ -245,7 +246,7 @@ private Q_SLOTS:
         TestSupport::writeBytes(game.path(QStringLiteral("printed.txt")),
                                 "---Core - Release---\n---MyMod - Release---\nAnalyzing...\nParsing A\nCompiling A\n"
                                 "---NewMod - Release---\nParsing B\nSuccess - 0 error(s), 0 warning(s)\n");
-        game.control(SuccessLog, "stdout=printed.txt\n");
+        game.control(SuccessLog, "stdout=printed.txt\nbuilt=MyMod,NewMod\n");
         TestSupport::writeBytes(game.path(QStringLiteral("Core.u")), "stock");
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), "old");
         CompileRequest request = game.request();
@@ -305,7 +306,8 @@ private Q_SLOTS:
         QVERIFY2(o.failureReason.contains(reason), qPrintable(o.failureReason));
         QCOMPARE(o.logLines.size(), 3); // the log is still shown
         QCOMPARE(o.rows.size(), 2);
-        QCOMPARE(o.rows[0].type, QStringLiteral("Error"));
+        QCOMPARE(o.rows[0].type, QStringLiteral("Note")); // Kelvo's own row: no compiler error
+        QCOMPARE(o.counts, (DiagnosticCounts{0, 0}));
         QVERIFY(o.rows[1].message.startsWith(QStringLiteral("Failed, ")));
     }
 
@@ -453,11 +455,13 @@ private Q_SLOTS:
         QCOMPARE(output, LineFile::fromBytes(ErrorLog).lines);
     }
 
+    // The ticked packages' compiled files go before the compiler starts (it builds the
+    // packages without one), their backups first when asked.
     void tickedPackagesAreDeletedAndBackedUp()
     {
         Game game;
         QVERIFY(game.installCompiler());
-        game.control(SuccessLog);
+        game.control(SuccessLog, "built=MyMod,Other\n");
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), "new");
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u.backup")), "old");
         TestSupport::writeBytes(game.path(QStringLiteral("Other.u")), "other");
@@ -467,7 +471,7 @@ private Q_SLOTS:
         CompileRun run;
         const CompileOutcome o = runToEnd(run, r);
         QVERIFY(o.success);
-        QVERIFY(!QFileInfo::exists(game.path(QStringLiteral("MyMod.u"))));
+        QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("MyMod.u"))), QByteArray("stand-in package MyMod\n"));
         QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("MyMod.u.backup"))), QByteArray("new"));
         QVERIFY(!QFileInfo::exists(game.path(QStringLiteral("Missing.u.backup"))));
         QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Other.u"))), QByteArray("other"));
@@ -477,7 +481,7 @@ private Q_SLOTS:
     {
         Game game;
         QVERIFY(game.installCompiler());
-        game.control(SuccessLog);
+        game.control(SuccessLog, "built=Good\n");
         TestSupport::writeBytes(game.root() + QStringLiteral("/Evil.u"), "keep me");
         TestSupport::writeBytes(game.path(QStringLiteral("Good.u")), "x");
         CompileRequest r = game.request();
@@ -487,9 +491,9 @@ private Q_SLOTS:
         QVERIFY(o.started);
         QVERIFY(!o.success);
         QCOMPARE(TestSupport::readBytes(game.root() + QStringLiteral("/Evil.u")), QByteArray("keep me"));
-        QVERIFY(!QFileInfo::exists(game.path(QStringLiteral("Good.u"))));
+        QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Good.u"))), QByteArray("stand-in package Good\n"));
         QCOMPARE(o.rows.size(), 2);
-        QCOMPARE(o.rows[0].type, QStringLiteral("Error"));
+        QCOMPARE(o.rows[0].type, QStringLiteral("Note"));
         QVERIFY(o.rows[0].message.contains(QStringLiteral("../Evil")));
     }
 

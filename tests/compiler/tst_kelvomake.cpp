@@ -144,13 +144,15 @@ private Q_SLOTS:
         TestSupport::writeBytes(s.system() + QStringLiteral("/Core.u"), "x");
         const Result r = s.run({});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(!QFileInfo::exists(s.system() + QStringLiteral("/MyMod.u")));
+        // Not rebuilt, so put back as it was.
+        QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/MyMod.u")), QByteArray("x"));
         QVERIFY(QFileInfo::exists(s.system() + QStringLiteral("/Core.u")));
         QCOMPARE(s.compilerArguments(), (QStringList{QStringLiteral("make"), QStringLiteral("-silent")}));
         QCOMPARE(r.out.size(), 4);
         QCOMPARE(r.out[0], QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc:40: warning: 'i' : unreferenced local variable"));
         QCOMPARE(r.out[1], QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc:12: error: Unexpected end of file"));
-        QCOMPARE(r.out[2], QStringLiteral("kelvo-make: warning: Failed to load 'MyMod.u'"));
+        // Written for every package built anew and not counted by the compiler: a note.
+        QCOMPARE(r.out[2], QStringLiteral("kelvo-make: note: Failed to load 'MyMod.u'"));
         QVERIFY(r.out[3].startsWith(QStringLiteral("kelvo-make: note: ")));
         QVERIFY(r.out[3].endsWith(QStringLiteral(",  01/02/25 10:00:00")));
         QVERIFY(r.err.contains(QStringLiteral("Log: Failure - 1 error(s), 1 warning(s)"))); // the compiler's output
@@ -263,7 +265,7 @@ private Q_SLOTS:
     void namedPackageIsAddedToTheIni()
     {
         Setup s;
-        QVERIFY(s.installCompiler(SuccessLog));
+        QVERIFY(s.installCompiler(SuccessLog, "built=NewMod\n"));
         QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/NewMod/Classes")));
         TestSupport::writeBytes(s.system() + QStringLiteral("/MyMod.u"), "x");
         TestSupport::writeBytes(s.system() + QStringLiteral("/NewMod.u"), "x");
@@ -271,8 +273,8 @@ private Q_SLOTS:
                                 QStringLiteral("--add"), QStringLiteral("NewMod")});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.contains(QStringLiteral("kelvo-make: added EditPackages=NewMod to ")), qPrintable(r.err));
-        QVERIFY(!QFileInfo::exists(s.system() + QStringLiteral("/NewMod.u")));
-        QVERIFY(QFileInfo::exists(s.system() + QStringLiteral("/MyMod.u"))); // the named packages replace the saved ticks
+        QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/NewMod.u")), QByteArray("stand-in package NewMod\n"));
+        QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/MyMod.u")), QByteArray("x")); // the named packages replace the saved ticks
         QVERIFY(QFileInfo::exists(s.system() + QStringLiteral("/b.log")));
         QCOMPARE(s.compilerArguments(), (QStringList{QStringLiteral("make"), QStringLiteral("-silent"), QStringLiteral("-LOG=b.log")}));
         QCOMPARE(LineFile::read(s.system() + QStringLiteral("/Game.ini")).lines,

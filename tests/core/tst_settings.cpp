@@ -76,7 +76,9 @@ private Q_SLOTS:
         ReadSettingsFile(state, window);
         QVERIFY(window.fixedBorder);
         QCOMPARE(window.width, LogPanelCollapsedWidth);
-        QCOMPARE(window.params, QString()); // a file without Params empties the box
+        // A file without Params keeps the default: without one a hidden compiler can wait
+        // for an answer forever.
+        QCOMPARE(window.params, QStringLiteral("-silent"));
     }
 
     void read_moreGamesThanKeys_givesEmptyEntries()
@@ -110,6 +112,36 @@ private Q_SLOTS:
         QCOMPARE(state.SavedActiveGame, -7);
     }
 
+    // Every game's ticks come back at the next start, by package name; a file written
+    // before they were kept per game still gives the active game its ticks.
+    void ticks_keptForEveryGame()
+    {
+        AppState state;
+        state.settingsPath = m_path;
+        applyGameTable(state,
+                       {{QStringLiteral("UT"), QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"), false},
+                        {QStringLiteral("Dx"), QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"), false}},
+                       1);
+        state.tickMemory.insert(gameKey(QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini")), {QStringLiteral("UTMod"), QStringLiteral("Other")});
+        state.packages.append(QStringLiteral("DxMod"), true);
+        WriteSettingsFile(state, WindowSettings());
+
+        AppState again;
+        again.settingsPath = m_path;
+        WindowSettings window;
+        ReadSettingsFile(again, window);
+        QCOMPARE(again.tickMemory.value(gameKey(QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"))),
+                 (QSet<QString>{QStringLiteral("UTMod"), QStringLiteral("Other")}));
+        QCOMPARE(again.tickMemory.value(gameKey(QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"))), QSet<QString>{QStringLiteral("DxMod")});
+
+        write("[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=UT|/g/ut|UT2004.ini|True\r\n"
+              "[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=UTMod,True\r\n");
+        AppState older;
+        older.settingsPath = m_path;
+        ReadSettingsFile(older, window);
+        QCOMPARE(older.tickMemory.value(gameKey(QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"))), QSet<QString>{QStringLiteral("UTMod")});
+    }
+
     void write_layoutOfNewFile()
     {
         AppState state;
@@ -134,7 +166,7 @@ private Q_SLOTS:
                             "[Compiler]\r\nParams=-silent\r\nbBackup=True\r\n"
                             "[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n"
                             "[InstalledGames]\r\nNumGames=2\r\nActiveGame=1\r\n"
-                            "Game0=UT|/g/ut|UT2004.ini|False\r\nGame1=Dx|/g/dx|DeusEx.ini|True\r\n"));
+                            "Game0=UT|/g/ut|UT2004.ini|False\r\nGame1=Dx|/g/dx|DeusEx.ini|True\r\nTicked1=MyMod\r\n"));
     }
 
     void write_emptyList_hasNoPackageKeys()

@@ -11,6 +11,7 @@
 #include "ui/fOptions.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QAccessible>
 #include <QComboBox>
 #include <QListView>
@@ -269,6 +270,84 @@ private Q_SLOTS:
                  QByteArray("[Editor.EditorEngine]\nEditPackages=Core\n[UnrealEd.UnrealEdEngine]\nEditPackages=Core\nEditPackages=UnrealEd\n"));
     }
 
+    // A changed list shows it (title and heading), saves with Ctrl+S, reverts after a
+    // question whose default keeps the edits, and every question about it names the
+    // game and its INI.
+    void changedList_markedSavedRevertedAndNamed()
+    {
+        makeIni("A", "A.ini", "Core Engine MyMod");
+        writeSettings({"A|A|A.ini"}, 0);
+        auto w = start();
+        auto *heading = w->findChild<QLabel *>(QStringLiteral("lbPackages"));
+        QVERIFY(!w->isWindowModified());
+        QVERIFY(!heading->text().endsWith(u'*'));
+
+        m_state->packages.removeAt(1);
+        QVERIFY(w->isWindowModified());
+        QVERIFY(heading->text().endsWith(QStringLiteral(" *")));
+        auto *save = w->findChild<QAction *>(QStringLiteral("mnuSaveList"));
+        QVERIFY(save->isEnabled());
+        QCOMPARE(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        save->trigger();
+        QCOMPARE(TestSupport::readBytes(ini("A", "A.ini")), iniBytes("Core MyMod"));
+        QVERIFY(!w->isWindowModified());
+        QVERIFY(!save->isEnabled());
+
+        m_state->packages.removeAt(0);
+        auto *revert = w->findChild<QAction *>(QStringLiteral("mnuRevertList"));
+        m_answers = {MessageButton::No};
+        revert->trigger();
+        QCOMPARE(m_state->packages.names(), QStringList{"MyMod"});
+        QCOMPARE(m_asked.last().defaultButton, MessageButton::No);
+        m_answers = {MessageButton::Yes};
+        revert->trigger();
+        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        QVERIFY(!w->isWindowModified());
+
+        m_state->packages.removeAt(0);
+        m_asked.clear();
+        m_answers = {MessageButton::Cancel};
+        QVERIFY(!w->close());
+        QVERIFY2(m_asked.last().text.contains(QStringLiteral("A: ") + QDir::toNativeSeparators(ini("A", "A.ini"))), qPrintable(m_asked.last().text));
+        m_answers = {MessageButton::No};
+        QVERIFY(w->close());
+    }
+
+    // While a run lasts the button is Stop, and a screen reader hears that; closing the
+    // window asks first, and keeping on compiling keeps the window.
+    void runningCompile_stopIsNamedAndClosingAsks()
+    {
+        makeIni("A", "A.ini", "Core MyMod");
+        writeSettings({"A|A|A.ini"}, 0, "[Packages]\r\nNumPkg=2\r\nPackage1=MyMod,True\r\n");
+        const QString system = folder("A") + QStringLiteral("/System");
+        QVERIFY(TestSupport::installStandInCompiler(system + QStringLiteral("/ucc")));
+        TestSupport::writeBytes(system + QStringLiteral("/ucc-standin.ini"), "hang=1\n");
+        TestSupport::writeBytes(system + QStringLiteral("/MyMod.u"), "mine");
+        QVERIFY(QDir().mkpath(folder("A") + QStringLiteral("/MyMod/Classes")));
+        auto w = start();
+        auto *compile = w->findChild<QPushButton *>(QStringLiteral("btnCompile"));
+        QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+        m_answers = {MessageButton::Yes};
+        w->CompileCommand();
+        QVERIFY(w->isCompiling());
+        QCOMPARE(compile->accessibleName(), compile->text().remove(u'&'));
+        QCOMPARE(compile->accessibleName(), QStringLiteral("Stop"));
+
+        m_asked.clear();
+        m_answers = {MessageButton::No};
+        QVERIFY(!w->close());
+        QVERIFY(w->isCompiling());
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked[0].defaultButton, MessageButton::No);
+
+        m_answers = {MessageButton::Yes};
+        w->close();
+        QVERIFY(done.wait(60000));
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(TestSupport::readBytes(system + QStringLiteral("/MyMod.u")), QByteArray("mine")); // put back
+        QCOMPARE(compile->accessibleName(), QStringLiteral("Compile"));
+    }
+
     // Games A, B, C with B chosen: deleting A and applying keeps B, now the first row;
     // reopening the dialog selects B's row, and Apply again still keeps B.
     void deletingAnotherGame_keepsTheChosenOne()
@@ -406,6 +485,8 @@ private Q_SLOTS:
         writeSettings({"A|A|A.ini"}, 0, "[Packages]\r\nNumPkg=3\r\nPackage1=Fire,True\r\nPackage2=MyMod,True\r\n");
         const QString system = folder("A") + QStringLiteral("/System");
         QVERIFY(TestSupport::installStandInCompiler(system + QStringLiteral("/ucc")));
+        // The stand-in builds what has no compiled file, as ucc make does.
+        TestSupport::writeBytes(system + QStringLiteral("/ucc-standin.ini"), "built=Fire,MyMod\n");
         TestSupport::writeBytes(system + QStringLiteral("/Fire.u"), "stock");
         TestSupport::writeBytes(system + QStringLiteral("/MyMod.u"), "mine");
         QVERIFY(QDir().mkpath(folder("A") + QStringLiteral("/MyMod/Classes")));
@@ -418,8 +499,12 @@ private Q_SLOTS:
         QVERIFY2(m_asked[0].text.contains(QStringLiteral("Fire.u, MyMod.u")), qPrintable(m_asked[0].text));
         QVERIFY2(m_asked[1].text.startsWith(QStringLiteral("Fire ")), qPrintable(m_asked[1].text));
         QCOMPARE(questions(), 2); // MyMod has sources: not asked about
-        QCOMPARE(QFile::exists(system + QStringLiteral("/Fire.u")), answer == MessageButton::No);
-        QVERIFY(!QFile::exists(system + QStringLiteral("/MyMod.u")));
+        // Kept: the compiler does not touch it. Deleted: built anew.
+        QCOMPARE(TestSupport::readBytes(system + QStringLiteral("/Fire.u")),
+                 answer == MessageButton::No ? QByteArray("stock") : QByteArray("stand-in package Fire\n"));
+        QCOMPARE(TestSupport::readBytes(system + QStringLiteral("/MyMod.u")), QByteArray("stand-in package MyMod\n"));
+        // The question that loses a stock package's file has No as its default.
+        QCOMPARE(m_asked[1].defaultButton, MessageButton::No);
     }
 
     // Tick changed packages says what it did in the status bar.

@@ -388,7 +388,7 @@ void TestMainWindow::startUp_withoutSettingsKeepsBuiltInLayout()
     QCOMPARE(m_state->packages.count(), 0);
     QVERIFY(!child<QPushButton>(w.get(), "btnCompile")->isEnabled());
     QVERIFY(!child<QPushButton>(w.get(), "btnAdd")->isEnabled());
-    QCOMPARE(w->windowTitle(), QStringLiteral("Kelvo"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Kelvo[*]"));
 }
 
 void TestMainWindow::startUp_languageFileRelabelsTheWindow()
@@ -464,8 +464,9 @@ void TestMainWindow::shutdown_unchangedListDoesNotAskButWritesSettings()
     IniStore settings(m_state->settingsPath);
     QCOMPARE(settings.ReadString(QStringLiteral("Main"), QStringLiteral("bShowLog")), QStringLiteral("false"));
     QCOMPARE(settings.ReadString(QStringLiteral("Main"), QStringLiteral("HWndSize")), QStringLiteral("295,590"));
-    // Typed while a game is chosen: the game's own parameters; the default stays.
-    QCOMPARE(settings.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params")), QString());
+    // Typed while a game is chosen: the game's own parameters; the default stays (a file
+    // without it gives "-silent").
+    QCOMPARE(settings.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params")), QStringLiteral("-silent"));
     QCOMPARE(settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game0")).section(u'|', 4), QStringLiteral("-auto"));
     QCOMPARE(settings.ReadString(QStringLiteral("Packages"), QStringLiteral("Package1")), QStringLiteral("B,True"));
     QCOMPARE(settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame")), QStringLiteral("0"));
@@ -508,7 +509,7 @@ void TestMainWindow::compile_successWithWarningsShowsThemAndFillsLog()
     makeGame({QStringLiteral("A"), QStringLiteral("B")});
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
     QVERIFY(installCompiler());
-    writeControl({}, QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nParsing A\n"
+    writeControl(QStringLiteral("built=A\n"), QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nParsing A\n"
                                     "Warning: /g/A/Classes/X.uc(4) : Warning, Unused\nSuccess - 0 error(s), 1 warning(s)\n"));
     TestSupport::writeBytes(m_game + QStringLiteral("/System/A.u"), "old");
     TestSupport::writeBytes(m_game + QStringLiteral("/System/B.u"), "old");
@@ -527,8 +528,8 @@ void TestMainWindow::compile_successWithWarningsShowsThemAndFillsLog()
     QVERIFY(w->logPanelOpen());
     QCOMPARE(child<QTabWidget>(w.get(), "PageControl1")->currentIndex(), 0);
     QVERIFY(!child<QWidget>(w.get(), "pbProgress")->isVisible());
-    QVERIFY(!QFile::exists(m_game + QStringLiteral("/System/A.u")));
-    QVERIFY(QFile::exists(m_game + QStringLiteral("/System/B.u")));
+    QCOMPARE(TestSupport::readBytes(m_game + QStringLiteral("/System/A.u")), QByteArray("stand-in package A\n")); // rebuilt
+    QCOMPARE(TestSupport::readBytes(m_game + QStringLiteral("/System/B.u")), QByteArray("old"));
 
     QCOMPARE(w->errorModel()->count(), 2); // the warning and the summary row
     QCOMPARE(w->errorModel()->row(0).line, QStringLiteral("4"));

@@ -164,6 +164,30 @@ private Q_SLOTS:
         QVERIFY(m_dialog->isVisible());
     }
 
+    // A stock package (compiled, no sources in the game folder) is shown read only:
+    // nothing is asked, nothing can be ticked or written, no folder is made.
+    void stockPackage_readOnlyCreatesNothing()
+    {
+        QVERIFY(QDir().mkpath(path(QStringLiteral("System"))));
+        TestSupport::writeBytes(path(QStringLiteral("System/Core.u")), "stock");
+        m_answers = {MessageButton::Yes};
+        openFor(QStringLiteral("Core"));
+        QVERIFY(m_shown.isEmpty());
+        QVERIFY(!button("btnOk")->isEnabled());
+        QVERIFY(!flagList()->isEnabled());
+        QVERIFY(!box("cbSounds")->isEnabled());
+        QVERIFY2(m_dialog->windowTitle().contains(QStringLiteral("Core")) && m_dialog->windowTitle().contains(QStringLiteral("read only")),
+                 qPrintable(m_dialog->windowTitle()));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("Core"))));
+        m_dialog->reject();
+
+        // The next package with sources is editable again.
+        QVERIFY(QDir().mkpath(path(QStringLiteral("MyMod/Classes"))));
+        openFor(QStringLiteral("MyMod"));
+        QVERIFY(button("btnOk")->isEnabled());
+        QVERIFY(flagList()->isEnabled());
+    }
+
     void flagsFromUpkg_thenClearedForAPackageWithout()
     {
         QVERIFY(QDir(m_game->path()).mkpath(QStringLiteral("MyMod/Classes")));

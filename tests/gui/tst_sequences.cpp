@@ -161,7 +161,7 @@ class TestSequences : public QObject
         settings += "[Packages]\r\nNumPkg=3\r\nPackage0=Core,False\r\nPackage1=Gone,True\r\nPackage2=AMod,True\r\n";
         TestSupport::writeBytes(m_dir->filePath(QStringLiteral("kelvo.ini")), settings);
         m_backup = false;
-        m_params.clear(); // a settings file without Params empties the box
+        m_params = QStringLiteral("-silent"); // a settings file without Params keeps the default
         m_tickMemory.clear();
         m_tickMemory[m_table[0].key()] = {QStringLiteral("Gone"), QStringLiteral("AMod")};
         m_chosen = 0;
@@ -485,13 +485,14 @@ class TestSequences : public QObject
         }
         QVERIFY(m_window->isCompiling());
         QVERIFY(done.wait(60000));
+        // The stand-in builds nothing: every compiled file the run set aside comes back as
+        // it was, whatever the run's end and the backup option.
         for (const QString &name : deleted) {
             const bool had = m_uFiles[g.path].count(name) > 0;
             if (had && m_backup)
                 QVERIFY2(QFile::exists(systemOf(g) + u'/' + name + QStringLiteral(".u.backup")), qPrintable(name));
-            // A failed compile puts back the last good .u it backed up.
-            if (!(had && m_backup && fails))
-                m_uFiles[g.path].erase(name);
+            if (had)
+                QCOMPARE(TestSupport::readBytes(systemOf(g) + u'/' + name + QStringLiteral(".u")), "compiled " + name.toLatin1());
         }
     }
 
@@ -540,11 +541,14 @@ class TestSequences : public QObject
         checkSettingsFile();
         m_window.reset();
         m_state.reset();
-        // Kelvo starts again: only the chosen game's ticks came through kelvo.ini.
-        const std::set<QString> ticks = m_ticked;
-        m_tickMemory.clear();
-        if (m_chosen >= 0)
-            m_tickMemory[m_table[m_chosen].key()] = ticks;
+        // Kelvo starts again: the ticks of every game in the table came through kelvo.ini.
+        rememberModelTicks();
+        std::map<QString, std::set<QString>> kept;
+        for (const GameRowModel &row : m_table) {
+            if (const auto it = m_tickMemory.find(row.key()); it != m_tickMemory.end())
+                kept[row.key()] = it->second;
+        }
+        m_tickMemory = kept;
         loadModelList();
         startKelvo();
     }

@@ -65,6 +65,7 @@ public:
         r.backup = backup;
         r.msgFailure = QStringLiteral("Failed");
         r.msgSuccess = QStringLiteral("Done");
+        r.holdFolder = m_dir.path() + QStringLiteral("/held");
         return r;
     }
 
@@ -287,6 +288,9 @@ private Q_SLOTS:
     void compiledFileBackup_refused_keepsCompiledFile()
     {
         Game game;
+        // A compiler to start: without one nothing is touched at all.
+        QVERIFY(game.installCompiler());
+        game.control(kSuccessLog);
         const QByteArray compiled(100 * 1024, 'u');
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), compiled);
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u.backup")), "older backup");
@@ -320,6 +324,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, ignoreSignal);
         Game game;
+        QVERIFY(game.installCompiler());
+        game.control(kSuccessLog);
         const QByteArray compiled(256 * 1024, 'u');
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), compiled);
         static const Game *current = nullptr;
@@ -343,8 +349,10 @@ private Q_SLOTS:
             // before the copy.
             QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
             const QStringList rows = QString::fromUtf8(TestSupport::readBytes(report)).split(u'\n');
-            QCOMPARE(rows.value(0), QStringLiteral("Unable to back up %1; it was not deleted")
-                                        .arg(QDir::toNativeSeparators(game.path(QStringLiteral("MyMod.u")))));
+            const QString first = rows.value(0);
+            QVERIFY2(first.startsWith(QStringLiteral("Unable to back up %1 (").arg(QDir::toNativeSeparators(game.path(QStringLiteral("MyMod.u")))))
+                         && first.endsWith(QLatin1String("); it was not deleted")),
+                     qPrintable(first));
             QVERIFY2(rows.last().startsWith(QStringLiteral("Failed, ")), qPrintable(rows.last()));
         } else {
             QVERIFY(WIFSIGNALED(status));
@@ -352,8 +360,10 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("MyMod.u"))), compiled);
         const QString backup = game.path(QStringLiteral("MyMod.u.backup"));
         QVERIFY2(!QFileInfo::exists(backup) || TestSupport::readBytes(backup) == compiled, "a cut-off backup was left");
+        // Nothing half-copied is left: only the compiler's own files beside MyMod.u.
         const QStringList left = QDir(game.system()).entryList(QDir::Files | QDir::Hidden);
-        QVERIFY2(left.size() <= 2, qPrintable(left.join(u' ')));
+        for (const QString &name : left)
+            QVERIFY2(!name.contains(QLatin1String(".kelvo")) && !name.startsWith(QLatin1String("MyMod.u.")), qPrintable(left.join(u' ')));
     }
 
     // After a failed compile the last good compiled file cannot be put back: the row
@@ -387,8 +397,9 @@ private Q_SLOTS:
         if (!child.dropped)
             QSKIP("cannot run as an unprivileged user, and permissions do not bind root");
         const QString facts = child.message;
-        QVERIFY2(facts.contains(QStringLiteral("Error: The last good /")), qPrintable(facts));
-        QVERIFY2(facts.contains(QStringLiteral("/System/MyMod.u could not be put back; its backup was kept (")), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("Note: The previous /")), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("/System/MyMod.u could not be put back (")), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("; it is kept as /")) && facts.contains(QStringLiteral("/held/run-")), qPrintable(facts));
         QVERIFY2(facts.contains(QStringLiteral("restored=\n")), qPrintable(facts));
         QVERIFY2(facts.contains(QStringLiteral("backup kept=1")), qPrintable(facts));
         QVERIFY2(facts.contains(QStringLiteral("files=MyMod.u.backup,given.log,ucc,ucc-standin.args,ucc-standin.ini,ucc.log")), qPrintable(facts));
@@ -406,25 +417,26 @@ private Q_SLOTS:
         QFETCH(bool, ignoreSignal);
         Game game;
         const QByteArray good(256 * 1024, 'u');
-        TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u.backup")), good);
+        // Held on another file system than the game's, as a user's cache often is, so
+        // putting it back is a copy that can be cut off.
+        const QString held = game.path(QStringLiteral("MyMod.u.held"));
+        TestSupport::writeBytes(held, good);
         static const Game *current = nullptr;
         current = &game;
         const int status = TestSupport::runWithFileSizeLimit(64 * 1024, ignoreSignal, [](const QString &) {
-            const RestoreReport report = RestoreLastGoodCompiled(current->system(), {QStringLiteral("MyMod")});
-            // Exit 3: the failure was reported, naming the file.
-            const bool named = report.restored.isEmpty() && report.failures.size() == 1
-                && report.failures[0].compiledPath.endsWith(QLatin1String("MyMod.u")) && !report.failures[0].reason.isEmpty();
-            _exit(named ? 3 : 4);
+            const QString reason = CopyKeepingTimes(current->path(QStringLiteral("MyMod.u.held")), current->path(QStringLiteral("MyMod.u")));
+            // Exit 3: the failure was reported.
+            _exit(!reason.isEmpty() ? 3 : 4);
         }, {});
         if (ignoreSignal)
             QCOMPARE(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3);
         else
             QVERIFY(WIFSIGNALED(status));
         QVERIFY2(!QFileInfo::exists(game.path(QStringLiteral("MyMod.u"))), "a cut-off compiled file was put in place");
-        QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("MyMod.u.backup"))), good);
+        QCOMPARE(TestSupport::readBytes(held), good);
         const QStringList left = QDir(game.system()).entryList(QDir::Files | QDir::Hidden);
         if (ignoreSignal)
-            QCOMPARE(left, QStringList{QStringLiteral("MyMod.u.backup")});
+            QCOMPARE(left, QStringList{QStringLiteral("MyMod.u.held")});
     }
 };
 

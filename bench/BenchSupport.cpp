@@ -9,10 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
-
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,7 +43,8 @@ QByteArray generateLog(int lineCount)
                 log += "Log: Compiling MyModPackage.MyModActor" + n + " (state Pickup, 12 functions)\r\n";
                 break;
             case 2:
-                log += "Log: FactoryCreateText: Class with ClassFactoryUC (0 1 ..\\MyModPackage\\Classes\\MyModActor" + n + ".uc)\r\n";
+                log += "Log: FactoryCreateText: Class with ClassFactoryUC (0 1 ..\\MyModPackage\\Classes\\MyModActor" + n
+                    + ".uc)\r\n";
                 break;
             default:
                 log += "Heading: --------------------MyModPackage" + n + " - Release--------------------\r\n";
@@ -88,7 +88,8 @@ QByteArray generateGameIni(int lineCount, const QStringList &packages)
     for (int section = 0; lines < lineCount; ++section) {
         add("[ModPackage.Settings" + QByteArray::number(section) + "]");
         for (int key = 0; key < 30 && lines < lineCount - 1; ++key)
-            add("Setting" + QByteArray::number(key) + "=Value number " + QByteArray::number(section * 30 + key) + " of the mod's settings");
+            add("Setting" + QByteArray::number(key) + "=Value number " + QByteArray::number(section * 30 + key)
+                + " of the mod's settings");
         if (lines < lineCount)
             add("");
     }
@@ -156,7 +157,7 @@ double msSince(Clock::time_point start)
 
 double cpuMs()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
@@ -206,7 +207,7 @@ ProcessRun runProcess(const QString &program, const QStringList &arguments)
         return run;
     }
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     wait4(pid, &status, 0, &usage);
     run.wallMs = msSince(start);
     posix_spawn_file_actions_destroy(&actions);
@@ -223,11 +224,13 @@ void printHeader()
 void printFigure(const Figure &f)
 {
     const QByteArray value = (QString::number(f.value, 'f', f.value < 10 ? 2 : 1) + u' ' + f.unit).toUtf8();
-    const QByteArray floorValue = f.floorName.isEmpty() ? QByteArray("-") : (QString::number(f.floor, 'f', f.floor < 10 ? 2 : 1) + u' ' + f.unit).toUtf8();
+    const QByteArray floorValue = f.floorName.isEmpty()
+        ? QByteArray("-")
+        : (QString::number(f.floor, 'f', f.floor < 10 ? 2 : 1) + u' ' + f.unit).toUtf8();
     const QByteArray ratio = f.floor > 0 ? QByteArray::number(f.value / f.floor, 'f', 2) + "x" : QByteArray("-");
     std::printf("%-46s %12s   %-34s %12s %7s   %-22s %s\n", f.name.toUtf8().constData(), value.constData(),
-                f.floorName.isEmpty() ? "-" : f.floorName.toUtf8().constData(), floorValue.constData(), ratio.constData(),
-                f.goal.toUtf8().constData(), f.met ? "yes" : "NO");
+        f.floorName.isEmpty() ? "-" : f.floorName.toUtf8().constData(), floorValue.constData(), ratio.constData(),
+        f.goal.toUtf8().constData(), f.met ? "yes" : "NO");
     std::fflush(stdout);
 }
 
@@ -263,7 +266,8 @@ QStringList machineDescription()
     return {
         QStringLiteral("CPU: %1, %2 cores").arg(cpu).arg(sysconf(_SC_NPROCESSORS_ONLN)),
         QStringLiteral("Memory: %1 GiB").arg(double(memKb) / 1024 / 1024, 0, 'f', 1),
-        QStringLiteral("System: %1, Qt %2, build type %3").arg(QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()), QStringLiteral(KELVO_BENCH_BUILD_TYPE)),
+        QStringLiteral("System: %1, Qt %2, build type %3")
+            .arg(QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()), QStringLiteral(KELVO_BENCH_BUILD_TYPE)),
         QStringLiteral("Load average (1, 5, 15 min) at start: %1").arg(loadAverage()),
     };
 }

@@ -29,7 +29,7 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // given, System/ucc is the stand-in compiler copying that file as its log and printing
 // nothing; with sleepMs it waits that long first.
 struct GameSetup {
-    QString root;         // the config folder (kelvo.ini)
+    QString root; // the config folder (kelvo.ini)
     QString systemDir;
     QString iniPath;
 };
@@ -63,8 +63,8 @@ struct Figure {
     double value = 0;
     QString floorName;
     double floor = 0;
-    QString unit;       // "ms", "MiB", "%"
-    QString goal;       // as text
+    QString unit; // "ms", "MiB", "%"
+    QString goal; // as text
     bool met = false;
 };
 void printFigure(const Figure &figure);

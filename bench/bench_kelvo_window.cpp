@@ -90,7 +90,8 @@ int main(int argc, char *argv[])
 #endif
     dialogs.about = new TfrmAbout(&mainWindow);
 #ifdef KELVO_HAVE_OPTIONS
-    dialogs.options = new TfrmOptions(state, [&mainWindow] { return mainWindow.windowSettings(); }, &mainWindow);
+    dialogs.options = new TfrmOptions(
+        state, [&mainWindow] { return mainWindow.windowSettings(); }, &mainWindow);
 #endif
     mainWindow.setDialogs(dialogs);
     mainWindow.show();

@@ -22,7 +22,8 @@ QString g_logPath;
 
 void perLine(benchmark::State &state)
 {
-    state.counters["per_line"] = benchmark::Counter(LineCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_line"]
+        = benchmark::Counter(LineCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ReadAndSplit(benchmark::State &state)
@@ -66,7 +67,7 @@ void BM_FollowProgress(benchmark::State &state)
     for (auto _ : state) {
         CompileProgress progress;
         QObject::connect(&progress, &CompileProgress::changed, [&reports] { ++reports; });
-        progress.start(QStringList{QStringLiteral("MyModPackage1")});
+        progress.start(QStringList { QStringLiteral("MyModPackage1") });
         for (qsizetype i = 0; i < bytes.size(); i += 4096)
             progress.feed(QByteArrayView(bytes).sliced(i, qMin<qsizetype>(4096, bytes.size() - i)));
         progress.finish();
@@ -80,7 +81,7 @@ void BM_GrepCount(benchmark::State &state)
 {
     for (auto _ : state) {
         QProcess grep;
-        grep.start(QStringLiteral("grep"), {QStringLiteral("-c"), QStringLiteral("Error:"), g_logPath});
+        grep.start(QStringLiteral("grep"), { QStringLiteral("-c"), QStringLiteral("Error:"), g_logPath });
         grep.waitForFinished(-1);
         benchmark::DoNotOptimize(grep.readAllStandardOutput());
     }

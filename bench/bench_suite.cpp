@@ -45,7 +45,7 @@ constexpr int RewriteIniLines = 100000;
 constexpr int WaitMs = 10000;
 
 struct Options {
-    std::set<int> figures{1, 2, 3, 4, 5, 6};
+    std::set<int> figures { 1, 2, 3, 4, 5, 6 };
     int runs = 0; // 0: each figure's own count
     bool smallLogOnly = false; // figure 1 without the 1,000,000-line log (for profiling)
 };
@@ -100,7 +100,7 @@ double compileToScreen(TfrmMain &window, double *presentMs = nullptr, int *rows 
     auto *errorList = window.findChild<QWidget *>(QStringLiteral("ErrorList"));
     auto *output = window.findChild<QWidget *>(QStringLiteral("OutputList"));
     QEventLoop loop;
-    Clock::time_point compilerEnd{};
+    Clock::time_point compilerEnd {};
     bool ended = false;
     double total = -1;
     const QMetaObject::Connection done = QObject::connect(&window, &TfrmMain::compileFinished, &window, [&] {
@@ -163,7 +163,8 @@ void logStages(TfrmMain &window, const QString &logPath)
 
 void figureLogToScreen(const QString &tmp, const QString &logPath, int lines, int runs, double goalMs, double goalRatio)
 {
-    const GameSetup game = makeGame(QDir(tmp).filePath(QStringLiteral("screen%1").arg(lines)), StartupPackages, StartupIniLines, logPath);
+    const GameSetup game
+        = makeGame(QDir(tmp).filePath(QStringLiteral("screen%1").arg(lines)), StartupPackages, StartupIniLines, logPath);
     Window w = openWindow(game.root);
     compileToScreen(*w.main); // warms the caches and opens the log panel, as after a first run
 
@@ -184,25 +185,27 @@ void figureLogToScreen(const QString &tmp, const QString &logPath, int lines, in
     }
     const double floor = median(floors), total = median(totals);
     const bool small = goalMs > 0;
-    printFigure({QStringLiteral("1. log to screen, %1 lines (%2 rows)").arg(lines).arg(rows), total, QStringLiteral("read and split the log"), floor,
-                 QStringLiteral("ms"),
-                 small ? QStringLiteral("< %1 ms").arg(goalMs) : QStringLiteral("< %1x floor").arg(goalRatio),
-                 small ? total < goalMs : total < goalRatio * floor});
+    printFigure({ QStringLiteral("1. log to screen, %1 lines (%2 rows)").arg(lines).arg(rows), total,
+        QStringLiteral("read and split the log"), floor, QStringLiteral("ms"),
+        small ? QStringLiteral("< %1 ms").arg(goalMs) : QStringLiteral("< %1x floor").arg(goalRatio),
+        small ? total < goalMs : total < goalRatio * floor });
     note(QStringLiteral("median of %1 runs; runs: %2").arg(runs).arg([&] {
         QStringList t;
         for (double v : totals)
             t.append(QString::number(v, 'f', 1));
         return t.join(u' ');
     }()));
-    note(QStringLiteral("compiler end -> outcome on show (read, split, parse, fill, set text): %1; painting the error list and the log view: %2; "
-                        "parse alone: %3")
+    note(QStringLiteral(
+        "compiler end -> outcome on show (read, split, parse, fill, set text): %1; painting the error list and the log view: %2; "
+        "parse alone: %3")
              .arg(ms(median(presents)), ms(total - median(presents)), ms(median(parses))));
     logStages(*w.main, logPath);
 }
 
 void figureWaiting(const QString &tmp, const QString &logPath)
 {
-    const GameSetup game = makeGame(QDir(tmp).filePath(QStringLiteral("wait")), StartupPackages, StartupIniLines, logPath, WaitMs);
+    const GameSetup game
+        = makeGame(QDir(tmp).filePath(QStringLiteral("wait")), StartupPackages, StartupIniLines, logPath, WaitMs);
 
     // The compile run on its own, in this program's event loop.
     {
@@ -218,21 +221,23 @@ void figureWaiting(const QString &tmp, const QString &logPath)
         run.start(request);
         loop.exec();
         const double wall = msSince(start), cpu = cpuMs() - cpuStart;
-        printFigure({QStringLiteral("2. waiting, CompileRun (cpu/wall)"), 100.0 * cpu / wall, QString(), 0, QStringLiteral("%"),
-                     QStringLiteral("< 1% of wall time"), cpu < 0.01 * wall});
+        printFigure({ QStringLiteral("2. waiting, CompileRun (cpu/wall)"), 100.0 * cpu / wall, QString(), 0, QStringLiteral("%"),
+            QStringLiteral("< 1% of wall time"), cpu < 0.01 * wall });
         note(QStringLiteral("%1 of processor time over %2 of wall time").arg(ms(cpu), ms(wall)));
     }
     // The same while the compiler prints a heading or a class line every 100 ms, as
     // it does while it builds: the progress reads each line as it comes.
     {
-        const GameSetup game = makeGame(QDir(tmp).filePath(QStringLiteral("wait-progress")), StartupPackages, StartupIniLines, logPath, WaitMs);
+        const GameSetup game
+            = makeGame(QDir(tmp).filePath(QStringLiteral("wait-progress")), StartupPackages, StartupIniLines, logPath, WaitMs);
         QByteArray printed;
         for (int i = 0; i < WaitMs / 100; ++i)
-            printed += i % 10 == 0 ? "----------------------Package" + QByteArray::number(i / 10) + " - Release----------------------\n"
-                                   : "Parsing MyClass" + QByteArray::number(i) + "\n";
+            printed += i % 10 == 0
+                ? "----------------------Package" + QByteArray::number(i / 10) + " - Release----------------------\n"
+                : "Parsing MyClass" + QByteArray::number(i) + "\n";
         writeFile(QDir(game.systemDir).filePath(QStringLiteral("printed.txt")), printed);
         writeFile(QDir(game.systemDir).filePath(QStringLiteral("ucc-standin.ini")),
-                  "log=" + QFileInfo(logPath).absoluteFilePath().toUtf8() + "\nstdout=printed.txt\npace=100\n");
+            "log=" + QFileInfo(logPath).absoluteFilePath().toUtf8() + "\nstdout=printed.txt\npace=100\n");
         CompileRun run;
         CompileRequest request;
         request.systemDir = game.systemDir;
@@ -247,8 +252,8 @@ void figureWaiting(const QString &tmp, const QString &logPath)
         run.start(request);
         loop.exec();
         const double wall = msSince(start), cpu = cpuMs() - cpuStart;
-        printFigure({QStringLiteral("2. waiting, CompileRun with progress (cpu/wall)"), 100.0 * cpu / wall, QString(), 0, QStringLiteral("%"),
-                     QStringLiteral("< 1% of wall time"), cpu < 0.01 * wall});
+        printFigure({ QStringLiteral("2. waiting, CompileRun with progress (cpu/wall)"), 100.0 * cpu / wall, QString(), 0,
+            QStringLiteral("%"), QStringLiteral("< 1% of wall time"), cpu < 0.01 * wall });
         note(QStringLiteral("%1 of processor time over %2 of wall time; %3 lines, %4 progress reports")
                  .arg(ms(cpu), ms(wall))
                  .arg(WaitMs / 100)
@@ -261,8 +266,8 @@ void figureWaiting(const QString &tmp, const QString &logPath)
         const Clock::time_point start = Clock::now();
         compileToScreen(*w.main);
         const double wall = msSince(start), cpu = cpuMs() - cpuStart;
-        printFigure({QStringLiteral("2. waiting, main window (cpu/wall)"), 100.0 * cpu / wall, QString(), 0, QStringLiteral("%"),
-                     QStringLiteral("< 1% of wall time"), cpu < 0.01 * wall});
+        printFigure({ QStringLiteral("2. waiting, main window (cpu/wall)"), 100.0 * cpu / wall, QString(), 0, QStringLiteral("%"),
+            QStringLiteral("< 1% of wall time"), cpu < 0.01 * wall });
         note(QStringLiteral("%1 of processor time over %2 of wall time, presenting the outcome included").arg(ms(cpu), ms(wall)));
     }
 }
@@ -272,7 +277,7 @@ void figureStartup(const QString &tmp, int runs)
     const GameSetup game = makeGame(QDir(tmp).filePath(QStringLiteral("startup")), StartupPackages, StartupIniLines);
     const QString minimal = QDir(binDir()).filePath(QStringLiteral("bench_minimal_window"));
     const QString kelvo = QDir(binDir()).filePath(QStringLiteral("bench_kelvo_window"));
-    const QStringList arguments{QStringLiteral("--config-dir"), game.root};
+    const QStringList arguments { QStringLiteral("--config-dir"), game.root };
     runProcess(minimal, {});
     runProcess(kelvo, arguments);
     QList<double> floors, values;
@@ -287,8 +292,9 @@ void figureStartup(const QString &tmp, int runs)
         values.append(k.wallMs);
     }
     const double floor = median(floors), value = median(values);
-    printFigure({QStringLiteral("3. start-up, %1 packages").arg(StartupPackages), value, QStringLiteral("minimal Qt window program"), floor,
-                 QStringLiteral("ms"), QStringLiteral("< 1.5x floor"), value < 1.5 * floor});
+    printFigure(
+        { QStringLiteral("3. start-up, %1 packages").arg(StartupPackages), value, QStringLiteral("minimal Qt window program"),
+            floor, QStringLiteral("ms"), QStringLiteral("< 1.5x floor"), value < 1.5 * floor });
     note(QStringLiteral("median of %1 runs each, whole processes, ended once the window is shown and painted").arg(runs));
 }
 
@@ -318,9 +324,13 @@ void figureRewrite(const QString &tmp, int runs)
         }
     }
     const double floor = median(floors), value = median(values);
-    printFigure({QStringLiteral("4. WriteEditPackages, %1-line INI").arg(RewriteIniLines), value, QStringLiteral("copy (read + atomic write)"), floor,
-                 QStringLiteral("ms"), QStringLiteral("< 2x floor"), value < 2 * floor});
-    note(QStringLiteral("INI of %1 MiB, %2 packages; median of %3 runs").arg(double(size) / 1048576, 0, 'f', 1).arg(StartupPackages).arg(runs));
+    printFigure({ QStringLiteral("4. WriteEditPackages, %1-line INI").arg(RewriteIniLines), value,
+        QStringLiteral("copy (read + atomic write)"), floor, QStringLiteral("ms"), QStringLiteral("< 2x floor"),
+        value < 2 * floor });
+    note(QStringLiteral("INI of %1 MiB, %2 packages; median of %3 runs")
+             .arg(double(size) / 1048576, 0, 'f', 1)
+             .arg(StartupPackages)
+             .arg(runs));
 }
 
 void figureMemory(const QString &tmp, const QString &logPath)
@@ -330,22 +340,24 @@ void figureMemory(const QString &tmp, const QString &logPath)
     const QString report = QDir(tmp).filePath(QStringLiteral("peak.txt"));
     const auto peakKb = [&](const QStringList &extra, int *status) {
         QFile::remove(report);
-        *status = runProcess(kelvo, QStringList{QStringLiteral("--config-dir"), game.root, QStringLiteral("--report"), report} + extra).exitStatus;
+        *status = runProcess(
+            kelvo, QStringList { QStringLiteral("--config-dir"), game.root, QStringLiteral("--report"), report } + extra)
+                      .exitStatus;
         QFile file(report);
         return file.open(QIODevice::ReadOnly) ? file.readAll().toLong() : 0L;
     };
     int emptyStatus = 0, shownStatus = 0;
     const long emptyKb = peakKb({}, &emptyStatus);
-    const long shownKb = peakKb({QStringLiteral("--compile")}, &shownStatus);
+    const long shownKb = peakKb({ QStringLiteral("--compile") }, &shownStatus);
     if (emptyStatus != 0 || shownStatus != 0 || emptyKb <= 0 || shownKb <= 0) {
         note(QStringLiteral("a memory run failed (%1, %2)").arg(emptyStatus).arg(shownStatus));
         return;
     }
     const double logMiB = double(QFileInfo(logPath).size()) / 1048576;
     const double emptyMiB = double(emptyKb) / 1024, peakMiB = double(shownKb) / 1024;
-    printFigure({QStringLiteral("5. peak memory, 1,000,000-line log shown"), peakMiB, QStringLiteral("empty Kelvo + log size"), emptyMiB + logMiB,
-                 QStringLiteral("MiB"), QStringLiteral("< 3 x log + empty = %1 MiB").arg(3 * logMiB + emptyMiB, 0, 'f', 0),
-                 peakMiB < 3 * logMiB + emptyMiB});
+    printFigure({ QStringLiteral("5. peak memory, 1,000,000-line log shown"), peakMiB, QStringLiteral("empty Kelvo + log size"),
+        emptyMiB + logMiB, QStringLiteral("MiB"),
+        QStringLiteral("< 3 x log + empty = %1 MiB").arg(3 * logMiB + emptyMiB, 0, 'f', 0), peakMiB < 3 * logMiB + emptyMiB });
     note(QStringLiteral("empty Kelvo %1 MiB, log %2 MiB: (peak - empty) / log = %3")
              .arg(emptyMiB, 0, 'f', 1)
              .arg(logMiB, 0, 'f', 1)
@@ -355,8 +367,8 @@ void figureMemory(const QString &tmp, const QString &logPath)
 void figureOutside(const QString &logPath, int runs)
 {
     const QString make = QDir(binDir()).filePath(QStringLiteral("kelvo-make"));
-    const QStringList makeArgs{QStringLiteral("--parse-log"), logPath, QStringLiteral("--format"), QStringLiteral("json")};
-    const QStringList grepArgs{QStringLiteral("-c"), QStringLiteral("Error:"), logPath};
+    const QStringList makeArgs { QStringLiteral("--parse-log"), logPath, QStringLiteral("--format"), QStringLiteral("json") };
+    const QStringList grepArgs { QStringLiteral("-c"), QStringLiteral("Error:"), logPath };
     runProcess(make, makeArgs);
     runProcess(QStringLiteral("grep"), grepArgs);
     QList<double> floors, values;
@@ -371,8 +383,8 @@ void figureOutside(const QString &logPath, int runs)
         values.append(k.wallMs);
     }
     const double floor = median(floors), value = median(values);
-    printFigure({QStringLiteral("6. kelvo-make --parse-log --format json"), value, QStringLiteral("grep -c \"Error:\""), floor, QStringLiteral("ms"),
-                 QStringLiteral("< 3x floor"), value < 3 * floor});
+    printFigure({ QStringLiteral("6. kelvo-make --parse-log --format json"), value, QStringLiteral("grep -c \"Error:\""), floor,
+        QStringLiteral("ms"), QStringLiteral("< 3x floor"), value < 3 * floor });
     note(QStringLiteral("1,000,000-line log of %1 MiB; whole processes, median of %2 runs each")
              .arg(double(QFileInfo(logPath).size()) / 1048576, 0, 'f', 1)
              .arg(runs));
@@ -416,8 +428,8 @@ int main(int argc, char *argv[])
     const QString smallLog = tmp.filePath(QStringLiteral("small.log"));
     writeFile(bigLog, generateLog(BigLogLines));
     writeFile(smallLog, generateLog(SmallLogLines));
-    std::printf("Logs: %d lines (%.1f MiB), %d lines (%.1f KiB)\n\n", BigLogLines, double(QFileInfo(bigLog).size()) / 1048576, SmallLogLines,
-                double(QFileInfo(smallLog).size()) / 1024);
+    std::printf("Logs: %d lines (%.1f MiB), %d lines (%.1f KiB)\n\n", BigLogLines, double(QFileInfo(bigLog).size()) / 1048576,
+        SmallLogLines, double(QFileInfo(smallLog).size()) / 1024);
     printHeader();
 
     try {

@@ -13,12 +13,12 @@
 
 // A property that must hold for every input; a violation stops the fuzzer with a
 // crash report and the input that caused it.
-#define FUZZ_CHECK(cond)                                                                     \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
-            std::fprintf(stderr, "property failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort();                                                                    \
-        }                                                                                    \
+#define FUZZ_CHECK(cond)                                                                                                         \
+    do {                                                                                                                         \
+        if (!(cond)) {                                                                                                           \
+            std::fprintf(stderr, "property failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                                    \
+            std::abort();                                                                                                        \
+        }                                                                                                                        \
     } while (0)
 
 namespace FuzzSupport {
@@ -28,7 +28,7 @@ inline void initApplication()
 {
     static int argc = 1;
     static char name[] = "kelvo_fuzz";
-    static char *argv[] = {name, nullptr};
+    static char *argv[] = { name, nullptr };
     static QCoreApplication *app = new QCoreApplication(argc, argv);
     (void)app;
 }

@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (before.encoding == E::Ansi || before.encoding == E::Utf8 || before.encoding == E::Utf8Bom) {
         const qsizetype skip = before.encoding == E::Utf8Bom ? 3 : 0;
-        const QList<QByteArray> oldRaw = FuzzSupport::linesWithEnds(original.mid(skip)), newRaw = FuzzSupport::linesWithEnds(rewritten.mid(skip));
+        const QList<QByteArray> oldRaw = FuzzSupport::linesWithEnds(original.mid(skip)),
+                                newRaw = FuzzSupport::linesWithEnds(rewritten.mid(skip));
         FUZZ_CHECK(oldRaw.size() == before.lines.size() && newRaw.size() == after.lines.size());
         QList<QByteArray> oldKept, newKept;
         for (qsizetype i = 0; i < oldRaw.size(); ++i) {
@@ -153,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 newKept.append(newRaw[i]);
         }
         // The last kept line may have gained a line end when lines were added after it.
-        if (!oldKept.isEmpty() && newKept.size() >= oldKept.size() && !oldKept.last().endsWith('\n') && !oldKept.last().endsWith('\r')
-            && newKept[oldKept.size() - 1].startsWith(oldKept.last()))
+        if (!oldKept.isEmpty() && newKept.size() >= oldKept.size() && !oldKept.last().endsWith('\n')
+            && !oldKept.last().endsWith('\r') && newKept[oldKept.size() - 1].startsWith(oldKept.last()))
             newKept[oldKept.size() - 1] = oldKept.last();
         FUZZ_CHECK(newKept.mid(0, oldKept.size()) == oldKept);
         // A file whose lines all ended alike still does.

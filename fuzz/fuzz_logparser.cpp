@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = LineFile::fromBytes(bytes).lines;
 
     QList<ErrorRow> rows;
-    rows.append({QStringLiteral("1"), QStringLiteral("Error"), QStringLiteral("earlier run"), QString()});
+    rows.append({ QStringLiteral("1"), QStringLiteral("Error"), QStringLiteral("earlier run"), QString() });
     const bool success = ParseCompilerLog(lines, QStringLiteral("FAILED"), QStringLiteral("OK"), rows);
 
     FUZZ_CHECK(rows.first().message == QStringLiteral("earlier run")); // appends, never replaces

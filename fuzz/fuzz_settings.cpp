@@ -16,7 +16,7 @@ namespace {
 // Whether the entry can be written as a "Game<i>" value and read back unchanged.
 bool survivesRoundTrip(const GameEntry &g)
 {
-    for (const QString &field : {g.Name, g.Path, g.Ini}) {
+    for (const QString &field : { g.Name, g.Path, g.Ini }) {
         for (QChar c : field) {
             if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == u'|')
                 return false;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool comparable = true;
     QList<GameEntry> games;
     for (const GameEntry &g : std::as_const(state.Games)) {
-        games.append({g.Name, g.Path, g.Ini, false});
+        games.append({ g.Name, g.Path, g.Ini, false });
         comparable = comparable && survivesRoundTrip(g);
     }
     const int chosen = games.isEmpty() ? -1 : int(size % games.size());

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
     const WineRegistryFile reg = WineRegistryFile::parse(bytes);
-    for (const QString &root : {QString(), QStringLiteral("Software"), kApps}) {
+    for (const QString &root : { QString(), QStringLiteral("Software"), kApps }) {
         const QStringList subKeys = reg.subKeys(root);
         for (const QString &name : subKeys.mid(0, 50)) {
             FUZZ_CHECK(!name.isEmpty());
@@ -39,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString key = kApps + QStringLiteral("\\KelvoFuzz");
     FUZZ_CHECK(withGame.hasKey(key));
     FUZZ_CHECK(withGame.subKeys(kApps).contains(QStringLiteral("KelvoFuzz"), Qt::CaseInsensitive));
-    FUZZ_CHECK(withGame.stringValue(key, QStringLiteral("folder"))
-               == QStringLiteral("C:\\Games\\Fuzz \"1\" \u00e9t\u00e9"));
+    FUZZ_CHECK(withGame.stringValue(key, QStringLiteral("folder")) == QStringLiteral("C:\\Games\\Fuzz \"1\" \u00e9t\u00e9"));
     return 0;
 }

@@ -186,7 +186,7 @@ std::vector<Diagnostic> checkClass(const fs::path &file)
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string line = trimmed(lines[i]);
         if ((startsWithNoCase(line, "var ") || startsWithNoCase(line, "var(")) && line.back() != ';') {
-            found.push_back({true, file.string(), int(i + 1), "Missing ';' after '" + line + "'"});
+            found.push_back({ true, file.string(), int(i + 1), "Missing ';' after '" + line + "'" });
         } else if (startsWithNoCase(line, "local ") && line.back() == ';') {
             const std::string body = line.substr(0, line.size() - 1);
             const auto space = body.find_last_of(" \t,");
@@ -200,7 +200,7 @@ std::vector<Diagnostic> checkClass(const fs::path &file)
                 }
             }
             if (uses <= 1)
-                found.push_back({false, file.string(), int(i + 1), "'" + variable + "' : unreferenced local variable"});
+                found.push_back({ false, file.string(), int(i + 1), "'" + variable + "' : unreferenced local variable" });
         }
     }
     return found;
@@ -239,7 +239,8 @@ int make(std::map<std::string, std::string> &control, int argc, char **argv, std
     }
     const std::string kind = control.count("headings") ? control["headings"] : "ue2";
     if (log)
-        *log << "Log: Log file open, " << logTime() << "\r\nInit: Version: 3369\r\nLog: Executing Class Editor.MakeCommandlet\r\n";
+        *log << "Log: Log file open, " << logTime()
+             << "\r\nInit: Version: 3369\r\nLog: Executing Class Editor.MakeCommandlet\r\n";
 
     int warnings = 0;
     for (const std::string &name : editPackages(ini)) {
@@ -269,7 +270,8 @@ int make(std::map<std::string, std::string> &control, int argc, char **argv, std
         for (const fs::path &source : sources) {
             say("Compiling " + source.stem().string(), "Log: Compiling " + source.stem().string(), true);
             for (const Diagnostic &d : checkClass(source)) {
-                const std::string where = d.file + "(" + std::to_string(d.line) + ") : " + (d.error ? "Error, " : "Warning, ") + d.message;
+                const std::string where
+                    = d.file + "(" + std::to_string(d.line) + ") : " + (d.error ? "Error, " : "Warning, ") + d.message;
                 say(where, (d.error ? "Error: " : "Warning: ") + where, false);
                 (d.error ? errors : warnings) += 1;
             }
@@ -306,8 +308,7 @@ int main(int argc, char **argv)
 
     if (flag("readstdin")) {
         std::string ignored;
-        while (std::getline(std::cin, ignored)) {
-        }
+        while (std::getline(std::cin, ignored)) { }
     }
 
     {
@@ -359,7 +360,8 @@ int main(int argc, char **argv)
         for (std::size_t start = 0, comma; (comma = names.find(',', start)) != std::string::npos; start = comma + 1) {
             const std::string name = names.substr(start, comma - start);
             if (!name.empty() && !fs::exists(fs::current_path() / (name + ".u")))
-                std::ofstream(fs::current_path() / (name + ".u"), std::ios::binary | std::ios::trunc) << "stand-in package " << name << '\n';
+                std::ofstream(fs::current_path() / (name + ".u"), std::ios::binary | std::ios::trunc)
+                    << "stand-in package " << name << '\n';
         }
     }
     if (flag("hang")) {
@@ -371,7 +373,7 @@ int main(int argc, char **argv)
     if (flag("readonly")) {
         std::error_code ec;
         fs::permissions(fs::current_path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove, ec);
+            fs::perm_options::remove, ec);
     }
     return exitCode;
 }

@@ -118,7 +118,11 @@ int selectTarget(const QCommandLineParser &parser, Target &target)
         target.packages = std::move(list.names);
         target.digest = std::move(list.digest);
         if (!list.otherSections.isEmpty())
-            write(stderr, QStringLiteral("kelvo-make: note: ") + ExpandMessage(text(state.ui, QStringLiteral("OtherSectionsKept")), list.otherSections.join(QStringLiteral(", "))) + u'\n');
+            write(stderr,
+                QStringLiteral("kelvo-make: note: ")
+                    + ExpandMessage(
+                        text(state.ui, QStringLiteral("OtherSectionsKept")), list.otherSections.join(QStringLiteral(", ")))
+                    + u'\n');
     } catch (const FileError &e) {
         return setupError(e.message());
     }

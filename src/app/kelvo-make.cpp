@@ -114,8 +114,7 @@ public:
         : m_locator(systemDir)
         , m_throughWine(throughWine)
         , m_raw(raw)
-    {
-    }
+    { }
 
     QString operator()(const QString &file)
     {
@@ -155,7 +154,7 @@ private:
         const QString path = m_locator.locate(folder);
         if (path.isEmpty() || (path.size() >= 2 && path[1] == u':'))
             return {};
-        return {path, QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System)};
+        return { path, QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System) };
     }
 
     SourceLocator m_locator;
@@ -168,7 +167,8 @@ private:
 // opposed to a line of another tag that holds a mark, such as "Log: Error: none".
 bool hasSeverityType(const ErrorRow &r)
 {
-    for (QLatin1String type : {QLatin1String("Error"), QLatin1String("Warning"), QLatin1String("Critical"), QLatin1String("Note")}) {
+    for (QLatin1String type :
+        { QLatin1String("Error"), QLatin1String("Warning"), QLatin1String("Critical"), QLatin1String("Note") }) {
         if (r.type.compare(type, Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -229,7 +229,8 @@ void printRows(const QList<ErrorRow> &rows, bool success, bool json, PathMapper 
     }
     const QString summary = rows.isEmpty() ? QString() : rows.last().message;
     if (json)
-        out += QStringLiteral("{\"summary\": %1, \"success\": %2}").arg(jsonString(summary), success ? QStringLiteral("true") : QStringLiteral("false"));
+        out += QStringLiteral("{\"summary\": %1, \"success\": %2}")
+                   .arg(jsonString(summary), success ? QStringLiteral("true") : QStringLiteral("false"));
     else
         out += QStringLiteral("kelvo-make: note: ") + summary;
     out += u'\n';
@@ -241,7 +242,8 @@ void printRows(const QList<ErrorRow> &rows, bool success, bool json, PathMapper 
 void loadTexts(AppState &state)
 {
     const QString name = QStringLiteral("kelvo.") + state.Language;
-    const QStringList candidates{AppPaths::appDir() + name, QDir::cleanPath(AppPaths::appDir() + QStringLiteral("../share/kelvo/") + name)};
+    const QStringList candidates { AppPaths::appDir() + name,
+        QDir::cleanPath(AppPaths::appDir() + QStringLiteral("../share/kelvo/") + name) };
     for (const QString &path : candidates) {
         QList<qsizetype> damaged;
         if (!LoadLanguageFile(state.ui, path, &damaged))
@@ -290,14 +292,17 @@ QStringList nearNames(const QString &name, const QStringList &candidates)
         for (qsizetype i = 1; i <= n; ++i) {
             for (qsizetype j = 1; j <= m; ++j) {
                 const int cost = typed[i - 1] == other[j - 1] ? 0 : 1;
-                int best = std::min({d[size_t(i - 1)][size_t(j)] + 1, d[size_t(i)][size_t(j - 1)] + 1, d[size_t(i - 1)][size_t(j - 1)] + cost});
+                int best = std::min(
+                    { d[size_t(i - 1)][size_t(j)] + 1, d[size_t(i)][size_t(j - 1)] + 1, d[size_t(i - 1)][size_t(j - 1)] + cost });
                 if (i > 1 && j > 1 && typed[i - 1] == other[j - 2] && typed[i - 2] == other[j - 1])
                     best = std::min(best, d[size_t(i - 2)][size_t(j - 2)] + 1);
                 d[size_t(i)][size_t(j)] = best;
             }
         }
         const int distance = d[size_t(n)][size_t(m)];
-        if (distance <= 2 && !std::any_of(near.begin(), near.end(), [&](const auto &p) { return p.second.compare(candidate, Qt::CaseInsensitive) == 0; }))
+        if (distance <= 2 && !std::any_of(near.begin(), near.end(), [&](const auto &p) {
+                return p.second.compare(candidate, Qt::CaseInsensitive) == 0;
+            }))
             near.emplace_back(distance, candidate);
     }
     std::stable_sort(near.begin(), near.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -315,7 +320,8 @@ QStringList packageFolders(const QString &gamePath)
     const QStringList entries = QDir(gamePath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
         const QStringList inside = QDir(AppPaths::joinPath(gamePath, entry)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        if (std::any_of(inside.begin(), inside.end(), [](const QString &d) { return d.compare(QLatin1String("Classes"), Qt::CaseInsensitive) == 0; }))
+        if (std::any_of(inside.begin(), inside.end(),
+                [](const QString &d) { return d.compare(QLatin1String("Classes"), Qt::CaseInsensitive) == 0; }))
             names.append(entry);
     }
     return names;
@@ -338,11 +344,11 @@ int parseLogOnly(const QString &path, bool json, bool rawPaths)
         madvise(mapped, size_t(file.size()), MADV_POPULATE_READ);
 #endif
         bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size());
-    }
-    else
+    } else
         bytes = file.readAll();
     QList<ErrorRow> rows;
-    const bool success = ParseCompilerLogBytes(bytes, state.ui.text(QStringLiteral("Msg2")), state.ui.text(QStringLiteral("Msg3")), rows);
+    const bool success
+        = ParseCompilerLogBytes(bytes, state.ui.text(QStringLiteral("Msg2")), state.ui.text(QStringLiteral("Msg3")), rows);
     PathMapper mapPath(QString(), false, rawPaths);
     printRows(rows, success, json, mapPath);
     return success ? ExitSuccess : ExitFailed;
@@ -359,23 +365,31 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Compiles a game's script packages with its ucc and lists the errors."));
     // Not addHelpOption(): it also offers --help-all, whose Qt options mean nothing here.
-    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help and the exit status."));
+    const QCommandLineOption helpOption(
+        QStringList { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Displays this help and the exit status."));
     parser.addOption(helpOption);
     parser.addVersionOption();
-    const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("The settings file (default: the one Kelvo uses)."), QStringLiteral("FILE"));
-    const QCommandLineOption gameOption(QStringLiteral("game"), QStringLiteral("The game to compile for (default: the active one)."), QStringLiteral("NAME"));
-    const QCommandLineOption paramsOption(QStringLiteral("params"), QStringLiteral("Compiler parameters (default: the saved ones)."), QStringLiteral("TEXT"));
-    const QCommandLineOption formatOption(QStringLiteral("format"), QStringLiteral("Output format: gnu (default) or json."), QStringLiteral("gnu|json"), QStringLiteral("gnu"));
-    const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not pass the compiler's output, nor the progress, on to standard error."));
-    const QCommandLineOption parseLogOption(QStringLiteral("parse-log"), QStringLiteral("Only parse the compiler log FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"), QStringLiteral("The settings file (default: the one Kelvo uses)."), QStringLiteral("FILE"));
+    const QCommandLineOption gameOption(
+        QStringLiteral("game"), QStringLiteral("The game to compile for (default: the active one)."), QStringLiteral("NAME"));
+    const QCommandLineOption paramsOption(
+        QStringLiteral("params"), QStringLiteral("Compiler parameters (default: the saved ones)."), QStringLiteral("TEXT"));
+    const QCommandLineOption formatOption(QStringLiteral("format"), QStringLiteral("Output format: gnu (default) or json."),
+        QStringLiteral("gnu|json"), QStringLiteral("gnu"));
+    const QCommandLineOption quietOption(
+        QStringLiteral("quiet"), QStringLiteral("Do not pass the compiler's output, nor the progress, on to standard error."));
+    const QCommandLineOption parseLogOption(
+        QStringLiteral("parse-log"), QStringLiteral("Only parse the compiler log FILE."), QStringLiteral("FILE"));
     const QCommandLineOption addOption(QStringLiteral("add"),
-                                       QStringLiteral("Add a named package that is not in the game INI's list yet (it needs <game>/<PACKAGE>/Classes)."));
+        QStringLiteral("Add a named package that is not in the game INI's list yet (it needs <game>/<PACKAGE>/Classes)."));
     const QCommandLineOption rawPathsOption(QStringLiteral("raw-paths"),
-                                            QStringLiteral("Print file paths as the compiler wrote them (Wine paths such as Z:\\... are not mapped)."));
-    parser.addOptions({settingsOption, gameOption, paramsOption, formatOption, quietOption, parseLogOption});
-    parser.addOptions({addOption, rawPathsOption});
+        QStringLiteral("Print file paths as the compiler wrote them (Wine paths such as Z:\\... are not mapped)."));
+    parser.addOptions({ settingsOption, gameOption, paramsOption, formatOption, quietOption, parseLogOption });
+    parser.addOptions({ addOption, rawPathsOption });
     addOrderOptions(parser);
-    parser.addPositionalArgument(QStringLiteral("PACKAGE"), QStringLiteral("Packages to compile (default: the saved ticks)."), QStringLiteral("[PACKAGE...]"));
+    parser.addPositionalArgument(QStringLiteral("PACKAGE"), QStringLiteral("Packages to compile (default: the saved ticks)."),
+        QStringLiteral("[PACKAGE...]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
         return setupError(parser.errorText());
@@ -423,14 +437,16 @@ int main(int argc, char *argv[])
                 for (const GameEntry &game : std::as_const(state.Games))
                     known.append(game.Name);
                 return setupError(QStringLiteral("unknown game: %1 (the games in %2: %3)")
-                                      .arg(parser.value(gameOption), QDir::toNativeSeparators(state.settingsPath), known.join(QStringLiteral(", "))));
+                                      .arg(parser.value(gameOption), QDir::toNativeSeparators(state.settingsPath),
+                                          known.join(QStringLiteral(", "))));
             }
         } else {
             index = savedChosenGame(state);
             if (index < 0 && state.SavedActiveGame >= 0 && state.SavedActiveGame < state.Games.size())
                 index = state.SavedActiveGame;
             if (index < 0)
-                return setupError(QStringLiteral("no active game in %1; name one with --game").arg(QDir::toNativeSeparators(state.settingsPath)));
+                return setupError(QStringLiteral("no active game in %1; name one with --game")
+                                      .arg(QDir::toNativeSeparators(state.settingsPath)));
         }
         const GameEntry &game = state.Games[index];
         iniPath = AppPaths::gameIniPath(game.Path, game.Ini);
@@ -438,7 +454,8 @@ int main(int argc, char *argv[])
             return setupError(QStringLiteral("game INI not found: %1").arg(QDir::toNativeSeparators(iniPath)));
         SelectGame(state, index);
         if (const QStringList others = state.packages.source().otherSections; !others.isEmpty())
-            writeErr(QStringLiteral("kelvo-make: note: ") + ExpandMessage(state.ui.text(QStringLiteral("OtherSectionsKept")), others.join(QStringLiteral(", "))));
+            writeErr(QStringLiteral("kelvo-make: note: ")
+                + ExpandMessage(state.ui.text(QStringLiteral("OtherSectionsKept")), others.join(QStringLiteral(", "))));
 
         if (!packages.isEmpty()) {
             PackageListModel &list = state.packages;
@@ -459,16 +476,20 @@ int main(int argc, char *argv[])
                 // A name new to the list is a typo unless its sources are there, and even
                 // then it joins the game INI only when asked to.
                 const QStringList folders = packageFolders(game.Path);
-                const auto folder = std::find_if(folders.begin(), folders.end(), [&](const QString &f) { return f.compare(name, Qt::CaseInsensitive) == 0; });
+                const auto folder = std::find_if(
+                    folders.begin(), folders.end(), [&](const QString &f) { return f.compare(name, Qt::CaseInsensitive) == 0; });
                 if (folder == folders.end()) {
                     const QStringList near = nearNames(name, list.names() + folders);
-                    return setupError(QStringLiteral("unknown package: %1 is not in the package list of %2 and %3 does not exist; %4")
-                                          .arg(name, QDir::toNativeSeparators(iniPath), QDir::toNativeSeparators(classesFolder(game.Path, name)),
-                                               near.isEmpty() ? QStringLiteral("no package has a similar name")
-                                                              : QStringLiteral("did you mean %1?").arg(near.join(QStringLiteral(", ")))));
+                    return setupError(
+                        QStringLiteral("unknown package: %1 is not in the package list of %2 and %3 does not exist; %4")
+                            .arg(name, QDir::toNativeSeparators(iniPath),
+                                QDir::toNativeSeparators(classesFolder(game.Path, name)),
+                                near.isEmpty() ? QStringLiteral("no package has a similar name")
+                                               : QStringLiteral("did you mean %1?").arg(near.join(QStringLiteral(", ")))));
                 }
                 if (!parser.isSet(addOption))
-                    return setupError(QStringLiteral("%1 is not in the package list of %2; --add adds it").arg(*folder, QDir::toNativeSeparators(iniPath)));
+                    return setupError(QStringLiteral("%1 is not in the package list of %2; --add adds it")
+                                          .arg(*folder, QDir::toNativeSeparators(iniPath)));
                 list.append(*folder, true);
                 added.append(*folder);
             }
@@ -506,7 +527,8 @@ int main(int argc, char *argv[])
     app.exec();
 
     if (!outcome.started)
-        return setupError(QStringLiteral("no compiler could be started; looked for %1").arg(outcome.lookedFor.join(QStringLiteral(", "))));
+        return setupError(
+            QStringLiteral("no compiler could be started; looked for %1").arg(outcome.lookedFor.join(QStringLiteral(", "))));
     PathMapper mapPath(request.systemDir, FindCompiler(request.systemDir).throughWine, parser.isSet(rawPathsOption));
     printRows(outcome.rows, outcome.success, json, mapPath);
     return outcome.success ? ExitSuccess : ExitFailed;

@@ -19,8 +19,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Package list manager and script compiler front end"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption configDir(QStringLiteral("config-dir"),
-                                       QStringLiteral("Read and write kelvo.ini in <dir>."), QStringLiteral("dir"));
+    const QCommandLineOption configDir(
+        QStringLiteral("config-dir"), QStringLiteral("Read and write kelvo.ini in <dir>."), QStringLiteral("dir"));
     parser.addOption(configDir);
     parser.process(app);
     if (parser.isSet(configDir))

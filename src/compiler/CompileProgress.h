@@ -98,7 +98,7 @@ private:
     bool m_lineCut = false;
     bool m_afterCr = false;
 
-    QSet<QString> m_plan;  // lower-case names
+    QSet<QString> m_plan; // lower-case names
     QSet<QString> m_built; // lower-case names of the packages passed that counted
     bool m_currentCounts = false; // the current package is one of those to build
     CompileProgressSnapshot m_state;

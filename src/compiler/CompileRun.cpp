@@ -28,7 +28,7 @@ constexpr int LogTimeToleranceSeconds = 2;
 // notes: they are no compiler errors and are not counted as such.
 ErrorRow noteRow(const QString &message)
 {
-    return {QString(), QStringLiteral("Note"), message, QString()};
+    return { QString(), QStringLiteral("Note"), message, QString() };
 }
 
 QString shown(const QString &path)
@@ -43,7 +43,7 @@ QString existingFileAnyCase(const QString &path)
     if (info.exists())
         return path;
     const QDir dir = info.dir();
-    const QStringList names = dir.entryList(QStringList{info.fileName()}, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names = dir.entryList(QStringList { info.fileName() }, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
         if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
             return dir.filePath(name);
@@ -66,7 +66,7 @@ CompilerLaunch FindCompiler(const QString &systemDir)
     }
     return launch;
 #else
-    static const char *const natives[] = {"ucc", "ucc-bin", "ucc-bin-amd64", "ucc-bin-x86", "ucc-bin-arm64"};
+    static const char *const natives[] = { "ucc", "ucc-bin", "ucc-bin-amd64", "ucc-bin-x86", "ucc-bin-arm64" };
     for (const char *name : natives) {
         const QString path = AppPaths::joinPath(systemDir, QString::fromLatin1(name));
         launch.lookedFor.append(shown(path));
@@ -78,7 +78,7 @@ CompilerLaunch FindCompiler(const QString &systemDir)
         }
     }
     QString windowsExe;
-    const QStringList exes = QDir(systemDir).entryList(QStringList{QStringLiteral("ucc.exe")}, QDir::Files, QDir::Name);
+    const QStringList exes = QDir(systemDir).entryList(QStringList { QStringLiteral("ucc.exe") }, QDir::Files, QDir::Name);
     for (const QString &name : exes) {
         if (name.compare(QLatin1String("ucc.exe"), Qt::CaseInsensitive) == 0) {
             windowsExe = name;
@@ -87,11 +87,12 @@ CompilerLaunch FindCompiler(const QString &systemDir)
     }
     const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
     launch.lookedFor.append(shown(AppPaths::joinPath(systemDir, windowsExe.isEmpty() ? QStringLiteral("ucc.exe") : windowsExe))
-                            + QStringLiteral(" (through wine") + (wine.isEmpty() ? QStringLiteral(", which is not on the PATH)") : QStringLiteral(")")));
+        + QStringLiteral(" (through wine")
+        + (wine.isEmpty() ? QStringLiteral(", which is not on the PATH)") : QStringLiteral(")")));
     if (!windowsExe.isEmpty() && !wine.isEmpty()) {
         launch.found = true;
         launch.program = wine;
-        launch.leadingArguments = QStringList{windowsExe};
+        launch.leadingArguments = QStringList { windowsExe };
         launch.commandName = windowsExe;
         launch.throughWine = true;
     }
@@ -120,7 +121,7 @@ QString CompilerLogPath(const QString &systemDir, const QString &params, bool th
 
 QStringList CompilerArguments(const QString &params)
 {
-    QStringList args{QStringLiteral("make")};
+    QStringList args { QStringLiteral("make") };
     if (!params.trimmed().isEmpty())
         args.append(QProcess::splitCommand(params));
     return args;
@@ -190,8 +191,8 @@ void CompileRun::start(const CompileRequest &request)
     m_startTime = QDateTime::currentDateTimeUtc();
     // Another INI given in the parameters holds another list: the count is unknown then.
     m_progress->start(ParamsNameOwnIni(request.params)
-                          ? std::nullopt
-                          : std::optional(ExpectedBuilds(request.packageList, request.tickedPackages, request.systemDir)));
+            ? std::nullopt
+            : std::optional(ExpectedBuilds(request.packageList, request.tickedPackages, request.systemDir)));
 
     // Without a compiler nothing is touched.
     const CompilerLaunch launch = FindCompiler(request.systemDir);
@@ -200,7 +201,8 @@ void CompileRun::start(const CompileRequest &request)
     if (!launch.found) {
         const QString reason = QStringLiteral("No compiler could be started, so no file was touched. Looked for: %1")
                                    .arg(launch.lookedFor.join(QStringLiteral(", ")));
-        QMetaObject::invokeMethod(this, [this, reason] { finishNotStarted(reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, reason] { finishNotStarted(reason); }, Qt::QueuedConnection);
         return;
     }
     prepareSystemFolder();
@@ -246,7 +248,8 @@ void CompileRun::prepareSystemFolder()
     for (const QString &name : std::as_const(m_request.tickedPackages)) {
         // A name from a hand-edited INI could reach outside the System folder.
         if (!AppPaths::isSafePathComponent(name)) {
-            m_preparationRows.append(noteRow(QStringLiteral("The package name \"%1\" is not a plain file name; its compiled file was not deleted").arg(name)));
+            m_preparationRows.append(noteRow(
+                QStringLiteral("The package name \"%1\" is not a plain file name; its compiled file was not deleted").arg(name)));
             continue;
         }
         const QString compiled = AppPaths::joinPath(m_request.systemDir, name + QStringLiteral(".u"));
@@ -258,14 +261,17 @@ void CompileRun::prepareSystemFolder()
                 QFile::remove(backup);
             // Without its backup the compiled file is kept: deleting it would lose it.
             if (const QString reason = CopyKeepingTimes(compiled, backup); !reason.isEmpty()) {
-                m_preparationRows.append(noteRow(QStringLiteral("Unable to back up %1 (%2); it was not deleted").arg(shown(compiled), reason)));
+                m_preparationRows.append(
+                    noteRow(QStringLiteral("Unable to back up %1 (%2); it was not deleted").arg(shown(compiled), reason)));
                 continue;
             }
         }
         // Set aside, not deleted: the run puts it back unless the compiler rebuilds it.
         const QString reason = noFolder.isEmpty() ? m_held.hold(name) : noFolder;
         if (!reason.isEmpty())
-            m_preparationRows.append(noteRow(QStringLiteral("Unable to set %1 aside (%2); it was not deleted, so the package is not rebuilt").arg(shown(compiled), reason)));
+            m_preparationRows.append(
+                noteRow(QStringLiteral("Unable to set %1 aside (%2); it was not deleted, so the package is not rebuilt")
+                            .arg(shown(compiled), reason)));
     }
 }
 
@@ -311,7 +317,8 @@ void CompileRun::processError(QProcess::ProcessError error)
 {
     if (error != QProcess::FailedToStart)
         return; // a crash or a kill also arrives through finished()
-    const QString reason = QStringLiteral("The compiler %1 could not be started: %2").arg(shown(m_process->program()), m_process->errorString());
+    const QString reason
+        = QStringLiteral("The compiler %1 could not be started: %2").arg(shown(m_process->program()), m_process->errorString());
     m_process->deleteLater();
     m_process = nullptr;
     finishNotStarted(reason);
@@ -320,7 +327,7 @@ void CompileRun::processError(QProcess::ProcessError error)
 void CompileRun::finishNotStarted(const QString &reason)
 {
     m_outcome.started = false;
-    complete({reason}, {}, false);
+    complete({ reason }, {}, false);
 }
 
 void CompileRun::processFinished(int exitCode, QProcess::ExitStatus status)
@@ -335,7 +342,7 @@ void CompileRun::processFinished(int exitCode, QProcess::ExitStatus status)
     if (m_stopRequested) {
         m_outcome.stopped = true;
         m_outcome.crashed = false;
-        complete({QStringLiteral("The compiler was stopped.")}, {}, false);
+        complete({ QStringLiteral("The compiler was stopped.") }, {}, false);
         return;
     }
 
@@ -347,7 +354,8 @@ void CompileRun::processFinished(int exitCode, QProcess::ExitStatus status)
     if (!log.exists()) {
         reasons.append(QStringLiteral("The compiler wrote no log: %1 is missing.").arg(shown(logPath)));
     } else if (log.lastModified().toUTC() < m_startTime.addSecs(-LogTimeToleranceSeconds)) {
-        reasons.append(QStringLiteral("The log %1 was not written by this run: it is older than the run's start.").arg(shown(logPath)));
+        reasons.append(
+            QStringLiteral("The log %1 was not written by this run: it is older than the run's start.").arg(shown(logPath)));
     } else {
         try {
             m_outcome.logLines = LineFile::read(logPath).lines;
@@ -382,10 +390,10 @@ void CompileRun::complete(QStringList reasons, const QList<ErrorRow> &logRows, b
     putBackHeld(o.success);
     o.counts = CountDiagnostics(o.rows);
     o.result = CompileResultOf(o.success, o.counts);
-    o.rows.append({QString(), QString(),
-                   SummaryRowText(o.result, o.counts, o.logLines,
-                                  {m_request.msgFailure, m_request.msgSuccess, m_request.msgSuccessWarnings, m_request.msgCounts}),
-                   QString()});
+    o.rows.append({ QString(), QString(),
+        SummaryRowText(o.result, o.counts, o.logLines,
+            { m_request.msgFailure, m_request.msgSuccess, m_request.msgSuccessWarnings, m_request.msgCounts }),
+        QString() });
     m_progress->finish();
     m_running = false;
     Q_EMIT finished(o);
@@ -399,18 +407,20 @@ void CompileRun::putBackHeld(bool &success)
     // INI the parameters name, say) does not hold it. That is no success.
     if (success) {
         for (const QString &name : report.restored) {
-            m_outcome.rows.append(noteRow(QStringLiteral("%1.u was deleted but not rebuilt: the compiler's package list does not name %1. "
-                                                         "The previous %1.u was put back.")
-                                              .arg(name)));
+            m_outcome.rows.append(
+                noteRow(QStringLiteral("%1.u was deleted but not rebuilt: the compiler's package list does not name %1. "
+                                       "The previous %1.u was put back.")
+                            .arg(name)));
         }
         if (!report.restored.isEmpty()) {
             success = false;
             m_outcome.failureReason = QStringLiteral("Not rebuilt: %1.").arg(report.restored.join(QStringLiteral(", ")));
         }
     }
-    const QString text = m_request.msgRestoreFailed.isEmpty() ? UiText::defaultText(QStringLiteral("RestoreFailed")) : m_request.msgRestoreFailed;
+    const QString text = m_request.msgRestoreFailed.isEmpty() ? UiText::defaultText(QStringLiteral("RestoreFailed"))
+                                                              : m_request.msgRestoreFailed;
     for (const RestoreFailure &failure : report.failures) {
         m_outcome.rows.append(noteRow(QString(text).replace(QLatin1String("%s"), shown(failure.compiledPath), Qt::CaseInsensitive)
-                                      + QStringLiteral(" (%1; it is kept as %2)").arg(failure.reason, shown(failure.heldPath))));
+            + QStringLiteral(" (%1; it is kept as %2)").arg(failure.reason, shown(failure.heldPath))));
     }
 }

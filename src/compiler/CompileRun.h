@@ -19,10 +19,10 @@
 struct CompileRequest {
     QString systemDir;
     QString gameIniPath;
-    QStringList packageList;       // every package, in list order
-    QStringList tickedPackages;    // their compiled files are deleted before the run
+    QStringList packageList; // every package, in list order
+    QStringList tickedPackages; // their compiled files are deleted before the run
     bool backup = false;
-    QString params;                // the parameter box's text, as typed
+    QString params; // the parameter box's text, as typed
     QString msgFailure, msgSuccess; // the summary row's texts
     // The summary row after a success with warnings, and its counts ("%s error(s),
     // %s warning(s)"); without the counts text the summary row is the plain one.
@@ -36,17 +36,17 @@ struct CompileRequest {
 
 struct CompileOutcome {
     bool success = false;
-    bool started = false;  // the compiler could be started
-    bool stopped = false;  // stop() ended it
+    bool started = false; // the compiler could be started
+    bool stopped = false; // stop() ended it
     bool crashed = false;
     int exitCode = 0;
     QString failureReason; // why the run failed beyond the log's own errors; empty otherwise
-    QStringList logLines;  // the log this run wrote; empty when there is none
-    QList<ErrorRow> rows;  // the rows for the error list, the summary row last
+    QStringList logLines; // the log this run wrote; empty when there is none
+    QList<ErrorRow> rows; // the rows for the error list, the summary row last
     QStringList lookedFor; // the compiler files looked for, when none could be started
     CompileResult result = CompileResult::Failed;
     DiagnosticCounts counts; // of rows
-    QStringList restored;    // packages whose compiled file was put back as it was before the run
+    QStringList restored; // packages whose compiled file was put back as it was before the run
 };
 Q_DECLARE_METATYPE(CompileOutcome)
 

@@ -2,9 +2,8 @@
 
 ErrorListModel::ErrorListModel(QObject *parent)
     : QAbstractTableModel(parent)
-    , m_captions{QStringLiteral(" Line:"), QStringLiteral("Type:"), QStringLiteral("Message:"), QStringLiteral("File:")}
-{
-}
+    , m_captions { QStringLiteral(" Line:"), QStringLiteral("Type:"), QStringLiteral("Message:"), QStringLiteral("File:") }
+{ }
 
 int ErrorListModel::rowCount(const QModelIndex &parent) const
 {

@@ -70,7 +70,7 @@ QString typeWord(QStringView head)
 }
 
 struct Location {
-    qsizetype open = -1;  // the "(" before the digits
+    qsizetype open = -1; // the "(" before the digits
     qsizetype close = -1; // the ")" after them
     qsizetype colon = -1; // the ":" that follows, blanks between allowed
 };
@@ -82,7 +82,7 @@ bool looksLikeFile(QStringView text)
     text = text.trimmed();
     if (text.contains(u'\\') || text.contains(u'/'))
         return true;
-    for (QLatin1String extension : {QLatin1String(".uc"), QLatin1String(".uci")}) {
+    for (QLatin1String extension : { QLatin1String(".uc"), QLatin1String(".uci") }) {
         if (text.size() > extension.size() && text.endsWith(extension, Qt::CaseInsensitive))
             return true;
     }
@@ -103,7 +103,7 @@ Location findLocation(QStringView text)
             while (i < text.size() && isBlank(text[i]))
                 ++i;
             if (i < text.size() && text[i] == u':' && looksLikeFile(text.left(open)))
-                return {open, close, i};
+                return { open, close, i };
         }
         open = text.indexOf(u'(', open + 1);
     }
@@ -115,7 +115,7 @@ Location findLocation(QStringView text)
 QStringView withoutSeverity(QStringView text)
 {
     text = text.trimmed();
-    for (QLatin1String word : {QLatin1String("error"), QLatin1String("warning")}) {
+    for (QLatin1String word : { QLatin1String("error"), QLatin1String("warning") }) {
         if (!text.startsWith(word, Qt::CaseInsensitive))
             continue;
         qsizetype i = word.size();
@@ -168,8 +168,7 @@ class LogScan
 public:
     explicit LogScan(QList<ErrorRow> &rows)
         : m_rows(rows)
-    {
-    }
+    { }
 
     void line(QStringView line)
     {
@@ -187,7 +186,7 @@ public:
             if (reason.startsWith(appError))
                 reason = reason.mid(appError.size()).trimmed();
             if (!reason.isEmpty()) {
-                m_rows.append({QString(), QStringLiteral("Critical"), reason.toString(), QString()});
+                m_rows.append({ QString(), QStringLiteral("Critical"), reason.toString(), QString() });
                 m_reasonShown = true;
             }
             return;
@@ -205,9 +204,9 @@ public:
     bool finish(const QString &firstLine, const QString &msgFailure, const QString &msgSuccess)
     {
         if (m_critical && !m_reasonShown)
-            m_rows.append({QString(), QStringLiteral("Critical"), m_firstCritical, QString()});
+            m_rows.append({ QString(), QStringLiteral("Critical"), m_firstCritical, QString() });
         const QString first = firstLine.isNull() ? QString() : ExtractField(firstLine, u',', 2);
-        m_rows.append({QString(), QString(), (m_success ? msgSuccess : msgFailure) + QStringLiteral(", ") + first, QString()});
+        m_rows.append({ QString(), QString(), (m_success ? msgSuccess : msgFailure) + QStringLiteral(", ") + first, QString() });
         return m_success;
     }
 
@@ -244,7 +243,8 @@ bool ParseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, cons
     qsizetype mark = 0;
     const LineFile::Encoding encoding = LineFile::detect(bytes, &mark);
     if (encoding == LineFile::Encoding::Utf16LE || encoding == LineFile::Encoding::Utf16BE)
-        return ParseCompilerLog(LineFile::splitLines(LineFile::decodePart(bytes.sliced(mark), encoding)), msgFailure, msgSuccess, rows);
+        return ParseCompilerLog(
+            LineFile::splitLines(LineFile::decodePart(bytes.sliced(mark), encoding)), msgFailure, msgSuccess, rows);
 
     // Every mark ends in a colon, and in these encodings a colon, a letter and a line
     // end are single bytes that occur in no other character: visiting the colons finds

@@ -132,7 +132,7 @@ RestoreReport HeldCompiledFiles::release()
         if (reason.isEmpty()) {
             report.restored.append(package);
         } else {
-            report.failures.append({package, compiled, held, reason});
+            report.failures.append({ package, compiled, held, reason });
             stillHeld.append(package);
         }
     }

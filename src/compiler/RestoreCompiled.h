@@ -17,7 +17,7 @@ QString MoveKeepingTimes(const QString &source, const QString &target);
 struct RestoreFailure {
     QString package;
     QString compiledPath; // the <name>.u that could not be put back
-    QString heldPath;     // the file it would have been, left where it is
+    QString heldPath; // the file it would have been, left where it is
     QString reason;
 };
 

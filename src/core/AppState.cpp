@@ -11,8 +11,7 @@ QString gameKey(const QString &path, const QString &ini)
 
 AppState::AppState()
     : settingsPath(AppPaths::settingsFile())
-{
-}
+{ }
 
 QString AppState::effectiveParams() const
 {

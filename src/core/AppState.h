@@ -63,9 +63,9 @@ public:
     QString effectiveParams() const;
     void setEffectiveParams(const QString &params);
 
-    GameChooser chooser;       // the chosen game and the games' names (cbGame)
+    GameChooser chooser; // the chosen game and the games' names (cbGame)
     PackageListModel packages; // the chosen game's package list (FileList)
-    GameEditorState editor;    // the Options dialog's working copy of the table
+    GameEditorState editor; // the Options dialog's working copy of the table
 
     // Tick marks of the games chosen earlier in this session (and, from the settings
     // file, of the game saved as active), by game, so switching back keeps them.

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::atomic<AtomicCommit> g_commit{nullptr};
+std::atomic<AtomicCommit> g_commit { nullptr };
 
 } // namespace
 

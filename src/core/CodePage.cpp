@@ -18,10 +18,9 @@ namespace {
 
 // Windows-1252 for 0x80..0x9F; the five undefined bytes map to the C1 control of the
 // same value, as Windows itself does, so every byte survives a round trip.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+    0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
+    0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
 
 bool isDoubleBytePage(int number)
 {
@@ -107,17 +106,17 @@ int activeAnsiPage()
 }
 #endif
 
-std::atomic<const CodePage *> g_ansiOverride{nullptr};
+std::atomic<const CodePage *> g_ansiOverride { nullptr };
 
 } // namespace
 
 struct CodePage::Tables {
     // The character of each byte from 0x80 on; 0 for a lead byte of a double-byte page
     // and for a byte that starts no character there.
-    std::array<char16_t, 128> high{};
+    std::array<char16_t, 128> high {};
     // Double-byte pages: the row in pairs of each lead byte, -1 for other bytes; a row
     // gives the character of each trail byte, 0 where the pair is none.
-    std::array<qint16, 256> pairRow{};
+    std::array<qint16, 256> pairRow {};
     std::vector<std::array<char16_t, 256>> pairs;
     // Every character from U+0080 on that the page holds: its byte, or lead << 8 | trail.
     QHash<char16_t, quint16> bytesOf;
@@ -177,10 +176,10 @@ std::unique_ptr<const CodePage::Tables> doubleByteTables(int number)
         }
         // Not a character alone: a lead byte when some trail completes it. Trail bytes
         // are never below 0x21, so a line end never hides inside a character.
-        std::array<char16_t, 256> row{};
+        std::array<char16_t, 256> row {};
         bool any = false;
         for (int trail = 0x21; trail <= 0xFF; ++trail) {
-            const char pair[2] = {char(b), char(trail)};
+            const char pair[2] = { char(b), char(trail) };
             const char16_t pc = systemDecode(number, QByteArrayView(pair, 2));
             if (pc == 0 || isKeptByte(pc))
                 continue;
@@ -227,8 +226,7 @@ CodePage::CodePage(int number, std::unique_ptr<const Tables> tables)
     : m_number(number)
     , m_doubleByte(isDoubleBytePage(number))
     , m_tables(std::move(tables))
-{
-}
+{ }
 
 CodePage::~CodePage() = default;
 
@@ -252,7 +250,8 @@ const CodePage *CodePage::find(int number)
     if (it == pages.end()) {
         std::unique_ptr<const CodePage> page;
         if (systemHasPage(number))
-            page = std::make_unique<const CodePage>(number, isDoubleBytePage(number) ? doubleByteTables(number) : singleByteTables(number));
+            page = std::make_unique<const CodePage>(
+                number, isDoubleBytePage(number) ? doubleByteTables(number) : singleByteTables(number));
         it = pages.emplace(number, std::move(page)).first;
     }
     return it->second.get();
@@ -330,8 +329,7 @@ std::optional<QByteArray> CodePage::encode(QStringView text) const
 
 ScopedAnsiCodePage::ScopedAnsiCodePage(const CodePage &page)
     : m_previous(g_ansiOverride.exchange(&page, std::memory_order_acq_rel))
-{
-}
+{ }
 
 ScopedAnsiCodePage::~ScopedAnsiCodePage()
 {

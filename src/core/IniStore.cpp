@@ -266,8 +266,7 @@ void IniDocument::EraseSection(const QString &section)
 
 IniStore::IniStore(QString path)
     : m_path(std::move(path))
-{
-}
+{ }
 
 IniDocument IniStore::snapshot() const
 {

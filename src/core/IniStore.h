@@ -40,7 +40,7 @@ public:
 private:
     struct Section {
         qsizetype header = -1; // line of "[name]"
-        qsizetype end = -1;    // one past the section's last line
+        qsizetype end = -1; // one past the section's last line
     };
     void buildIndex() const;
     Section findSection(const QString &section) const;

@@ -189,7 +189,8 @@ QString LineFile::decodePart(QByteArrayView part, Encoding encoding, const CodeP
     case Encoding::Utf8: {
         // A part may begin with a byte-order mark that is text (a line after one that
         // ended); it must stay, where fromUtf8 would drop it.
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QStringDecoder decoder(
+            QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         return decoder(QByteArrayView(d, n));
     }
     case Encoding::Ansi:

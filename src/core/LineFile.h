@@ -15,8 +15,7 @@ class LineEndScanner
 public:
     explicit LineEndScanner(QByteArrayView bytes)
         : m_bytes(bytes)
-    {
-    }
+    { }
     // The first line end at or after pos: where it starts, and the first byte after it.
     // False when there is none.
     bool next(qsizetype pos, qsizetype *end, qsizetype *after);

@@ -48,7 +48,7 @@ const QString kRowMime = QStringLiteral("application/x-kelvo-package-row");
 
 QStringList PackageListModel::mimeTypes() const
 {
-    return {kRowMime};
+    return { kRowMime };
 }
 
 QMimeData *PackageListModel::mimeData(const QModelIndexList &indexes) const
@@ -82,7 +82,7 @@ void PackageListModel::setChecked(int row, bool checked)
         return;
     m_items[row].checked = checked;
     const QModelIndex i = index(row);
-    Q_EMIT dataChanged(i, i, {Qt::CheckStateRole});
+    Q_EMIT dataChanged(i, i, { Qt::CheckStateRole });
 }
 
 int PackageListModel::checkedCount() const
@@ -128,7 +128,7 @@ void PackageListModel::setNames(const QStringList &names)
     m_items.clear();
     m_items.reserve(names.size());
     for (const QString &n : names)
-        m_items.append({n, false});
+        m_items.append({ n, false });
     m_current = -1;
     endResetModel();
     if (oldCurrent != -1)
@@ -159,7 +159,7 @@ void PackageListModel::append(const QString &name, bool checked)
 {
     const int row = int(m_items.size());
     beginInsertRows({}, row, row);
-    m_items.append({name, checked});
+    m_items.append({ name, checked });
     endInsertRows();
     setChangedFlag(true);
 }
@@ -192,7 +192,7 @@ void PackageListModel::move(int from, int to)
 
 void PackageListModel::clear()
 {
-    load(Source{}, {});
+    load(Source {}, {});
 }
 
 void PackageListModel::setCurrentRow(int row)

@@ -21,17 +21,17 @@ public:
     // Where the list came from.
     struct Source {
         enum class Status {
-            None,       // no game: the list belongs to no INI
-            Read,       // read from iniPath
-            Missing,    // the game's INI does not exist
+            None, // no game: the list belongs to no INI
+            Read, // read from iniPath
+            Missing, // the game's INI does not exist
             Unreadable, // the game's INI exists but could not be read (error says why)
         };
         Status status = Status::None;
         QString gamePath; // the game's folder, as stored in its game entry
-        QString gameIni;  // the INI's file name, as stored in its game entry
-        QString iniPath;  // the full path the list is read from and written to
+        QString gameIni; // the INI's file name, as stored in its game entry
+        QString iniPath; // the full path the list is read from and written to
         QString error;
-        QByteArray digest;         // of the INI's bytes when the list was last read or written
+        QByteArray digest; // of the INI's bytes when the list was last read or written
         QStringList otherSections; // sections of the INI that list packages too, kept as they are
 
         friend bool operator==(const Source &, const Source &) = default;

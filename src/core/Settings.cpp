@@ -106,11 +106,15 @@ void WriteSettingsFile(const AppState &state, const WindowSettings &window, cons
     IniStore store(state.settingsPath);
     IniDocument ini = store.snapshot();
 
-    ini.WriteString(QStringLiteral("Main"), QStringLiteral("bShowLog"), window.fixedBorder ? QStringLiteral("false") : QStringLiteral("true"));
-    ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndPos"), QStringLiteral("%1,%2").arg(window.left.value_or(0)).arg(window.top.value_or(0)));
-    ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndSize"), QStringLiteral("%1,%2").arg(window.width.value_or(0)).arg(window.height.value_or(0)));
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("bShowLog"),
+        window.fixedBorder ? QStringLiteral("false") : QStringLiteral("true"));
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndPos"),
+        QStringLiteral("%1,%2").arg(window.left.value_or(0)).arg(window.top.value_or(0)));
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndSize"),
+        QStringLiteral("%1,%2").arg(window.width.value_or(0)).arg(window.height.value_or(0)));
     if (window.openWidth && window.openHeight)
-        ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndSizeLog"), QStringLiteral("%1,%2").arg(*window.openWidth).arg(*window.openHeight));
+        ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndSizeLog"),
+            QStringLiteral("%1,%2").arg(*window.openWidth).arg(*window.openHeight));
     ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("ActiveView"), window.activeView);
 
     ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("Params"), state.DefaultParams.trimmed());
@@ -121,24 +125,26 @@ void WriteSettingsFile(const AppState &state, const WindowSettings &window, cons
 
     // Both lists replace the old ones whole: no PackageN or GameN key of a longer one survives.
     const PackageListModel &packages = state.packages;
-    QList<std::pair<QString, QString>> entries{{QStringLiteral("NumPkg"), QString::number(packages.count())}};
+    QList<std::pair<QString, QString>> entries { { QStringLiteral("NumPkg"), QString::number(packages.count()) } };
     for (int i = 0; i < packages.count(); ++i) {
-        entries.append({QStringLiteral("Package%1").arg(i),
-                        packages.name(i) + (packages.isChecked(i) ? QStringLiteral(",True") : QStringLiteral(",False"))});
+        entries.append({ QStringLiteral("Package%1").arg(i),
+            packages.name(i) + (packages.isChecked(i) ? QStringLiteral(",True") : QStringLiteral(",False")) });
     }
     ini.ReplaceSection(QStringLiteral("Packages"), entries);
 
     const int chosen = state.chooser.currentIndex();
-    entries = {{QStringLiteral("NumGames"), QString::number(state.Games.size())},
-               {QStringLiteral("ActiveGame"), QString::number(chosen >= 0 && chosen < state.Games.size() ? chosen : -1)}};
+    entries = { { QStringLiteral("NumGames"), QString::number(state.Games.size()) },
+        { QStringLiteral("ActiveGame"), QString::number(chosen >= 0 && chosen < state.Games.size() ? chosen : -1) } };
     const PackageListModel::Source &loaded = packages.source();
-    const QString loadedKey = loaded.status == PackageListModel::Source::Status::None ? QString() : gameKey(loaded.gamePath, loaded.gameIni);
+    const QString loadedKey
+        = loaded.status == PackageListModel::Source::Status::None ? QString() : gameKey(loaded.gamePath, loaded.gameIni);
     for (int i = 0; i < state.Games.size(); ++i) {
         const GameEntry &game = state.Games[i];
-        QString line = game.Name + u'|' + game.Path + u'|' + game.Ini + u'|' + (i == chosen ? QStringLiteral("True") : QStringLiteral("False"));
+        QString line = game.Name + u'|' + game.Path + u'|' + game.Ini + u'|'
+            + (i == chosen ? QStringLiteral("True") : QStringLiteral("False"));
         if (game.Params)
             line += u'|' + game.Params->trimmed();
-        entries.append({QStringLiteral("Game%1").arg(i), line});
+        entries.append({ QStringLiteral("Game%1").arg(i), line });
         // Every game's ticks come back at the next start, not only the chosen one's.
         const QString key = gameKey(game.Path, game.Ini);
         QStringList ticked;
@@ -150,11 +156,12 @@ void WriteSettingsFile(const AppState &state, const WindowSettings &window, cons
         } else {
             continue;
         }
-        entries.append({QStringLiteral("Ticked%1").arg(i), ticked.join(u',')});
+        entries.append({ QStringLiteral("Ticked%1").arg(i), ticked.join(u',') });
     }
     ini.ReplaceSection(QStringLiteral("InstalledGames"), entries);
 
-    ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("bBackup"), state.bBackup ? QStringLiteral("True") : QStringLiteral("False"));
+    ini.WriteString(
+        QStringLiteral("Compiler"), QStringLiteral("bBackup"), state.bBackup ? QStringLiteral("True") : QStringLiteral("False"));
 
     store.save(ini);
 }

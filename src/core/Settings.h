@@ -51,8 +51,8 @@ void ReadSettingsFile(AppState &state, WindowSettings &window);
 // as [Main] Editor when one is given (otherwise that line stays as it is). Changes
 // nothing in the state. Throws FileError when the file cannot be written; the file is
 // then unchanged.
-void WriteSettingsFile(const AppState &state, const WindowSettings &window,
-                       const std::optional<QString> &editorCommand = std::nullopt);
+void WriteSettingsFile(
+    const AppState &state, const WindowSettings &window, const std::optional<QString> &editorCommand = std::nullopt);
 
 // The editor command as kelvo.ini stores it: one line, without blanks at its ends.
 QString editorSettingValue(const QString &typed);

@@ -54,19 +54,18 @@ EditorStart startEditor(const EditorLaunch &launch)
     // Checked first: the system's own words for a missing program ("execve: No such
     // file or directory") do not tell the user that it is the program that is missing.
     if (launch.program.isEmpty() || !programExists(launch.program))
-        return {EditorStart::Result::NotFound, {}};
+        return { EditorStart::Result::NotFound, {} };
     QProcess process;
     process.setProgram(launch.program);
     process.setArguments(launch.arguments);
     if (!process.startDetached())
-        return {EditorStart::Result::Failed, process.errorString()};
-    return {EditorStart::Result::Started, {}};
+        return { EditorStart::Result::Failed, process.errorString() };
+    return { EditorStart::Result::Started, {} };
 }
 
 EditorCommand::EditorCommand(const QString &setting)
     : m_tokens(QProcess::splitCommand(setting))
-{
-}
+{ }
 
 QString EditorCommand::readSetting(const QString &settingsPath)
 {

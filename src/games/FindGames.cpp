@@ -11,11 +11,21 @@
 const QStringList &GameIniCandidates()
 {
     static const QStringList candidates = {
-        QStringLiteral("Unreal.ini"),    QStringLiteral("UnrealTournament.ini"), QStringLiteral("Unreal2.ini"),
-        QStringLiteral("UT2003.ini"),    QStringLiteral("UT2004.ini"),           QStringLiteral("System.ini"),
-        QStringLiteral("khg.ini"),       QStringLiteral("Rune.ini"),             QStringLiteral("WoT.ini"),
-        QStringLiteral("DT.ini"),        QStringLiteral("xiii.ini"),             QStringLiteral("Pariah.ini"),
-        QStringLiteral("MobileForces.ini"), QStringLiteral("DeusEx.ini"),        QStringLiteral("DS9.ini"),
+        QStringLiteral("Unreal.ini"),
+        QStringLiteral("UnrealTournament.ini"),
+        QStringLiteral("Unreal2.ini"),
+        QStringLiteral("UT2003.ini"),
+        QStringLiteral("UT2004.ini"),
+        QStringLiteral("System.ini"),
+        QStringLiteral("khg.ini"),
+        QStringLiteral("Rune.ini"),
+        QStringLiteral("WoT.ini"),
+        QStringLiteral("DT.ini"),
+        QStringLiteral("xiii.ini"),
+        QStringLiteral("Pariah.ini"),
+        QStringLiteral("MobileForces.ini"),
+        QStringLiteral("DeusEx.ini"),
+        QStringLiteral("DS9.ini"),
     };
     return candidates;
 }
@@ -55,7 +65,7 @@ int FindGames(const GameRegistry &registry, GameEditorState &editor)
     for (const InstalledApp &app : registry.installedApps()) {
         if (!app.folder.isEmpty() && known(app.folder))
             continue;
-        GameRow row{app.name, app.folder, {}, {}};
+        GameRow row { app.name, app.folder, {}, {} };
         QStringList inis = findGameInis(app.folder);
         if (!inis.isEmpty())
             row.ini = inis.takeFirst();

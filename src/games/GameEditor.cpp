@@ -1,10 +1,9 @@
 #include "games/GameEditor.h"
 
 #include "core/AppState.h"
-#include "core/Settings.h"
 #include "core/FileError.h"
+#include "core/Settings.h"
 #include "packages/GameSelection.h"
-
 
 bool isValidGameField(const QString &text)
 {
@@ -15,13 +14,13 @@ bool addGameRow(GameEditorState &editor, const QString &name, const QString &pat
 {
     if (!isValidGameField(name) || !isValidGameField(path) || !isValidGameField(ini))
         return false;
-    editor.rows.append({name, path, ini, {}});
+    editor.rows.append({ name, path, ini, {} });
     return true;
 }
 
 bool storeGameRow(GameEditorState &editor, const QString &name, const QString &path, const QString &ini)
 {
-    for (const QString &text : {name, path, ini}) {
+    for (const QString &text : { name, path, ini }) {
         if (text.contains(QLatin1Char('|')))
             return false;
     }
@@ -53,7 +52,7 @@ QList<GameEntry> editorGames(const GameEditorState &editor)
 {
     QList<GameEntry> games;
     for (const GameRow &row : editor.rows)
-        games.append({row.name, row.path, row.ini, false, row.params});
+        games.append({ row.name, row.path, row.ini, false, row.params });
     return games;
 }
 

@@ -32,9 +32,11 @@ class MemoryGameRegistry : public GameRegistry
 {
 public:
     MemoryGameRegistry() = default;
-    explicit MemoryGameRegistry(QList<InstalledApp> apps) : m_apps(std::move(apps)) {}
+    explicit MemoryGameRegistry(QList<InstalledApp> apps)
+        : m_apps(std::move(apps))
+    { }
 
-    void add(const QString &name, const QString &folder) { m_apps.append({name, folder}); }
+    void add(const QString &name, const QString &folder) { m_apps.append({ name, folder }); }
     QList<InstalledApp> installedApps() const override { return m_apps; }
 
 private:

@@ -6,18 +6,17 @@
 
 WindowsGameRegistry::WindowsGameRegistry(std::unique_ptr<RegistryAccess> access)
     : m_access(std::move(access))
-{
-}
+{ }
 
 QList<InstalledApp> WindowsGameRegistry::installedApps() const
 {
     QList<QList<InstalledApp>> views;
     if (!m_access)
         return {};
-    for (RegistryView view : {RegistryView::Machine32, RegistryView::Machine64, RegistryView::CurrentUser}) {
+    for (RegistryView view : { RegistryView::Machine32, RegistryView::Machine64, RegistryView::CurrentUser }) {
         QList<InstalledApp> apps;
         for (const QString &name : m_access->subKeys(view))
-            apps.append({name, m_access->folder(view, name)});
+            apps.append({ name, m_access->folder(view, name) });
         views.append(apps);
     }
     return mergeInstalledApps(views);
@@ -49,8 +48,8 @@ public:
 private:
     static QString keyPath(RegistryView view)
     {
-        const QString hive = view == RegistryView::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
-                                                               : QStringLiteral("HKEY_LOCAL_MACHINE");
+        const QString hive
+            = view == RegistryView::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER") : QStringLiteral("HKEY_LOCAL_MACHINE");
         return hive + QStringLiteral("\\Software\\Unreal Technology\\Installed Apps");
     }
 

@@ -15,7 +15,7 @@ QList<InstalledApp> readView(const WineRegistryFile &reg, const QString &keyPath
 {
     QList<InstalledApp> apps;
     for (const QString &name : reg.subKeys(keyPath))
-        apps.append({name, reg.stringValue(keyPath + QLatin1Char('\\') + name, QStringLiteral("Folder"))});
+        apps.append({ name, reg.stringValue(keyPath + QLatin1Char('\\') + name, QStringLiteral("Folder")) });
     return apps;
 }
 
@@ -36,8 +36,7 @@ QString matchCase(const QString &folder, const QString &name)
 
 WineGameRegistry::WineGameRegistry(QString prefix)
     : m_prefix(std::move(prefix))
-{
-}
+{ }
 
 QString WineGameRegistry::defaultPrefix()
 {
@@ -52,7 +51,7 @@ QList<InstalledApp> WineGameRegistry::installedApps() const
     const WineRegistryFile machine = WineRegistryFile::load(m_prefix + QStringLiteral("/system.reg"));
     const WineRegistryFile user = WineRegistryFile::load(m_prefix + QStringLiteral("/user.reg"));
     QList<InstalledApp> apps = mergeInstalledApps(
-        {readView(machine, installedApps32Key), readView(machine, installedAppsKey), readView(user, installedAppsKey)});
+        { readView(machine, installedApps32Key), readView(machine, installedAppsKey), readView(user, installedAppsKey) });
     for (InstalledApp &app : apps)
         app.folder = toHostPath(app.folder);
     return apps;

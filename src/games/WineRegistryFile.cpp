@@ -37,14 +37,38 @@ bool parseEscaped(const QString &s, qsizetype &pos, QChar end, QString &out)
             return false;
         const QChar c = s[i];
         switch (c.unicode()) {
-        case u'a': out.append(QChar(0x07)); ++i; break;
-        case u'b': out.append(QChar(0x08)); ++i; break;
-        case u'e': out.append(QChar(0x1b)); ++i; break;
-        case u'f': out.append(QChar(0x0c)); ++i; break;
-        case u'n': out.append(QChar(0x0a)); ++i; break;
-        case u'r': out.append(QChar(0x0d)); ++i; break;
-        case u't': out.append(QChar(0x09)); ++i; break;
-        case u'v': out.append(QChar(0x0b)); ++i; break;
+        case u'a':
+            out.append(QChar(0x07));
+            ++i;
+            break;
+        case u'b':
+            out.append(QChar(0x08));
+            ++i;
+            break;
+        case u'e':
+            out.append(QChar(0x1b));
+            ++i;
+            break;
+        case u'f':
+            out.append(QChar(0x0c));
+            ++i;
+            break;
+        case u'n':
+            out.append(QChar(0x0a));
+            ++i;
+            break;
+        case u'r':
+            out.append(QChar(0x0d));
+            ++i;
+            break;
+        case u't':
+            out.append(QChar(0x09));
+            ++i;
+            break;
+        case u'v':
+            out.append(QChar(0x0b));
+            ++i;
+            break;
         case u'x': {
             ++i;
             if (i >= s.size() || hexDigit(s[i]) < 0) {
@@ -208,7 +232,7 @@ WineRegistryFile::Key &WineRegistryFile::keyFor(const QString &path)
     if (it != m_index.constEnd())
         return m_keys[*it];
     m_index.insert(folded, m_keys.size());
-    m_keys.append({path, {}});
+    m_keys.append({ path, {} });
     return m_keys.last();
 }
 

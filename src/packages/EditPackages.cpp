@@ -39,7 +39,7 @@ public:
     struct Line {
         qsizetype begin = 0; // the line's text is [begin, end)
         qsizetype end = 0;
-        qsizetype next = 0;  // its line end is [end, next)
+        qsizetype next = 0; // its line end is [end, next)
     };
     struct PackageLine {
         qsizetype line = 0;
@@ -60,12 +60,18 @@ public:
     qsizetype mark = 0;
     QList<Line> lines;
     QList<PackageLine> packageLines;
-    QStringList sectionNames;        // as first written; index = section number
+    QStringList sectionNames; // as first written; index = section number
     QList<qsizetype> sectionHeaders; // the line of each section's first header; -1 for text before any
     QByteArray lineEnd; // the bytes of the most common line end; empty when no line has one
 
-    QByteArrayView text(qsizetype i) const { return QByteArrayView(m_bytes).sliced(lines[i].begin, lines[i].end - lines[i].begin); }
-    QByteArrayView ending(qsizetype i) const { return QByteArrayView(m_bytes).sliced(lines[i].end, lines[i].next - lines[i].end); }
+    QByteArrayView text(qsizetype i) const
+    {
+        return QByteArrayView(m_bytes).sliced(lines[i].begin, lines[i].end - lines[i].begin);
+    }
+    QByteArrayView ending(qsizetype i) const
+    {
+        return QByteArrayView(m_bytes).sliced(lines[i].end, lines[i].next - lines[i].end);
+    }
     QString decoded(qsizetype i) const { return LineFile::decodePart(text(i), encoding); }
     bool isWide() const { return m_wide; }
 
@@ -115,13 +121,13 @@ private:
         // An odd byte at the end of UTF-16 text belongs to the last line's text.
         const qsizetype limit = m_wide ? mark + ((n - mark) & ~qsizetype(1)) : n;
         enum { CrLf, Lf, Cr };
-        qsizetype counts[3] = {0, 0, 0};
-        qsizetype firstAt[3] = {-1, -1, -1};
+        qsizetype counts[3] = { 0, 0, 0 };
+        qsizetype firstAt[3] = { -1, -1, -1 };
         qsizetype start = mark;
         const auto add = [&](qsizetype end, qsizetype next, int kind) {
             if (counts[kind]++ == 0)
                 firstAt[kind] = end;
-            lines.append({start, end, next});
+            lines.append({ start, end, next });
             start = next;
         };
         if (!m_wide) {
@@ -144,10 +150,10 @@ private:
             i = next - unit;
         }
         if (start < n)
-            lines.append({start, n, n});
+            lines.append({ start, n, n });
         // Ties go to CR LF, then LF.
         int common = CrLf;
-        for (int kind : {Lf, Cr}) {
+        for (int kind : { Lf, Cr }) {
             if (counts[kind] > counts[common])
                 common = kind;
         }
@@ -194,7 +200,7 @@ private:
                 continue;
             if (current < 0)
                 current = sectionId(QString(), -1);
-            packageLines.append({i, current, ExtractField(line, u'=', 2)});
+            packageLines.append({ i, current, ExtractField(line, u'=', 2) });
         }
     }
 
@@ -405,8 +411,7 @@ QByteArray rewriteEditPackages(const QByteArray &original, const QStringList &na
 IniChangedError::IniChangedError(const QString &path)
     : FileError(QStringLiteral("%1 was changed outside Kelvo after its package list was read.").arg(path))
     , m_path(path)
-{
-}
+{ }
 
 QByteArray WriteEditPackages(const QString &iniPath, const QStringList &names, bool backup, const QByteArray &expectedDigest)
 {

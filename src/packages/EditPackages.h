@@ -20,10 +20,10 @@ bool isEditPackagesLine(QStringView line);
 // own list under [UnrealEd.UnrealEdEngine] in UT2003-based games) are not the list and
 // are never changed.
 struct EditPackagesList {
-    QStringList names;         // the list's package names, in file order, each taken unchanged
-    QString section;           // the list's section as written ("" for lines before any section)
+    QStringList names; // the list's package names, in file order, each taken unchanged
+    QString section; // the list's section as written ("" for lines before any section)
     QStringList otherSections; // other sections holding package lines, as written
-    QByteArray digest;         // identifies the bytes the list was read from
+    QByteArray digest; // identifies the bytes the list was read from
 };
 
 EditPackagesList parseEditPackages(const QByteArray &bytes);
@@ -61,5 +61,5 @@ private:
 // ".backup" holds the file as it was before. With expectedDigest, the file must still
 // hold the bytes of that digest, or IniChangedError is thrown and nothing is written.
 // Returns the digest of the bytes written. Throws FileError; the INI is then unchanged.
-QByteArray WriteEditPackages(const QString &iniPath, const QStringList &names, bool backup,
-                             const QByteArray &expectedDigest = {});
+QByteArray WriteEditPackages(
+    const QString &iniPath, const QStringList &names, bool backup, const QByteArray &expectedDigest = {});

@@ -143,7 +143,8 @@ void saveGameList(AppState &state, bool backup, bool overwrite)
     const Source &source = state.packages.source();
     if (source.status != Source::Status::Read)
         throw FileError(QStringLiteral("The package list was not read from a game INI, so it is not written anywhere."));
-    const QByteArray written = WriteEditPackages(source.iniPath, state.packages.names(), backup, overwrite ? QByteArray() : source.digest);
+    const QByteArray written
+        = WriteEditPackages(source.iniPath, state.packages.names(), backup, overwrite ? QByteArray() : source.digest);
     state.packages.markSaved(written);
 }
 
@@ -170,7 +171,7 @@ bool FillGameLists(AppState &state)
     const int chosen = state.chooser.currentIndex();
     for (int i = 0; i < state.Games.size(); ++i) {
         const GameEntry &game = state.Games[i];
-        state.editor.rows.append(GameRow{game.Name, game.Path, game.Ini, {}, game.Params});
+        state.editor.rows.append(GameRow { game.Name, game.Path, game.Ini, {}, game.Params });
         if (i == chosen)
             state.editor.selectedRow = int(state.editor.rows.size()) - 1;
     }

@@ -74,8 +74,8 @@ void createFolderWithParents(const QString &path)
     if (QFileInfo(path).isDir())
         return;
     if (!QDir().mkpath(path))
-        throw FileError(QCoreApplication::translate("NewPackage", "Unable to create the folder %1")
-                            .arg(QDir::toNativeSeparators(path)));
+        throw FileError(
+            QCoreApplication::translate("NewPackage", "Unable to create the folder %1").arg(QDir::toNativeSeparators(path)));
 }
 
 bool isUsablePackageFolderName(const QString &packageName)
@@ -86,8 +86,8 @@ bool isUsablePackageFolderName(const QString &packageName)
 QString unusablePackageNameMessage(const QString &packageName)
 {
     return QCoreApplication::translate("NewPackage",
-                                       "The package name \"%1\" would point outside the game folder, "
-                                       "so no folder or file is made for it.")
+        "The package name \"%1\" would point outside the game folder, "
+        "so no folder or file is made for it.")
         .arg(packageName);
 }
 

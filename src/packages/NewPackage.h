@@ -8,9 +8,9 @@
 // What the Add Package dialog finds wrong with a typed name, in the order it checks.
 enum class NewPackageProblem {
     None,
-    AlreadyListed,    // Msg5: the exact name (letter case counts) is in the list
-    Empty,            // Msg6
-    TooShort,         // Msg7: fewer than 4 characters once trimmed
+    AlreadyListed, // Msg5: the exact name (letter case counts) is in the list
+    Empty, // Msg6
+    TooShort, // Msg7: fewer than 4 characters once trimmed
     InvalidCharacter, // Msg8: anything but an ASCII letter, digit or "_"
 };
 

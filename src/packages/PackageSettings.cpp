@@ -13,15 +13,14 @@ const QString kFlagsSection = QStringLiteral("Flags");
 
 const QStringList &assetFolderNames()
 {
-    static const QStringList names{QStringLiteral("Models"), QStringLiteral("Sounds"), QStringLiteral("Textures")};
+    static const QStringList names { QStringLiteral("Models"), QStringLiteral("Sounds"), QStringLiteral("Textures") };
     return names;
 }
 
 const QStringList &packageFlagNames()
 {
-    static const QStringList names{QStringLiteral("AllowDownload"), QStringLiteral("ClientOptional"),
-                                   QStringLiteral("ServerSideOnly"), QStringLiteral("BrokenLinks"),
-                                   QStringLiteral("Unsecure"),       QStringLiteral("Need")};
+    static const QStringList names { QStringLiteral("AllowDownload"), QStringLiteral("ClientOptional"),
+        QStringLiteral("ServerSideOnly"), QStringLiteral("BrokenLinks"), QStringLiteral("Unsecure"), QStringLiteral("Need") };
     return names;
 }
 
@@ -64,7 +63,7 @@ void createPackageClassesFolder(const QString &gamePath, const QString &packageN
 }
 
 void writePackageSettings(const QString &gamePath, const QString &packageName,
-                          const std::array<bool, kAssetFolderCount> &createFolders, const PackageFlags &flags)
+    const std::array<bool, kAssetFolderCount> &createFolders, const PackageFlags &flags)
 {
     requireUsablePackageFolderName(packageName);
     for (int i = 0; i < kAssetFolderCount; ++i) {

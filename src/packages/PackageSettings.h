@@ -21,9 +21,9 @@ QString assetFolderPath(const QString &gamePath, const QString &packageName, Ass
 // What a package folder holds now.
 struct PackageSettingsState {
     bool packageFolderExists = false;
-    std::array<bool, kAssetFolderCount> assetFolders{}; // which exist
+    std::array<bool, kAssetFolderCount> assetFolders {}; // which exist
     bool upkgExists = false;
-    PackageFlags flags{}; // from [Flags]; all false without a .upkg
+    PackageFlags flags {}; // from [Flags]; all false without a .upkg
 };
 
 // Looks at the package folder and reads the .upkg. Nothing is read for a name that
@@ -38,4 +38,4 @@ void createPackageClassesFolder(const QString &gamePath, const QString &packageN
 // Throws FileError; a name that would leave the game folder is refused before anything
 // is touched.
 void writePackageSettings(const QString &gamePath, const QString &packageName,
-                          const std::array<bool, kAssetFolderCount> &createFolders, const PackageFlags &flags);
+    const std::array<bool, kAssetFolderCount> &createFolders, const PackageFlags &flags);

@@ -15,7 +15,8 @@ std::unique_ptr<TfrmMain> createAppWindows(AppState &state)
     dialogs.addPkg = new TfrmAddPkg(state, w);
     dialogs.pkgFlags = new TfrmPkgFlags(state, w);
     dialogs.about = new TfrmAbout(w);
-    dialogs.options = new TfrmOptions(state, [w] { return w->windowSettings(); }, w);
+    dialogs.options = new TfrmOptions(
+        state, [w] { return w->windowSettings(); }, w);
     w->setDialogs(dialogs);
     return mainWindow;
 }

@@ -26,7 +26,7 @@ bool ApplyCarbonStyle(QApplication &app)
     QFile sheet(QStringLiteral(":/kelvo/carbon.qss"));
     if (!sheet.open(QIODevice::ReadOnly | QIODevice::Text)) {
         std::fprintf(stderr, "kelvo: warning: the Carbon style could not be loaded (%s); continuing unstyled\n",
-                     qPrintable(sheet.errorString()));
+            qPrintable(sheet.errorString()));
         return false;
     }
     app.setStyleSheet(QString::fromUtf8(sheet.readAll()));

@@ -136,6 +136,6 @@ void runGuarded(QWidget *parent, const std::function<void()> &body)
     MessageRequest r;
     r.kind = MessageKind::Critical;
     r.text = text;
-    r.buttons = {MessageButton::OK};
+    r.buttons = { MessageButton::OK };
     showMessage(parent, r);
 }

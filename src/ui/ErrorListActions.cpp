@@ -42,8 +42,8 @@ ErrorRow ErrorListActions::rowAt(const QModelIndex &index) const
     if (!model || !index.isValid())
         return {};
     auto cell = [&](int column) { return model->index(index.row(), column, index.parent()).data().toString(); };
-    return {cell(ErrorListModel::LineColumn), cell(ErrorListModel::TypeColumn), cell(ErrorListModel::MessageColumn),
-            cell(ErrorListModel::FileColumn)};
+    return { cell(ErrorListModel::LineColumn), cell(ErrorListModel::TypeColumn), cell(ErrorListModel::MessageColumn),
+        cell(ErrorListModel::FileColumn) };
 }
 
 void ErrorListActions::openRow(const QModelIndex &index)
@@ -61,8 +61,10 @@ void ErrorListActions::openRow(const QModelIndex &index)
         const EditorCommand editor(EditorCommand::readSetting(m_state.settingsPath));
         if (!editor.isSet()) {
             if (!m_openUrl(QUrl::fromLocalFile(path))) {
-                warn(QStringLiteral("EditorFailed"), QStringLiteral("The editor could not be started: %s\\nSet the editor in Options (the ... button beside the game box)."),
-                     QDir::toNativeSeparators(path));
+                warn(QStringLiteral("EditorFailed"),
+                    QStringLiteral(
+                        "The editor could not be started: %s\\nSet the editor in Options (the ... button beside the game box)."),
+                    QDir::toNativeSeparators(path));
                 return;
             }
             Q_EMIT opened(path);
@@ -70,7 +72,10 @@ void ErrorListActions::openRow(const QModelIndex &index)
         }
         const EditorLaunch launch = editor.launchFor(QDir::toNativeSeparators(path), row.line.toInt());
         if (startEditor(launch).result != EditorStart::Result::Started) {
-            warn(QStringLiteral("EditorFailed"), QStringLiteral("The editor could not be started: %s\\nSet the editor in Options (the ... button beside the game box)."), launch.program);
+            warn(QStringLiteral("EditorFailed"),
+                QStringLiteral(
+                    "The editor could not be started: %s\\nSet the editor in Options (the ... button beside the game box)."),
+                launch.program);
             return;
         }
         Q_EMIT opened(path);
@@ -153,6 +158,6 @@ void ErrorListActions::warn(const QString &key, const QString &builtIn, const QS
     QString text = m_state.ui.text(key);
     if (text.isEmpty())
         text = builtIn;
-    ShowMessageDialog(m_state.ui, ExpandMessage(text, value), MessageKind::Warning, {MessageButton::OK},
-                      {m_state.ui.text(QStringLiteral("OK"))});
+    ShowMessageDialog(m_state.ui, ExpandMessage(text, value), MessageKind::Warning, { MessageButton::OK },
+        { m_state.ui.text(QStringLiteral("OK")) });
 }

@@ -12,13 +12,13 @@ class UiText;
 // (widget or action); empty means the window itself.
 struct LanguageBinding {
     enum class Target {
-        Text,         // caption of a label, button, check box, action, group box, menu
-        ToolTip,      // hint
+        Text, // caption of a label, button, check box, action, group box, menu
+        ToolTip, // hint
         AccessibleName, // the name a screen reader gives a control without a caption of its own
-        WindowTitle,  // the window's caption
+        WindowTitle, // the window's caption
         HeaderColumn, // column `index` of a tree/table view's header
-        TabText,      // tab `index` of a QTabWidget, or the tab holding the named page (index -1)
-        Custom,       // apply(text) does it (texts with a value filled in later, e.g. PkgSetting)
+        TabText, // tab `index` of a QTabWidget, or the tab holding the named page (index -1)
+        Custom, // apply(text) does it (texts with a value filled in later, e.g. PkgSetting)
     };
 
     QString key;
@@ -63,8 +63,7 @@ struct LanguageBinding {
     }
 
 private:
-    static LanguageBinding make(const QString &key, const QString &objectName, Target target, int index,
-                                const QString &prefix)
+    static LanguageBinding make(const QString &key, const QString &objectName, Target target, int index, const QString &prefix)
     {
         LanguageBinding b;
         b.key = key;

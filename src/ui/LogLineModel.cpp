@@ -4,8 +4,7 @@
 
 LogLineModel::LogLineModel(QObject *parent)
     : QAbstractListModel(parent)
-{
-}
+{ }
 
 int LogLineModel::rowCount(const QModelIndex &parent) const
 {

@@ -16,11 +16,10 @@ void setMessageTexts(const UiText *ui);
 // order Yes, No, OK, Cancel, captions given to them in that order until they run out; title
 // DlgConfirmation for a question, DlgInformation for information, the platform's own
 // for a warning. Returns the button pressed; None when closed another way.
-MessageButton ShowMessageDialog(const QString &text, MessageKind kind, const QList<MessageButton> &buttons,
-                                const QStringList &captions);
-MessageButton ShowMessageDialog(const UiText &ui, const QString &text, MessageKind kind,
-                                const QList<MessageButton> &buttons, const QStringList &captions,
-                                MessageButton defaultButton = MessageButton::None);
+MessageButton ShowMessageDialog(
+    const QString &text, MessageKind kind, const QList<MessageButton> &buttons, const QStringList &captions);
+MessageButton ShowMessageDialog(const UiText &ui, const QString &text, MessageKind kind, const QList<MessageButton> &buttons,
+    const QStringList &captions, MessageButton defaultButton = MessageButton::None);
 
 // The message msgKey with "\n" and "%s" expanded, asked with Yes/No; true only on Yes.
 bool askQuestion(const UiText &ui, const QString &msgKey, const QString &value = {});

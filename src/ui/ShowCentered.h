@@ -13,5 +13,4 @@ struct CenteredPos {
     int left;
     int top;
 };
-CenteredPos centeredPosition(int mainLeft, int mainTop, int mainWidth, int mainHeight,
-                             int dialogWidth, int dialogHeight);
+CenteredPos centeredPosition(int mainLeft, int mainTop, int mainWidth, int mainHeight, int dialogWidth, int dialogHeight);

@@ -1,4 +1,5 @@
 #include "ui/fAbout.h"
+
 #include "ui_fAbout.h"
 
 #include "ui/CarbonStyle.h"
@@ -19,11 +20,7 @@ QString aboutVersionLine(const QString &version)
     QList<int> numbers;
     for (int i = 0; i < 4; ++i)
         numbers.append(parts[i].trimmed().toInt());
-    return QStringLiteral("Version: %1.%2 (Build: %1.%2.%3.%4)")
-        .arg(numbers[0])
-        .arg(numbers[1])
-        .arg(numbers[2])
-        .arg(numbers[3]);
+    return QStringLiteral("Version: %1.%2 (Build: %1.%2.%3.%4)").arg(numbers[0]).arg(numbers[1]).arg(numbers[2]).arg(numbers[3]);
 }
 
 TfrmAbout::TfrmAbout(QWidget *parent)

@@ -1,4 +1,5 @@
 #include "ui/fAddPkg.h"
+
 #include "ui_fAddPkg.h"
 
 #include "core/AppState.h"
@@ -27,7 +28,7 @@ TfrmAddPkg::~TfrmAddPkg() = default;
 const LanguageTable &TfrmAddPkg::languageTable()
 {
     using T = LanguageBinding::Target;
-    static const LanguageTable table{
+    static const LanguageTable table {
         LanguageBinding::bind(QStringLiteral("AddPkg"), QString(), T::WindowTitle),
         LanguageBinding::bind(QStringLiteral("PkgName"), QStringLiteral("lbPkgName"), T::Text),
         LanguageBinding::bind(QStringLiteral("BrowseExistPkg"), QStringLiteral("btnBrowse"), T::ToolTip),

@@ -1,4 +1,5 @@
 #include "ui/fMain.h"
+
 #include "ui_fMain.h"
 
 #include "compiler/CompileProgress.h"
@@ -40,9 +41,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QStatusBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -52,7 +53,7 @@ const QString ShowLogText = QStringLiteral(">");
 const QString HideLogText = QStringLiteral("<");
 
 // The error list's columns at the design width.
-constexpr int ErrorColumnWidths[] = {40, 60, 400, 400};
+constexpr int ErrorColumnWidths[] = { 40, 60, 400, 400 };
 
 // How long compiler output gathers before it is shown: a flood of lines costs one
 // insertion per batch, and a person sees no delay.
@@ -66,8 +67,7 @@ public:
     LogLineDelegate(LogLineModel *model, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_model(model)
-    {
-    }
+    { }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -89,7 +89,7 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_ui->setupUi(this);
     // Fixed single border, system menu and minimise box, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     m_compileCaption = m_ui->btnCompile->text();
 
     m_errors = new ErrorListModel(this);
@@ -192,9 +192,9 @@ void TfrmMain::bindPackageList()
     connect(&m_state.packages, &PackageListModel::currentRowChanged, this, modelToView);
     // A reset drops the view's selection; put the model's current row back.
     connect(&m_state.packages, &QAbstractItemModel::modelReset, this,
-            [this, modelToView] { modelToView(m_state.packages.currentRow()); });
+        [this, modelToView] { modelToView(m_state.packages.currentRow()); });
     connect(&m_state.packages, &QAbstractItemModel::rowsMoved, this,
-            [this, modelToView] { modelToView(m_state.packages.currentRow()); });
+        [this, modelToView] { modelToView(m_state.packages.currentRow()); });
 
     // The buttons follow the list however it changes: ticks by mouse, keyboard or menu,
     // rows added, removed, moved or loaded, the selection.
@@ -311,22 +311,21 @@ void TfrmMain::connectControls()
     connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
     connect(m_ui->btnOptions, &QPushButton::clicked, this, &TfrmMain::btnOptionsClick);
     connect(m_ui->cbGame, &QComboBox::activated, this, &TfrmMain::cbGameChange);
-    connect(m_ui->FileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        m_popupFileList->popup(m_ui->FileList->viewport()->mapToGlobal(pos));
-    });
+    connect(m_ui->FileList, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &pos) { m_popupFileList->popup(m_ui->FileList->viewport()->mapToGlobal(pos)); });
     connect(m_ui->mnuPkgFlags, &QAction::triggered, this, &TfrmMain::mnuPkgFlagsClick);
     connect(m_ui->mnuSaveList, &QAction::triggered, this, [this] {
         if (m_state.PackagesChanged() && !m_running && saveList())
-            statusBar()->showMessage(ExpandMessage(m_state.ui.text(QStringLiteral("ListSaved")), QDir::toNativeSeparators(m_state.packages.source().iniPath)));
+            statusBar()->showMessage(ExpandMessage(
+                m_state.ui.text(QStringLiteral("ListSaved")), QDir::toNativeSeparators(m_state.packages.source().iniPath)));
     });
     connect(m_ui->mnuRevertList, &QAction::triggered, this, [this] {
         if (m_state.PackagesChanged() && !m_running
-            && askDestructiveQuestion(m_state.ui, QStringLiteral("AskRevertList"), QDir::toNativeSeparators(m_state.packages.source().iniPath)))
+            && askDestructiveQuestion(
+                m_state.ui, QStringLiteral("AskRevertList"), QDir::toNativeSeparators(m_state.packages.source().iniPath)))
             reloadList();
     });
-    connect(m_ui->mnuTickChanged, &QAction::triggered, this, [this] {
-        runGuarded(this, [this] { tickChangedPackages(); });
-    });
+    connect(m_ui->mnuTickChanged, &QAction::triggered, this, [this] { runGuarded(this, [this] { tickChangedPackages(); }); });
     connect(m_ui->btnCompile, &QPushButton::clicked, this, &TfrmMain::btnCompileClick);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QWidget::close);
 
@@ -340,30 +339,42 @@ void TfrmMain::connectControls()
         (scope ? scope : static_cast<QWidget *>(this))->addAction(action);
         connect(action, &QAction::triggered, this, slot);
     };
-    shortcut({QKeySequence(Qt::Key_F7), QKeySequence(Qt::CTRL | Qt::Key_B)}, QStringLiteral("actCompile"), [this] {
+    shortcut({ QKeySequence(Qt::Key_F7), QKeySequence(Qt::CTRL | Qt::Key_B) }, QStringLiteral("actCompile"), [this] {
         if (!isCompiling() && m_ui->btnCompile->isEnabled())
             CompileCommand();
     });
-    shortcut({QKeySequence(Qt::Key_Escape)}, QStringLiteral("actStop"), [this] {
+    shortcut({ QKeySequence(Qt::Key_Escape) }, QStringLiteral("actStop"), [this] {
         if (isCompiling())
             m_run->stop();
     });
-    shortcut({QKeySequence(Qt::Key_Insert)}, QStringLiteral("actAddPackage"), [this] {
-        if (m_ui->btnAdd->isEnabled())
-            btnAddClick();
-    }, m_ui->FileList);
-    shortcut({QKeySequence(QKeySequence::Delete)}, QStringLiteral("actRemovePackage"), [this] {
-        if (m_ui->btnDelete->isEnabled())
-            RemovePackage();
-    }, m_ui->FileList);
-    shortcut({QKeySequence(Qt::CTRL | Qt::Key_Up)}, QStringLiteral("actPackageUp"), [this] {
-        if (m_ui->btnArrangeUp->isEnabled())
-            MovePackageUp();
-    }, m_ui->FileList);
-    shortcut({QKeySequence(Qt::CTRL | Qt::Key_Down)}, QStringLiteral("actPackageDown"), [this] {
-        if (m_ui->btnArrangeDown->isEnabled())
-            MovePackageDown();
-    }, m_ui->FileList);
+    shortcut(
+        { QKeySequence(Qt::Key_Insert) }, QStringLiteral("actAddPackage"),
+        [this] {
+            if (m_ui->btnAdd->isEnabled())
+                btnAddClick();
+        },
+        m_ui->FileList);
+    shortcut(
+        { QKeySequence(QKeySequence::Delete) }, QStringLiteral("actRemovePackage"),
+        [this] {
+            if (m_ui->btnDelete->isEnabled())
+                RemovePackage();
+        },
+        m_ui->FileList);
+    shortcut(
+        { QKeySequence(Qt::CTRL | Qt::Key_Up) }, QStringLiteral("actPackageUp"),
+        [this] {
+            if (m_ui->btnArrangeUp->isEnabled())
+                MovePackageUp();
+        },
+        m_ui->FileList);
+    shortcut(
+        { QKeySequence(Qt::CTRL | Qt::Key_Down) }, QStringLiteral("actPackageDown"),
+        [this] {
+            if (m_ui->btnArrangeDown->isEnabled())
+                MovePackageDown();
+        },
+        m_ui->FileList);
     // What the user types is the chosen game's own parameters (or the default without one).
     connect(m_ui->txtParams, &QLineEdit::textEdited, this, [this](const QString &text) { m_state.setEffectiveParams(text); });
     connect(&m_state.chooser, &GameChooser::currentIndexChanged, this, &TfrmMain::showParams);
@@ -450,8 +461,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         // the window again, and the compiler is not left behind.
         const UiText &ui = m_state.ui;
         if (ShowMessageDialog(ui, ExpandMessage(ui.text(QStringLiteral("AskCloseWhileCompiling"))), MessageKind::Question,
-                              {MessageButton::Yes, MessageButton::No},
-                              {ui.text(QStringLiteral("StopAndClose")), ui.text(QStringLiteral("KeepCompiling"))}, MessageButton::No)
+                { MessageButton::Yes, MessageButton::No },
+                { ui.text(QStringLiteral("StopAndClose")), ui.text(QStringLiteral("KeepCompiling")) }, MessageButton::No)
             != MessageButton::Yes) {
             event->ignore();
             return;
@@ -475,10 +486,12 @@ bool TfrmMain::settleChangedList()
     const UiText &ui = m_state.ui;
     const int chosen = m_state.SelectedGameIndex();
     QString question = ExpandMessage(ui.text(QStringLiteral("Msg13")));
-    question += QStringLiteral("\r\n\r\n") + (chosen >= 0 && chosen < m_state.Games.size() ? m_state.Games[chosen].Name + QStringLiteral(": ") : QString())
+    question += QStringLiteral("\r\n\r\n")
+        + (chosen >= 0 && chosen < m_state.Games.size() ? m_state.Games[chosen].Name + QStringLiteral(": ") : QString())
         + QDir::toNativeSeparators(m_state.packages.source().iniPath);
-    MessageButton answer = ShowMessageDialog(ui, question, MessageKind::Question, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel},
-                                             {ui.text(QStringLiteral("Yes")), ui.text(QStringLiteral("No")), ui.text(QStringLiteral("Cancel"))});
+    MessageButton answer
+        = ShowMessageDialog(ui, question, MessageKind::Question, { MessageButton::Yes, MessageButton::No, MessageButton::Cancel },
+            { ui.text(QStringLiteral("Yes")), ui.text(QStringLiteral("No")), ui.text(QStringLiteral("Cancel")) });
     switch (answer) {
     case MessageButton::Yes:
         // Written to the INI the list came from; a refused write keeps it on screen.
@@ -505,9 +518,11 @@ bool TfrmMain::saveList()
     if (!changedOutside)
         return saved;
     const UiText &ui = m_state.ui;
-    const QString question = ExpandMessage(ui.text(QStringLiteral("AskIniChanged")), QDir::toNativeSeparators(m_state.packages.source().iniPath));
-    switch (ShowMessageDialog(ui, question, MessageKind::Question, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel},
-                              {ui.text(QStringLiteral("ReloadList")), ui.text(QStringLiteral("OverwriteIni")), ui.text(QStringLiteral("Cancel"))})) {
+    const QString question
+        = ExpandMessage(ui.text(QStringLiteral("AskIniChanged")), QDir::toNativeSeparators(m_state.packages.source().iniPath));
+    switch (ShowMessageDialog(ui, question, MessageKind::Question,
+        { MessageButton::Yes, MessageButton::No, MessageButton::Cancel },
+        { ui.text(QStringLiteral("ReloadList")), ui.text(QStringLiteral("OverwriteIni")), ui.text(QStringLiteral("Cancel")) })) {
     case MessageButton::Yes:
         reloadList();
         return false;
@@ -630,10 +645,10 @@ void TfrmMain::applyLanguage()
     const QString blank = QStringLiteral(" ");
     const LanguageTable table = {
         custom(QStringLiteral("Packages"), {},
-               [this](const QString &text) {
-                   m_packagesCaption = text;
-                   showChanged();
-               }),
+            [this](const QString &text) {
+                m_packagesCaption = text;
+                showChanged();
+            }),
         LanguageBinding::bind(QStringLiteral("SaveList"), QStringLiteral("mnuSaveList"), T::Text),
         LanguageBinding::bind(QStringLiteral("RevertList"), QStringLiteral("mnuRevertList"), T::Text),
         LanguageBinding::bind(QStringLiteral("AddPkg"), QStringLiteral("btnAdd"), T::ToolTip),
@@ -646,11 +661,11 @@ void TfrmMain::applyLanguage()
         custom(QStringLiteral("ShowLog"), {}, [this](const QString &) { setLogHint(); }),
         LanguageBinding::bind(QStringLiteral("Exit"), QStringLiteral("btnExit"), T::Text),
         custom(QStringLiteral("Compile"), {},
-               [this](const QString &text) {
-                   m_compileCaption = text;
-                   if (!isCompiling())
-                       m_ui->btnCompile->setText(text);
-               }),
+            [this](const QString &text) {
+                m_compileCaption = text;
+                if (!isCompiling())
+                    m_ui->btnCompile->setText(text);
+            }),
         custom(QStringLiteral("Line"), blank, headerColumn(ErrorListModel::LineColumn)),
         custom(QStringLiteral("Type"), blank, headerColumn(ErrorListModel::TypeColumn)),
         custom(QStringLiteral("Message"), blank, headerColumn(ErrorListModel::MessageColumn)),
@@ -684,8 +699,8 @@ QString TfrmMain::textOr(const QString &key, const QString &builtIn) const
 void TfrmMain::setLogHint()
 {
     const bool open = m_ui->btnLog->text() == HideLogText;
-    m_ui->btnLog->setToolTip(open ? m_state.ui.text(QStringLiteral("HideLog"))
-                                  : textOr(QStringLiteral("ShowLog"), QStringLiteral("Show Log Window")));
+    m_ui->btnLog->setToolTip(
+        open ? m_state.ui.text(QStringLiteral("HideLog")) : textOr(QStringLiteral("ShowLog"), QStringLiteral("Show Log Window")));
 }
 
 void TfrmMain::setBorder(bool fixed)
@@ -806,16 +821,19 @@ void TfrmMain::showListStatus()
     switch (source.status) {
     case Status::Read:
         if (!source.otherSections.isEmpty())
-            text = ExpandMessage(m_state.ui.text(QStringLiteral("OtherSectionsKept")), source.otherSections.join(QStringLiteral(", ")));
+            text = ExpandMessage(
+                m_state.ui.text(QStringLiteral("OtherSectionsKept")), source.otherSections.join(QStringLiteral(", ")));
         break;
     case Status::None:
         text = m_state.ui.text(QStringLiteral("NoGame"));
         break;
     case Status::Missing:
-        text = ExpandMessage(m_state.ui.text(QStringLiteral("IniNotFound")), source.gameIni) + QStringLiteral(" (") + where + u')';
+        text
+            = ExpandMessage(m_state.ui.text(QStringLiteral("IniNotFound")), source.gameIni) + QStringLiteral(" (") + where + u')';
         break;
     case Status::Unreadable:
-        text = ExpandMessage(m_state.ui.text(QStringLiteral("IniUnreadable")), source.gameIni) + QStringLiteral(" (") + where + u')';
+        text = ExpandMessage(m_state.ui.text(QStringLiteral("IniUnreadable")), source.gameIni) + QStringLiteral(" (") + where
+            + u')';
         break;
     }
     m_ui->lbListStatus->setText(text);
@@ -969,9 +987,10 @@ void TfrmMain::CompileCommand()
     }
     QString question = ExpandMessage(m_state.ui.text(QStringLiteral("Msg11")));
     if (!files.isEmpty())
-        question += QStringLiteral("\r\n\r\n") + ExpandMessage(m_state.ui.text(QStringLiteral("FilesToDelete")), files.join(QStringLiteral(", ")));
-    if (ShowMessageDialog(m_state.ui, question, MessageKind::Question, {MessageButton::Yes, MessageButton::No},
-                          {m_state.ui.text(QStringLiteral("Yes")), m_state.ui.text(QStringLiteral("No"))})
+        question += QStringLiteral("\r\n\r\n")
+            + ExpandMessage(m_state.ui.text(QStringLiteral("FilesToDelete")), files.join(QStringLiteral(", ")));
+    if (ShowMessageDialog(m_state.ui, question, MessageKind::Question, { MessageButton::Yes, MessageButton::No },
+            { m_state.ui.text(QStringLiteral("Yes")), m_state.ui.text(QStringLiteral("No")) })
         != MessageButton::Yes)
         return;
     QStringList ticked;
@@ -1095,8 +1114,8 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
     // success with warnings says so and shows them.
     if (outcome.result == CompileResult::SucceededWithWarnings) {
         setLogPanel(true);
-        ShowMessageDialog(m_state.ui, OutcomeText(outcome, m_state.ui), MessageKind::Information, {MessageButton::OK},
-                          {m_state.ui.text(QStringLiteral("OK"))});
+        ShowMessageDialog(m_state.ui, OutcomeText(outcome, m_state.ui), MessageKind::Information, { MessageButton::OK },
+            { m_state.ui.text(QStringLiteral("OK")) });
     } else if (outcome.success) {
         showInformation(m_state.ui, QStringLiteral("Msg1"));
     } else {
@@ -1104,4 +1123,3 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
     }
     Q_EMIT compileFinished(outcome.success);
 }
-

@@ -142,7 +142,7 @@ private:
     ListFileWatcher *m_iniWatcher = nullptr;
     MainDialogs m_dialogs;
     bool m_fixedBorder = true; // the log panel is closed
-    QSize m_openSize;          // the window's size with the panel open
+    QSize m_openSize; // the window's size with the panel open
     bool m_shown = false;
     bool m_closeAfterRun = false;
     bool m_running = false; // from the confirmed Compile to the shown outcome

@@ -1,4 +1,5 @@
 #include "ui/fOptions.h"
+
 #include "ui_fOptions.h"
 
 #include "core/AppPaths.h"
@@ -127,7 +128,7 @@ void TfrmOptions::setUrlOpener(UrlOpener opener)
 const LanguageTable &TfrmOptions::languageTable()
 {
     using T = LanguageBinding::Target;
-    static const LanguageTable table{
+    static const LanguageTable table {
         LanguageBinding::bind(QStringLiteral("Options"), QString(), T::WindowTitle),
         LanguageBinding::bind(QStringLiteral("Name"), QStringLiteral("GameList"), T::HeaderColumn, 0),
         LanguageBinding::bind(QStringLiteral("Path"), QStringLiteral("GameList"), T::HeaderColumn, 1),
@@ -370,8 +371,8 @@ void TfrmOptions::btnTestEditorClick()
         if (start.result == EditorStart::Result::NotFound)
             showWarning(m_state.ui, QStringLiteral("EditorNotFound"), launch.program);
         else if (start.result == EditorStart::Result::Failed)
-            showWarning(m_state.ui, QStringLiteral("EditorTestFailed"),
-                        launch.program + QStringLiteral(" (") + start.reason + u')');
+            showWarning(
+                m_state.ui, QStringLiteral("EditorTestFailed"), launch.program + QStringLiteral(" (") + start.reason + u')');
     });
 }
 
@@ -389,7 +390,6 @@ void TfrmOptions::btnBrowseIniClick()
         m_ui->txtIni->setText(QFileInfo(file).fileName());
 }
 
-
 bool TfrmOptions::applyGames(bool writeSettings)
 {
     // Choosing another game replaces the list on screen: a changed one is settled first.
@@ -398,7 +398,7 @@ bool TfrmOptions::applyGames(bool writeSettings)
         return false;
     bool failed = true;
     runGuarded(this, [this, writeSettings, &failed] {
-        ApplyGames(m_state, m_windowSettings ? m_windowSettings() : WindowSettings{}, writeSettings);
+        ApplyGames(m_state, m_windowSettings ? m_windowSettings() : WindowSettings {}, writeSettings);
         failed = false;
     });
     Q_EMIT gamesApplied();
@@ -446,7 +446,7 @@ void TfrmOptions::showRows()
     QTreeWidget *list = m_ui->GameList;
     list->clear();
     for (const GameRow &row : m_state.editor.rows) {
-        auto *item = new QTreeWidgetItem(QStringList{row.name, row.path, row.ini});
+        auto *item = new QTreeWidgetItem(QStringList { row.name, row.path, row.ini });
         // The columns cut long names and folders; the whole text is one hover away.
         for (int column = 0; column < item->columnCount(); ++column)
             item->setToolTip(column, item->text(column));

@@ -96,6 +96,6 @@ private:
     // never a name the user typed or picked.
     QString m_detectedIni;
     QTimer *m_detectTimer = nullptr; // detection waits for a pause in typing
-    int m_designWidth = 0;           // the width the Path column's 130 pixels are meant for
+    int m_designWidth = 0; // the width the Path column's 130 pixels are meant for
     std::unique_ptr<QTemporaryDir> m_editorTestDir;
 };

@@ -1,4 +1,5 @@
 #include "ui/fPkgFlags.h"
+
 #include "ui_fPkgFlags.h"
 
 #include "core/AppPaths.h"
@@ -23,8 +24,8 @@ class RowTogglesCheckDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
+    bool editorEvent(
+        QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index) override
     {
         if (event->type() != QEvent::MouseButtonRelease)
             return QStyledItemDelegate::editorEvent(event, model, option, index);
@@ -67,7 +68,7 @@ TfrmPkgFlags::~TfrmPkgFlags() = default;
 const LanguageTable &TfrmPkgFlags::languageTable()
 {
     using T = LanguageBinding::Target;
-    static const LanguageTable table{
+    static const LanguageTable table {
         LanguageBinding::bind(QStringLiteral("PkgSettings"), QString(), T::WindowTitle),
         LanguageBinding::bind(QStringLiteral("Folders"), QStringLiteral("lbFolders"), T::Text),
         LanguageBinding::bind(QStringLiteral("PkgFlags"), QStringLiteral("lbFlags"), T::Text),
@@ -129,8 +130,8 @@ void TfrmPkgFlags::LoadSettings()
         return;
     const QString name = m_state.packages.name(row);
     if (!isUsablePackageFolderName(name)) {
-        ShowMessageDialog(m_state.ui, unusablePackageNameMessage(name), MessageKind::Warning, {MessageButton::OK},
-                          {m_state.ui.text(QStringLiteral("OK"))});
+        ShowMessageDialog(m_state.ui, unusablePackageNameMessage(name), MessageKind::Warning, { MessageButton::OK },
+            { m_state.ui.text(QStringLiteral("OK")) });
         return;
     }
     m_package = name;
@@ -140,7 +141,8 @@ void TfrmPkgFlags::LoadSettings()
     const PackageSettingsState settings = readPackageSettings(m_state.GamePath(), name);
     // A stock package (compiled, no sources here) is shown, never changed: a folder made
     // for it would only be an empty one beside the game's own files.
-    if (!settings.packageFolderExists && QFileInfo(AppPaths::joinPath(m_state.systemDir(), name + QStringLiteral(".u"))).isFile()) {
+    if (!settings.packageFolderExists
+        && QFileInfo(AppPaths::joinPath(m_state.systemDir(), name + QStringLiteral(".u"))).isFile()) {
         m_package.clear();
         m_ui->btnOk->setEnabled(false);
         for (int i = 0; i < kAssetFolderCount; ++i)
@@ -180,10 +182,10 @@ void TfrmPkgFlags::SavePackageSettings()
         reject();
         return;
     }
-    std::array<bool, kAssetFolderCount> folders{};
+    std::array<bool, kAssetFolderCount> folders {};
     for (int i = 0; i < kAssetFolderCount; ++i)
         folders[i] = folderBox(i)->isChecked();
-    PackageFlags flags{};
+    PackageFlags flags {};
     for (int i = 0; i < kPackageFlagCount; ++i)
         flags[i] = m_ui->FlagList->item(i)->checkState() == Qt::Checked;
     // A failure throws before accept(), so the dialog stays open.

@@ -40,10 +40,7 @@ public:
         TestSupport::writeBytes(path(QStringLiteral("given.log")), log);
         TestSupport::writeBytes(path(QStringLiteral("ucc-standin.ini")), "log=given.log\n" + more);
     }
-    QStringList recordedArguments() const
-    {
-        return LineFile::read(path(QStringLiteral("ucc-standin.args"))).lines;
-    }
+    QStringList recordedArguments() const { return LineFile::read(path(QStringLiteral("ucc-standin.args"))).lines; }
     CompileRequest request(const QString &params = QStringLiteral("-silent")) const
     {
         CompileRequest r;
@@ -114,14 +111,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("params");
         QTest::addColumn<bool>("throughWine");
         QTest::addColumn<QString>("name"); // <game> the game folder, <prefix> the Wine prefix
-        QTest::newRow("relative, backslashes") << QStringLiteral("-log=..\\Logs\\b.log") << true << QStringLiteral("<game>/Logs/b.log");
-        QTest::newRow("existing folder in other letter case") << QStringLiteral("-log=..\\LOGS\\b.log") << true << QStringLiteral("<game>/Logs/b.log");
-        QTest::newRow("abslog, relative") << QStringLiteral("ABSLOG=..\\Logs\\b.log") << true << QStringLiteral("<game>/Logs/b.log");
-        QTest::newRow("abslog on drive C") << QStringLiteral("ABSLOG=C:\\logs\\b.log") << true << QStringLiteral("<prefix>/drive_c/logs/b.log");
-        QTest::newRow("abslog on a drive the prefix lacks") << QStringLiteral("ABSLOG=Q:\\b.log") << true << QStringLiteral("Q:\\b.log");
+        QTest::newRow("relative, backslashes")
+            << QStringLiteral("-log=..\\Logs\\b.log") << true << QStringLiteral("<game>/Logs/b.log");
+        QTest::newRow("existing folder in other letter case")
+            << QStringLiteral("-log=..\\LOGS\\b.log") << true << QStringLiteral("<game>/Logs/b.log");
+        QTest::newRow("abslog, relative") << QStringLiteral("ABSLOG=..\\Logs\\b.log") << true
+                                          << QStringLiteral("<game>/Logs/b.log");
+        QTest::newRow("abslog on drive C") << QStringLiteral("ABSLOG=C:\\logs\\b.log") << true
+                                           << QStringLiteral("<prefix>/drive_c/logs/b.log");
+        QTest::newRow("abslog on a drive the prefix lacks")
+            << QStringLiteral("ABSLOG=Q:\\b.log") << true << QStringLiteral("Q:\\b.log");
         QTest::newRow("default") << QStringLiteral("-silent") << true << QStringLiteral("<game>/System/ucc.log");
-        QTest::newRow("native ucc: a backslash is part of the name") << QStringLiteral("-log=..\\Logs\\b.log") << false
-                                                                     << QStringLiteral("<game>/System/..\\Logs\\b.log");
+        QTest::newRow("native ucc: a backslash is part of the name")
+            << QStringLiteral("-log=..\\Logs\\b.log") << false << QStringLiteral("<game>/System/..\\Logs\\b.log");
     }
     void logPath_underWine()
     {
@@ -146,10 +148,11 @@ private Q_SLOTS:
 
     void arguments()
     {
-        QCOMPARE(CompilerArguments(QStringLiteral("-silent")), (QStringList{QStringLiteral("make"), QStringLiteral("-silent")}));
-        QCOMPARE(CompilerArguments(QStringLiteral(" ")), QStringList{QStringLiteral("make")});
+        QCOMPARE(
+            CompilerArguments(QStringLiteral("-silent")), (QStringList { QStringLiteral("make"), QStringLiteral("-silent") }));
+        QCOMPARE(CompilerArguments(QStringLiteral(" ")), QStringList { QStringLiteral("make") });
         QCOMPARE(CompilerArguments(QStringLiteral("-silent ini=\"My Make.ini\"")),
-                 (QStringList{QStringLiteral("make"), QStringLiteral("-silent"), QStringLiteral("ini=My Make.ini")}));
+            (QStringList { QStringLiteral("make"), QStringLiteral("-silent"), QStringLiteral("ini=My Make.ini") }));
     }
 
     void stripAnsi()
@@ -177,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(o.rows[0].message, QStringLiteral("Done,  01/02/25 10:00:00"));
         const QStringList args = game.recordedArguments();
         QCOMPARE(args.value(0), QStringLiteral("cwd=") + QDir(game.system()).canonicalPath());
-        QCOMPARE(args.mid(1), (QStringList{QStringLiteral("make"), QStringLiteral("-silent")}));
+        QCOMPARE(args.mid(1), (QStringList { QStringLiteral("make"), QStringLiteral("-silent") }));
         QVERIFY(!run.isRunning());
     }
 
@@ -214,10 +217,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("log");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("clean") << SuccessLog << int(CompileResult::Succeeded) << QStringLiteral("Done: 0 error(s), 0 warning(s),  01/02/25 10:00:00");
+        QTest::newRow("clean") << SuccessLog << int(CompileResult::Succeeded)
+                               << QStringLiteral("Done: 0 error(s), 0 warning(s),  01/02/25 10:00:00");
         QTest::newRow("warnings only") << WarningLog << int(CompileResult::SucceededWithWarnings)
                                        << QStringLiteral("Done, with warnings: 0 error(s), 1 warning(s),  01/02/25 10:00:00");
-        QTest::newRow("errors") << ErrorLog << int(CompileResult::Failed) << QStringLiteral("Failed: 1 error(s), 0 warning(s),  01/02/25 10:00:00");
+        QTest::newRow("errors") << ErrorLog << int(CompileResult::Failed)
+                                << QStringLiteral("Failed: 1 error(s), 0 warning(s),  01/02/25 10:00:00");
     }
     void summaryCounts()
     {
@@ -244,14 +249,14 @@ private Q_SLOTS:
         Game game;
         game.installCompiler();
         TestSupport::writeBytes(game.path(QStringLiteral("printed.txt")),
-                                "---Core - Release---\n---MyMod - Release---\nAnalyzing...\nParsing A\nCompiling A\n"
-                                "---NewMod - Release---\nParsing B\nSuccess - 0 error(s), 0 warning(s)\n");
+            "---Core - Release---\n---MyMod - Release---\nAnalyzing...\nParsing A\nCompiling A\n"
+            "---NewMod - Release---\nParsing B\nSuccess - 0 error(s), 0 warning(s)\n");
         game.control(SuccessLog, "stdout=printed.txt\nbuilt=MyMod,NewMod\n");
         TestSupport::writeBytes(game.path(QStringLiteral("Core.u")), "stock");
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), "old");
         CompileRequest request = game.request();
-        request.packageList = QStringList{QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("NewMod")};
-        request.tickedPackages = QStringList{QStringLiteral("MyMod")};
+        request.packageList = QStringList { QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("NewMod") };
+        request.tickedPackages = QStringList { QStringLiteral("MyMod") };
         CompileRun run;
         QSignalSpy changed(run.progress(), &CompileProgress::changed);
         QList<CompileProgressSnapshot> seen;
@@ -307,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(o.logLines.size(), 3); // the log is still shown
         QCOMPARE(o.rows.size(), 2);
         QCOMPARE(o.rows[0].type, QStringLiteral("Note")); // Kelvo's own row: no compiler error
-        QCOMPARE(o.counts, (DiagnosticCounts{0, 0}));
+        QCOMPARE(o.counts, (DiagnosticCounts { 0, 0 }));
         QVERIFY(o.rows[1].message.startsWith(QStringLiteral("Failed, ")));
     }
 
@@ -374,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(!o.started);
         QVERIFY(!o.success);
         QVERIFY(o.logLines.isEmpty());
-        for (const char *name : {"ucc", "ucc-bin", "ucc-bin-amd64", "ucc-bin-x86", "ucc-bin-arm64", "ucc.exe"}) {
+        for (const char *name : { "ucc", "ucc-bin", "ucc-bin-amd64", "ucc-bin-x86", "ucc-bin-arm64", "ucc.exe" }) {
             const QString expected = QDir::toNativeSeparators(game.path(QString::fromLatin1(name)));
             QVERIFY2(o.lookedFor.join(u'|').contains(expected), name);
             QVERIFY2(o.failureReason.contains(expected), qPrintable(o.failureReason));
@@ -401,7 +406,8 @@ private Q_SLOTS:
         game.control(WarningLog);
         QTemporaryDir bin;
         const QString wine = bin.path() + QStringLiteral("/wine");
-        TestSupport::writeBytes(wine, "#!/bin/sh\necho \"$1\" > wine.args\nshift\nexec '" KELVO_BIN_DIR "/kelvo-ucc-standin' \"$@\"\n");
+        TestSupport::writeBytes(
+            wine, "#!/bin/sh\necho \"$1\" > wine.args\nshift\nexec '" KELVO_BIN_DIR "/kelvo-ucc-standin' \"$@\"\n");
         QFile::setPermissions(wine, QFile::permissions(wine) | QFile::ExeOwner);
         const QByteArray oldPath = qgetenv("PATH");
         qputenv("PATH", bin.path().toLocal8Bit());
@@ -411,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(o.started);
         QVERIFY(o.success);
         QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("wine.args"))), QByteArray("UCC.EXE\n"));
-        QCOMPARE(game.recordedArguments().mid(1), (QStringList{QStringLiteral("make"), QStringLiteral("-silent")}));
+        QCOMPARE(game.recordedArguments().mid(1), (QStringList { QStringLiteral("make"), QStringLiteral("-silent") }));
     }
 
     void windowsCompilerWithoutWine()
@@ -466,7 +472,7 @@ private Q_SLOTS:
         TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u.backup")), "old");
         TestSupport::writeBytes(game.path(QStringLiteral("Other.u")), "other");
         CompileRequest r = game.request();
-        r.tickedPackages = {QStringLiteral("MyMod"), QStringLiteral("Missing")};
+        r.tickedPackages = { QStringLiteral("MyMod"), QStringLiteral("Missing") };
         r.backup = true;
         CompileRun run;
         const CompileOutcome o = runToEnd(run, r);
@@ -485,7 +491,7 @@ private Q_SLOTS:
         TestSupport::writeBytes(game.root() + QStringLiteral("/Evil.u"), "keep me");
         TestSupport::writeBytes(game.path(QStringLiteral("Good.u")), "x");
         CompileRequest r = game.request();
-        r.tickedPackages = {QStringLiteral("../Evil"), QStringLiteral("Good")};
+        r.tickedPackages = { QStringLiteral("../Evil"), QStringLiteral("Good") };
         CompileRun run;
         const CompileOutcome o = runToEnd(run, r);
         QVERIFY(o.started);
@@ -507,7 +513,7 @@ private Q_SLOTS:
         TestSupport::writeBytes(game.path(QStringLiteral("Game.ini")), ini);
         CompileRequest r = game.request();
         r.backup = true;
-        r.packageList = {QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("MyMod")};
+        r.packageList = { QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("MyMod") };
         CompileRun run;
         QVERIFY(runToEnd(run, r).success);
         QCOMPARE(TestSupport::readBytes(game.path(QStringLiteral("Game.ini"))), ini);

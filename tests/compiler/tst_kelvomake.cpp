@@ -29,7 +29,7 @@ const QByteArray BuildOutput = "---Core - Release---\n---MyMod - Release---\nAna
 // line, every other character overwrites the one under the cursor.
 QStringList screen(const QString &text)
 {
-    QStringList lines{QString()};
+    QStringList lines { QString() };
     qsizetype column = 0;
     for (QChar c : text) {
         if (c == u'\r') {
@@ -66,8 +66,8 @@ public:
     Setup()
     {
         QDir().mkpath(system());
-        TestSupport::writeBytes(system() + QStringLiteral("/Game.ini"),
-                                "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n");
+        TestSupport::writeBytes(
+            system() + QStringLiteral("/Game.ini"), "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n");
         writeSettings("Params=-silent\r\nbBackup=False\r\n", "NumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n");
     }
     QString system() const { return m_dir.path() + QStringLiteral("/Game/System"); }
@@ -76,8 +76,11 @@ public:
     void writeSettings(const QByteArray &compiler, const QByteArray &packages) const
     {
         const QByteArray game = QDir(m_dir.path() + QStringLiteral("/Game")).absolutePath().toUtf8();
-        TestSupport::writeBytes(settings(), "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Shooter|" + game + "|Game.ini|True\r\n"
-                                            "[Compiler]\r\n" + compiler + "[Packages]\r\n" + packages);
+        TestSupport::writeBytes(settings(),
+            "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Shooter|" + game
+                + "|Game.ini|True\r\n"
+                  "[Compiler]\r\n"
+                + compiler + "[Packages]\r\n" + packages);
     }
     bool installCompiler(const QByteArray &log, const QByteArray &more = {}) const
     {
@@ -87,10 +90,7 @@ public:
         TestSupport::writeBytes(system() + QStringLiteral("/ucc-standin.ini"), "log=given.log\n" + more);
         return true;
     }
-    QStringList compilerArguments() const
-    {
-        return LineFile::read(system() + QStringLiteral("/ucc-standin.args")).lines.mid(1);
-    }
+    QStringList compilerArguments() const { return LineFile::read(system() + QStringLiteral("/ucc-standin.args")).lines.mid(1); }
     QString root() const { return m_dir.path(); }
     QString game() const { return m_dir.path() + QStringLiteral("/Game"); }
     QByteArray ini() const { return TestSupport::readBytes(system() + QStringLiteral("/Game.ini")); }
@@ -111,7 +111,7 @@ public:
     Result run(QStringList args, bool withSettings = true, const QString &winePrefix = {}) const
     {
         if (withSettings)
-            args = QStringList{QStringLiteral("--settings"), settings()} + args;
+            args = QStringList { QStringLiteral("--settings"), settings() } + args;
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("WINEPREFIX"), winePrefix.isEmpty() ? m_dir.path() + QStringLiteral("/no-prefix") : winePrefix);
@@ -147,7 +147,7 @@ private Q_SLOTS:
         // Not rebuilt, so put back as it was.
         QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/MyMod.u")), QByteArray("x"));
         QVERIFY(QFileInfo::exists(s.system() + QStringLiteral("/Core.u")));
-        QCOMPARE(s.compilerArguments(), (QStringList{QStringLiteral("make"), QStringLiteral("-silent")}));
+        QCOMPARE(s.compilerArguments(), (QStringList { QStringLiteral("make"), QStringLiteral("-silent") }));
         QCOMPARE(r.out.size(), 4);
         QCOMPARE(r.out[0], QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc:40: warning: 'i' : unreferenced local variable"));
         QCOMPARE(r.out[1], QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc:12: error: Unexpected end of file"));
@@ -162,7 +162,7 @@ private Q_SLOTS:
     {
         Setup s;
         QVERIFY(s.installCompiler(ErrorLog));
-        const Result r = s.run({QStringLiteral("--format"), QStringLiteral("json"), QStringLiteral("--quiet")});
+        const Result r = s.run({ QStringLiteral("--format"), QStringLiteral("json"), QStringLiteral("--quiet") });
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.isEmpty());
         QCOMPARE(r.out.size(), 4);
@@ -191,7 +191,8 @@ private Q_SLOTS:
         const Result r = s.run({});
         QCOMPARE(r.exitCode, 0);
         const QStringList err = r.err.split(u'\n');
-        const qsizetype progress = err.indexOf(QRegularExpression(QStringLiteral("^kelvo-make: Compiling MyMod \\(1 of 1\\) \u00b7 0:\\d\\d$")));
+        const qsizetype progress
+            = err.indexOf(QRegularExpression(QStringLiteral("^kelvo-make: Compiling MyMod \\(1 of 1\\) \u00b7 0:\\d\\d$")));
         // In its place among the compiler's lines, though they all came at once.
         QVERIFY2(progress == 1, qPrintable(r.err));
         QCOMPARE(err[0], QStringLiteral("---Core - Release---"));
@@ -210,7 +211,7 @@ private Q_SLOTS:
         TestSupport::writeBytes(s.system() + QStringLiteral("/Core.u"), "x");
         int master = -1, slave = -1;
         char name[256] = {};
-        winsize size{};
+        winsize size {};
         size.ws_col = 100;
         size.ws_row = 30;
         if (openpty(&master, &slave, name, nullptr, &size) != 0)
@@ -218,7 +219,7 @@ private Q_SLOTS:
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         QProcess p;
         p.setStandardErrorFile(QString::fromLocal8Bit(name));
-        p.start(QStringLiteral(KELVO_BIN_DIR "/kelvo-make"), {QStringLiteral("--settings"), s.settings()});
+        p.start(QStringLiteral(KELVO_BIN_DIR "/kelvo-make"), { QStringLiteral("--settings"), s.settings() });
         QByteArray err;
         const auto drain = [&] {
             char buffer[4096];
@@ -238,7 +239,8 @@ private Q_SLOTS:
         while (!shown.isEmpty() && shown.last().isEmpty())
             shown.removeLast();
         QVERIFY2(shown.contains(QStringLiteral("Compiling MyActor")), qPrintable(text));
-        QVERIFY2(!shown.join(u'\n').contains(QStringLiteral("(1 of 1)")), qPrintable(shown.join(u'\n'))); // the status line was cleared
+        QVERIFY2(!shown.join(u'\n').contains(QStringLiteral("(1 of 1)")),
+            qPrintable(shown.join(u'\n'))); // the status line was cleared
         QCOMPARE(shown.last(), QStringLiteral("Success - 0 error(s), 0 warning(s)"));
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).count(u'\n'), 1);
     }
@@ -253,11 +255,14 @@ private Q_SLOTS:
         TestSupport::writeBytes(s.system() + QStringLiteral("/MyMod.u"), "last good");
         const Result r = s.run({});
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.out.last(), QStringLiteral("kelvo-make: note: Compile failed (see the errors above): 1 error(s), 1 warning(s),  01/02/25 10:00:00"));
-        QVERIFY2(r.err.contains(QStringLiteral("kelvo-make: The last good compiled file was put back for: MyMod.")), qPrintable(r.err));
+        QCOMPARE(r.out.last(),
+            QStringLiteral(
+                "kelvo-make: note: Compile failed (see the errors above): 1 error(s), 1 warning(s),  01/02/25 10:00:00"));
+        QVERIFY2(r.err.contains(QStringLiteral("kelvo-make: The last good compiled file was put back for: MyMod.")),
+            qPrintable(r.err));
         QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/MyMod.u")), QByteArray("last good"));
         // Quiet: the file comes back all the same, without a word.
-        const Result quiet = s.run({QStringLiteral("--quiet")});
+        const Result quiet = s.run({ QStringLiteral("--quiet") });
         QVERIFY(quiet.err.isEmpty());
         QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/MyMod.u")), QByteArray("last good"));
     }
@@ -269,17 +274,19 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/NewMod/Classes")));
         TestSupport::writeBytes(s.system() + QStringLiteral("/MyMod.u"), "x");
         TestSupport::writeBytes(s.system() + QStringLiteral("/NewMod.u"), "x");
-        const Result r = s.run({QStringLiteral("--params"), QStringLiteral("-silent -LOG=b.log"), QStringLiteral("--game"), QStringLiteral("shooter"),
-                                QStringLiteral("--add"), QStringLiteral("NewMod")});
+        const Result r = s.run({ QStringLiteral("--params"), QStringLiteral("-silent -LOG=b.log"), QStringLiteral("--game"),
+            QStringLiteral("shooter"), QStringLiteral("--add"), QStringLiteral("NewMod") });
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.contains(QStringLiteral("kelvo-make: added EditPackages=NewMod to ")), qPrintable(r.err));
         QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/NewMod.u")), QByteArray("stand-in package NewMod\n"));
-        QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/MyMod.u")), QByteArray("x")); // the named packages replace the saved ticks
+        QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/MyMod.u")),
+            QByteArray("x")); // the named packages replace the saved ticks
         QVERIFY(QFileInfo::exists(s.system() + QStringLiteral("/b.log")));
-        QCOMPARE(s.compilerArguments(), (QStringList{QStringLiteral("make"), QStringLiteral("-silent"), QStringLiteral("-LOG=b.log")}));
+        QCOMPARE(s.compilerArguments(),
+            (QStringList { QStringLiteral("make"), QStringLiteral("-silent"), QStringLiteral("-LOG=b.log") }));
         QCOMPARE(LineFile::read(s.system() + QStringLiteral("/Game.ini")).lines,
-                 (QStringList{QStringLiteral("[Editor.EditorEngine]"), QStringLiteral("EditPackages=Core"), QStringLiteral("EditPackages=MyMod"),
-                              QStringLiteral("EditPackages=NewMod")}));
+            (QStringList { QStringLiteral("[Editor.EditorEngine]"), QStringLiteral("EditPackages=Core"),
+                QStringLiteral("EditPackages=MyMod"), QStringLiteral("EditPackages=NewMod") }));
         QCOMPARE(r.out.size(), 1);
     }
 
@@ -288,14 +295,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("compiler");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown game") << QStringList{QStringLiteral("--game"), QStringLiteral("Nope")} << true << QStringLiteral("unknown game: Nope");
-        QTest::newRow("unknown game lists the known ones") << QStringList{QStringLiteral("--game"), QStringLiteral("Nope")} << true
-                                                           << QStringLiteral(": Shooter)");
-        QTest::newRow("Qt's options are none of ours") << QStringList{QStringLiteral("--help-all")} << true << QStringLiteral("help-all");
+        QTest::newRow("unknown game") << QStringList { QStringLiteral("--game"), QStringLiteral("Nope") } << true
+                                      << QStringLiteral("unknown game: Nope");
+        QTest::newRow("unknown game lists the known ones")
+            << QStringList { QStringLiteral("--game"), QStringLiteral("Nope") } << true << QStringLiteral(": Shooter)");
+        QTest::newRow("Qt's options are none of ours")
+            << QStringList { QStringLiteral("--help-all") } << true << QStringLiteral("help-all");
         QTest::newRow("no compiler") << QStringList() << false << QStringLiteral("ucc-bin-amd64");
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << true << QStringLiteral("frobnicate");
-        QTest::newRow("unknown format") << QStringList{QStringLiteral("--format"), QStringLiteral("xml")} << true << QStringLiteral("xml");
-        QTest::newRow("package name with a path") << QStringList{QStringLiteral("../Evil")} << true << QStringLiteral("../Evil");
+        QTest::newRow("unknown option") << QStringList { QStringLiteral("--frobnicate") } << true << QStringLiteral("frobnicate");
+        QTest::newRow("unknown format") << QStringList { QStringLiteral("--format"), QStringLiteral("xml") } << true
+                                        << QStringLiteral("xml");
+        QTest::newRow("package name with a path")
+            << QStringList { QStringLiteral("../Evil") } << true << QStringLiteral("../Evil");
     }
     void setupErrors()
     {
@@ -318,16 +329,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("typo of a listed name") << QStringList{QStringLiteral("MyMdo")} << QStringLiteral("did you mean MyMod?");
-        QTest::newRow("typo of a folder with sources") << QStringList{QStringLiteral("HeloMod")} << QStringLiteral("did you mean HelloMod?");
-        QTest::newRow("closest first") << QStringList{QStringLiteral("MyModee")} << QStringLiteral("did you mean MyModes, MyMod?");
-        QTest::newRow("nothing near") << QStringList{QStringLiteral("Zzzzzz")} << QStringLiteral("no package has a similar name");
-        QTest::newRow("--add without sources") << QStringList{QStringLiteral("--add"), QStringLiteral("HeloMod")}
+        QTest::newRow("typo of a listed name")
+            << QStringList { QStringLiteral("MyMdo") } << QStringLiteral("did you mean MyMod?");
+        QTest::newRow("typo of a folder with sources")
+            << QStringList { QStringLiteral("HeloMod") } << QStringLiteral("did you mean HelloMod?");
+        QTest::newRow("closest first") << QStringList { QStringLiteral("MyModee") }
+                                       << QStringLiteral("did you mean MyModes, MyMod?");
+        QTest::newRow("nothing near") << QStringList { QStringLiteral("Zzzzzz") }
+                                      << QStringLiteral("no package has a similar name");
+        QTest::newRow("--add without sources") << QStringList { QStringLiteral("--add"), QStringLiteral("HeloMod") }
                                                << QStringLiteral("HeloMod/Classes does not exist");
-        QTest::newRow("sources there but no --add") << QStringList{QStringLiteral("HelloMod")}
-                                                    << QStringLiteral("HelloMod is not in the package list of ");
-        QTest::newRow("sources there, any letter case, no --add") << QStringList{QStringLiteral("hellomod")}
-                                                                  << QStringLiteral("--add adds it");
+        QTest::newRow("sources there but no --add")
+            << QStringList { QStringLiteral("HelloMod") } << QStringLiteral("HelloMod is not in the package list of ");
+        QTest::newRow("sources there, any letter case, no --add")
+            << QStringList { QStringLiteral("hellomod") } << QStringLiteral("--add adds it");
     }
     void unknownPackage_isRefused()
     {
@@ -358,23 +373,24 @@ private Q_SLOTS:
         QVERIFY(s.installCompiler(SuccessLog));
         QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/HelloMod/Classes")));
         QVERIFY(QDir().mkpath(s.game() + QStringLiteral("/MyMod/Classes")));
-        const Result r = s.run({QStringLiteral("--add"), QStringLiteral("hellomod"), QStringLiteral("mymod")});
+        const Result r = s.run({ QStringLiteral("--add"), QStringLiteral("hellomod"), QStringLiteral("mymod") });
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(s.ini(), QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\nEditPackages=HelloMod\r\n"));
+        QCOMPARE(
+            s.ini(), QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\nEditPackages=HelloMod\r\n"));
         QVERIFY2(r.err.contains(QStringLiteral("added EditPackages=HelloMod to ")), qPrintable(r.err));
         QCOMPARE(r.err.count(QStringLiteral("kelvo-make: added")), 1);
     }
 
     void help_listsTheExitStatus()
     {
-        const Result r = Setup().run({QStringLiteral("--help")}, false);
+        const Result r = Setup().run({ QStringLiteral("--help") }, false);
         QCOMPARE(r.exitCode, 0);
         const QString help = r.out.join(u'\n');
         QVERIFY2(!help.contains(QStringLiteral("help-all")), qPrintable(help));
         QVERIFY2(help.contains(QStringLiteral("--add")) && help.contains(QStringLiteral("--raw-paths")), qPrintable(help));
         const qsizetype status = help.indexOf(QStringLiteral("Exit status:"));
         QVERIFY2(status > 0, qPrintable(help));
-        for (const QString &code : {QStringLiteral("\n  0  "), QStringLiteral("\n  1  "), QStringLiteral("\n  2  ")})
+        for (const QString &code : { QStringLiteral("\n  0  "), QStringLiteral("\n  1  "), QStringLiteral("\n  2  ") })
             QVERIFY2(help.indexOf(code, status) > status, qPrintable(code));
     }
 
@@ -385,11 +401,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("warning") << QByteArray("Warning: Failed to load 'X.u'") << 0 << QStringLiteral("kelvo-make: warning: Failed to load 'X.u'");
+        QTest::newRow("warning") << QByteArray("Warning: Failed to load 'X.u'") << 0
+                                 << QStringLiteral("kelvo-make: warning: Failed to load 'X.u'");
         QTest::newRow("warning after the Log tag") << QByteArray("Log: Warning: no sound device") << 0
                                                    << QStringLiteral("kelvo-make: note: Log: Warning: no sound device");
-        QTest::newRow("error after the Log tag") << QByteArray("Log: Error: none") << 1 << QStringLiteral("kelvo-make: error: Log: Error: none");
-        QTest::newRow("critical") << QByteArray("Critical: Out of memory") << 1 << QStringLiteral("kelvo-make: error: Out of memory");
+        QTest::newRow("error after the Log tag")
+            << QByteArray("Log: Error: none") << 1 << QStringLiteral("kelvo-make: error: Log: Error: none");
+        QTest::newRow("critical") << QByteArray("Critical: Out of memory") << 1
+                                  << QStringLiteral("kelvo-make: error: Out of memory");
     }
     void severity_followsWhatFailsTheRun()
     {
@@ -399,7 +418,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString log = dir.path() + QStringLiteral("/ucc.log");
         TestSupport::writeBytes(log, "Log: Log file open, 01/02/25 10:00:00\n" + line + "\n");
-        const Result r = Setup().run({QStringLiteral("--parse-log"), log}, false);
+        const Result r = Setup().run({ QStringLiteral("--parse-log"), log }, false);
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(r.out.size(), 2);
         QCOMPARE(r.out[0], printed);
@@ -416,30 +435,34 @@ private Q_SLOTS:
         const QString root = QFileInfo(s.root()).canonicalFilePath();
         const QByteArray zPath = "Z:" + QByteArray(root.toUtf8()).replace('/', '\\') + "\\Game\\MyMod\\Classes\\A.uc";
         const QByteArray log = "Log: Log file open, 01/02/25 10:00:00\n"
-                               "Error: " + zPath + "(3) : Error, Bad\n"
-                               "Warning: C:\\ut2004\\mymod\\classes\\myactor.uc(40) : Warning, 'i' : unreferenced local variable\n"
-                               "Error: Q:\\Elsewhere\\B.uc(5) : Error, Far\n"
-                               "Log: Failure - 2 error(s), 1 warning(s)\n";
+                               "Error: "
+            + zPath
+            + "(3) : Error, Bad\n"
+              "Warning: C:\\ut2004\\mymod\\classes\\myactor.uc(40) : Warning, 'i' : unreferenced local variable\n"
+              "Error: Q:\\Elsewhere\\B.uc(5) : Error, Far\n"
+              "Log: Failure - 2 error(s), 1 warning(s)\n";
         QVERIFY(s.installCompiler(log));
         const QString mapped = root + QStringLiteral("/Game/MyMod/Classes/A.uc");
         const QString actor = QFileInfo(prefix).canonicalFilePath() + QStringLiteral("/drive_c/UT2004/MyMod/Classes/MyActor.uc");
 
         Result r = s.run({}, true, prefix);
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.out.mid(0, 3), (QStringList{mapped + QStringLiteral(":3: error: Bad"),
-                                               actor + QStringLiteral(":40: warning: 'i' : unreferenced local variable"),
-                                               QStringLiteral("Q:\\Elsewhere\\B.uc:5: error: Far")}));
+        QCOMPARE(r.out.mid(0, 3),
+            (QStringList { mapped + QStringLiteral(":3: error: Bad"),
+                actor + QStringLiteral(":40: warning: 'i' : unreferenced local variable"),
+                QStringLiteral("Q:\\Elsewhere\\B.uc:5: error: Far") }));
 
-        r = s.run({QStringLiteral("--format"), QStringLiteral("json")}, true, prefix);
+        r = s.run({ QStringLiteral("--format"), QStringLiteral("json") }, true, prefix);
         QCOMPARE(QJsonDocument::fromJson(r.out[0].toUtf8()).object().value(QStringLiteral("file")).toString(), mapped);
 
         TestSupport::writeBytes(s.root() + QStringLiteral("/ucc.log"), log);
-        r = s.run({QStringLiteral("--parse-log"), s.root() + QStringLiteral("/ucc.log")}, false, prefix);
+        r = s.run({ QStringLiteral("--parse-log"), s.root() + QStringLiteral("/ucc.log") }, false, prefix);
         QCOMPARE(r.out[1], actor + QStringLiteral(":40: warning: 'i' : unreferenced local variable"));
 
-        r = s.run({QStringLiteral("--raw-paths")}, true, prefix);
+        r = s.run({ QStringLiteral("--raw-paths") }, true, prefix);
         QCOMPARE(r.out[0], QString::fromUtf8(zPath) + QStringLiteral(":3: error: Bad"));
-        QCOMPARE(r.out[1], QStringLiteral("C:\\ut2004\\mymod\\classes\\myactor.uc:40: warning: 'i' : unreferenced local variable"));
+        QCOMPARE(
+            r.out[1], QStringLiteral("C:\\ut2004\\mymod\\classes\\myactor.uc:40: warning: 'i' : unreferenced local variable"));
     }
 
     void missingIniAndSettings()
@@ -451,7 +474,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(QStringLiteral("Game.ini")), qPrintable(r.err));
 
-        r = s.run({QStringLiteral("--settings"), s.settings() + QStringLiteral(".nope")}, false);
+        r = s.run({ QStringLiteral("--settings"), s.settings() + QStringLiteral(".nope") }, false);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(QStringLiteral("kelvo.ini.nope")), qPrintable(r.err));
     }
@@ -461,18 +484,18 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString log = dir.path() + QStringLiteral("/ucc.log");
         TestSupport::writeBytes(log, ErrorLog);
-        Result r = Setup().run({QStringLiteral("--parse-log"), log}, false);
+        Result r = Setup().run({ QStringLiteral("--parse-log"), log }, false);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out.size(), 4);
         QCOMPARE(r.out[1], QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc:12: error: Unexpected end of file"));
 
         TestSupport::writeBytes(log, SuccessLog);
-        r = Setup().run({QStringLiteral("--parse-log"), log, QStringLiteral("--format=json")}, false);
+        r = Setup().run({ QStringLiteral("--parse-log"), log, QStringLiteral("--format=json") }, false);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(r.out[0].toUtf8()).object().value(QStringLiteral("success")).toBool(false), true);
 
-        r = Setup().run({QStringLiteral("--parse-log"), dir.path() + QStringLiteral("/none.log")}, false);
+        r = Setup().run({ QStringLiteral("--parse-log"), dir.path() + QStringLiteral("/none.log") }, false);
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.err.contains(QStringLiteral("none.log")));
     }

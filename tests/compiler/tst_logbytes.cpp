@@ -41,17 +41,17 @@ QList<ErrorRow> fromRealLog(const QString &relative)
 
 ErrorRow summary(const QString &text)
 {
-    return {QString(), QString(), text, QString()};
+    return { QString(), QString(), text, QString() };
 }
 
 ErrorRow shortRow(const char *type, const char *message)
 {
-    return {QString(), QString::fromLatin1(type), QString::fromLatin1(message), QString()};
+    return { QString(), QString::fromLatin1(type), QString::fromLatin1(message), QString() };
 }
 
 ErrorRow longRow(const char *line, const char *type, const char *message, const char *file)
 {
-    return {QString::fromLatin1(line), QString::fromLatin1(type), QString::fromLatin1(message), QString::fromLatin1(file)};
+    return { QString::fromLatin1(line), QString::fromLatin1(type), QString::fromLatin1(message), QString::fromLatin1(file) };
 }
 
 } // namespace
@@ -82,10 +82,11 @@ private Q_SLOTS:
             << QByteArray("Log: open, x\n[0012.34] Critical: Out of memory\n[0012.35] Error: ignored? no\n");
         QTest::newRow("critical without reason") << QByteArray("Log: open, x\nCritical: appError called:\n");
         QTest::newRow("critical in mid line") << QByteArray("Log: open, x\nLog: Critical: not a crash\n");
-        QTest::newRow("cp1252 bytes")
-            << QByteArray("Log: open, \x80uro\r\nError: C:\\Spiele\\M\xfc\\Classes\\\x93Q\x94.uc(3) : Error, \x85 bad\r\n");
-        QTest::newRow("UTF-8 without mark")
-            << QByteArray("Log: open, caf\xc3\xa9\r\nWarning: C:\\Jeux\\\xc3\xa9t\xc3\xa9\\Classes\\A.uc(7) : Warning, \xe2\x80\x9cx\xe2\x80\x9d\r\n");
+        QTest::newRow("cp1252 bytes") << QByteArray(
+            "Log: open, \x80uro\r\nError: C:\\Spiele\\M\xfc\\Classes\\\x93Q\x94.uc(3) : Error, \x85 bad\r\n");
+        QTest::newRow("UTF-8 without mark") << QByteArray(
+            "Log: open, caf\xc3\xa9\r\nWarning: C:\\Jeux\\\xc3\xa9t\xc3\xa9\\Classes\\A.uc(7) : Warning, "
+            "\xe2\x80\x9cx\xe2\x80\x9d\r\n");
         QTest::newRow("UTF-8 with mark and a stray byte")
             << QByteArray("\xEF\xBB\xBFLog: open, \xc3\xa9\r\nError: C:\\A\xff\\Classes\\B.uc(2) : Error, \xe9t\xc3\xa9\r\n");
         QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF");
@@ -118,28 +119,29 @@ private Q_SLOTS:
         const std::string invasion = lumpysFile("LumpysInvasion.uc"), monsterConfig = lumpysFile("IPMonsterConfig.uc");
         QTest::newRow("UT2004, one error")
             << QStringLiteral("logs/ut2004_v3369_lumpys_fail_1error_5b31cc3.log")
-            << QList<ErrorRow>{shortRow("Warning", "Failed to load 'LumpysInvasion.u': Can't find file 'LumpysInvasion.u'"),
-                               shortRow("Warning", "Failed loading package: Can't find file 'LumpysInvasion.u'"),
-                               longRow("61", "Error", "'WaveNames': Bad command or expression", invasion.c_str()),
-                               summary(Failed + QStringLiteral(",  12/18/24 17:06:16"))};
+            << QList<ErrorRow> { shortRow("Warning", "Failed to load 'LumpysInvasion.u': Can't find file 'LumpysInvasion.u'"),
+                   shortRow("Warning", "Failed loading package: Can't find file 'LumpysInvasion.u'"),
+                   longRow("61", "Error", "'WaveNames': Bad command or expression", invasion.c_str()),
+                   summary(Failed + QStringLiteral(",  12/18/24 17:06:16")) };
         QTest::newRow("UT2004, three warnings")
             << QStringLiteral("logs/ut2004_v3369_lumpys_success_3warnings_484e35a.log")
-            << QList<ErrorRow>{shortRow("Warning", "Failed to load 'LumpysInvasion.u': Can't find file 'LumpysInvasion.u'"),
-                               shortRow("Warning", "Failed loading package: Can't find file 'LumpysInvasion.u'"),
-                               longRow("21", "Warning", "'WaveMonsterClass' obscures 'WaveMonsterClass' defined in base class 'Invasion'.", invasion.c_str()),
-                               longRow("454", "Warning", "'M' : unreferenced local variable", invasion.c_str()),
-                               longRow("107", "Warning", "'X' : unreferenced local variable", monsterConfig.c_str()),
-                               summary(Succeeded + QStringLiteral(",  12/31/24 23:14:06"))};
+            << QList<ErrorRow> { shortRow("Warning", "Failed to load 'LumpysInvasion.u': Can't find file 'LumpysInvasion.u'"),
+                   shortRow("Warning", "Failed loading package: Can't find file 'LumpysInvasion.u'"),
+                   longRow("21", "Warning", "'WaveMonsterClass' obscures 'WaveMonsterClass' defined in base class 'Invasion'.",
+                       invasion.c_str()),
+                   longRow("454", "Warning", "'M' : unreferenced local variable", invasion.c_str()),
+                   longRow("107", "Warning", "'X' : unreferenced local variable", monsterConfig.c_str()),
+                   summary(Succeeded + QStringLiteral(",  12/31/24 23:14:06")) };
         QTest::newRow("UDK, time-stamped warning")
             << QStringLiteral("logs/udk_2014-02_launch_editor_warning_prefix.log")
-            << QList<ErrorRow>{shortRow("Warning", "Warning, Unknown language extension DEU. Defaulting to INT"),
-                               summary(Succeeded + QStringLiteral(",  06/17/14 19:21:53"))};
-        QTest::newRow("UT99 436 Linux, appError")
-            << QStringLiteral("logs/ut99_v436_linux_loki_ucc_appError_MisingIni_home.log")
-            << QList<ErrorRow>{shortRow("Critical", "MisingIni"), summary(Failed + QStringLiteral(",  Thu Nov 24 22:47:39 2005"))};
+            << QList<ErrorRow> { shortRow("Warning", "Warning, Unknown language extension DEU. Defaulting to INT"),
+                   summary(Succeeded + QStringLiteral(",  06/17/14 19:21:53")) };
+        QTest::newRow("UT99 436 Linux, appError") << QStringLiteral("logs/ut99_v436_linux_loki_ucc_appError_MisingIni_home.log")
+                                                  << QList<ErrorRow> { shortRow("Critical", "MisingIni"),
+                                                         summary(Failed + QStringLiteral(",  Thu Nov 24 22:47:39 2005")) };
         QTest::newRow("UT99 469c server, UTF-8 mark, nothing to list")
             << QStringLiteral("logs/ut99_v469c_server_log_utf8bom.log")
-            << QList<ErrorRow>{summary(Succeeded + QStringLiteral(",  08/31/23 18:26:39"))};
+            << QList<ErrorRow> { summary(Succeeded + QStringLiteral(",  08/31/23 18:26:39")) };
     }
     void realLogs_rowsWrittenByHand()
     {
@@ -168,17 +170,17 @@ private Q_SLOTS:
             const char *name;
             const char *tail;
         } captures[] = {
-            {"ue2_l2based_deadz_stdout_fail.log", " 10/05/23 22:17:59"},
-            {"ut2004_v3369_lumpys_stdout_11warnings_2c51b15.log", " 12/23/24 00:01:10"},
-            {"ut2004_v3369_lumpys_stdout_fail_5b31cc3.log", " 12/18/24 17:06:16"},
-            {"ut99_ucc_make_missing_classes_dir_stdout.txt", ""},
-            {"ut99_v436_linux_ucc_stdout_MisingIni.txt", ""},
-            {"ut99_v469a_powershell_ucc_failed_loading_package_stdout.txt", ""},
-            {"ut99_v469a_windows_ucc_batchexport_assertion_stdout.txt", ""},
-            {"ut99_v469b_ucc_exportpackage_GPF_stdout_PARTIAL.txt", ""},
-            {"ut99_v469d_linux_System64_ucc-bin_make_stdout_PARTIAL.txt", ""},
-            {"ut99_v469e_linux_amd64_ut-bin_cpp_exception_PARTIAL.txt", ""},
-            {"ut99_v469e_linux_x86_ucc-bin-x86_compress_SIGSEGV_stdout_PARTIAL.txt", ""},
+            { "ue2_l2based_deadz_stdout_fail.log", " 10/05/23 22:17:59" },
+            { "ut2004_v3369_lumpys_stdout_11warnings_2c51b15.log", " 12/23/24 00:01:10" },
+            { "ut2004_v3369_lumpys_stdout_fail_5b31cc3.log", " 12/18/24 17:06:16" },
+            { "ut99_ucc_make_missing_classes_dir_stdout.txt", "" },
+            { "ut99_v436_linux_ucc_stdout_MisingIni.txt", "" },
+            { "ut99_v469a_powershell_ucc_failed_loading_package_stdout.txt", "" },
+            { "ut99_v469a_windows_ucc_batchexport_assertion_stdout.txt", "" },
+            { "ut99_v469b_ucc_exportpackage_GPF_stdout_PARTIAL.txt", "" },
+            { "ut99_v469d_linux_System64_ucc-bin_make_stdout_PARTIAL.txt", "" },
+            { "ut99_v469e_linux_amd64_ut-bin_cpp_exception_PARTIAL.txt", "" },
+            { "ut99_v469e_linux_x86_ucc-bin-x86_compress_SIGSEGV_stdout_PARTIAL.txt", "" },
         };
         QStringList named;
         for (const auto &c : captures) {
@@ -187,7 +189,8 @@ private Q_SLOTS:
         }
         // A capture added to the folder fails here until its rows are written down.
         const QString dir = TestSupport::realWorldDir();
-        const QStringList present = dir.isEmpty() ? QStringList() : QDir(dir + QStringLiteral("/stdout")).entryList(QDir::Files, QDir::Name);
+        const QStringList present
+            = dir.isEmpty() ? QStringList() : QDir(dir + QStringLiteral("/stdout")).entryList(QDir::Files, QDir::Name);
         for (const QString &name : present) {
             if (!named.contains(name))
                 QTest::newRow(qPrintable(name)) << name << QString() << false;
@@ -218,14 +221,17 @@ private Q_SLOTS:
         const ScopedAnsiCodePage japanese(*sjis);
         const QByteArray bytes = "Log: Log file open, 12/18/24 17:06:16\r\n"
                                  "Error: C:\\\x95\x5C\\Classes\\\x83\x5C.uc(3) : Error, \x93\xFA\x96\x7B\r\n"
-                                 "Log: \x83" "Error: not a mark\r\n"
+                                 "Log: \x83"
+                                 "Error: not a mark\r\n"
                                  "Warning: \x82\r\n";
         QList<ErrorRow> expected, actual;
         const bool expectedSuccess = ParseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, expected);
         QCOMPARE(ParseCompilerLogBytes(bytes, Failed, Succeeded, actual), expectedSuccess);
         QVERIFY(actual == expected);
         QCOMPARE(actual.size(), 3);
-        QCOMPARE(actual[0], (ErrorRow{QStringLiteral("3"), QStringLiteral("Error"), QStringLiteral("日本"), QStringLiteral("C:\\表\\Classes\\ソ.uc")}));
+        QCOMPARE(actual[0],
+            (ErrorRow { QStringLiteral("3"), QStringLiteral("Error"), QStringLiteral("日本"),
+                QStringLiteral("C:\\表\\Classes\\ソ.uc") }));
         QCOMPARE(actual[1].message, QString(QChar(char16_t(0xDC82))));
     }
 

@@ -129,7 +129,8 @@ void TestRestoreCompiled::copy_keepsContentModeAndDate_neverReplaces()
     writeDated(dir.filePath(QStringLiteral("Other.u")), "other", LongAgo);
     QVERIFY(!CopyKeepingTimes(source, dir.filePath(QStringLiteral("Other.u"))).isEmpty());
     QCOMPARE(TestSupport::readBytes(dir.filePath(QStringLiteral("Other.u"))), QByteArray("other"));
-    QCOMPARE(filesIn(dir.path()), (QStringList{QStringLiteral("Mod.u"), QStringLiteral("Mod.u.backup"), QStringLiteral("Other.u")}));
+    QCOMPARE(filesIn(dir.path()),
+        (QStringList { QStringLiteral("Mod.u"), QStringLiteral("Mod.u.backup"), QStringLiteral("Other.u") }));
 }
 
 // The user's cache and the game are often on different file systems: the file moves by
@@ -163,7 +164,7 @@ void TestRestoreCompiled::held_putsBackOnlyWhatWasNotRebuilt()
     writeDated(at("Cased.u"), "cased v1", LongAgo);
     HeldCompiledFiles held;
     QCOMPARE(held.begin(dir.path(), at("cache")), QString());
-    for (const char *name : {"Gone", "Fresh", "Cased"})
+    for (const char *name : { "Gone", "Fresh", "Cased" })
         QCOMPARE(held.hold(QLatin1String(name)), QString());
     QVERIFY(!held.hold(QStringLiteral("Missing")).isEmpty()); // nothing to hold
     QVERIFY(!QFileInfo::exists(at("Gone.u")));
@@ -172,7 +173,7 @@ void TestRestoreCompiled::held_putsBackOnlyWhatWasNotRebuilt()
     writeDated(at("Fresh.u"), "fresh v2", LongAgo.addDays(1));
     writeDated(at("CASED.U"), "cased v2", LongAgo.addDays(1));
     const RestoreReport report = held.release();
-    QCOMPARE(report.restored, QStringList{QStringLiteral("Gone")});
+    QCOMPARE(report.restored, QStringList { QStringLiteral("Gone") });
     QVERIFY(report.failures.isEmpty());
     QCOMPARE(TestSupport::readBytes(at("Gone.u")), QByteArray("gone v1"));
     QCOMPARE(QFileInfo(at("Gone.u")).lastModified().toUTC(), LongAgo);

@@ -47,7 +47,7 @@ private Q_SLOTS:
     void singleBytePages_keepEveryByte_data()
     {
         QTest::addColumn<int>("number");
-        for (int number : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258})
+        for (int number : { 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258 })
             QTest::newRow(qPrintable(QString::number(number))) << number;
     }
     void singleBytePages_keepEveryByte()
@@ -72,12 +72,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("number");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1250 Polish") << 1250 << QByteArray("Za\xBF\xF3\xB3\xE6 g\xEA\x9C\x6C\xB9 ja\x9F\xF1") << QStringLiteral("Zażółć gęślą jaźń");
+        QTest::newRow("1250 Polish") << 1250 << QByteArray("Za\xBF\xF3\xB3\xE6 g\xEA\x9C\x6C\xB9 ja\x9F\xF1")
+                                     << QStringLiteral("Zażółć gęślą jaźń");
         QTest::newRow("1250 undefined byte is its C1 control") << 1250 << QByteArray("\x81") << QStringLiteral("\u0081");
-        QTest::newRow("1251 Russian") << 1251 << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0") << QStringLiteral("Привет, мир");
+        QTest::newRow("1251 Russian") << 1251 << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")
+                                      << QStringLiteral("Привет, мир");
         QTest::newRow("1251 undefined byte is its C1 control") << 1251 << QByteArray("\x98") << QStringLiteral("\u0098");
         QTest::newRow("932 kanji") << 932 << QByteArray("\x93\xFA\x96\x7B\x8C\xEA") << QStringLiteral("日本語");
-        QTest::newRow("932 trail byte 0x5C is no separator") << 932 << QByteArray("C:\\\x95\x5C\\\x83\x5C.uc") << QStringLiteral("C:\\表\\ソ.uc");
+        QTest::newRow("932 trail byte 0x5C is no separator")
+            << 932 << QByteArray("C:\\\x95\x5C\\\x83\x5C.uc") << QStringLiteral("C:\\表\\ソ.uc");
         QTest::newRow("932 half-width kana") << 932 << QByteArray("\xB1\xB2") << QStringLiteral("ｱｲ");
         QTest::newRow("932 Windows' own wave dash") << 932 << QByteArray("\x81\x60") << QStringLiteral("\uFF5E");
         QTest::newRow("932 NEC circled digit") << 932 << QByteArray("\x87\x40") << QStringLiteral("①");
@@ -101,8 +104,9 @@ private Q_SLOTS:
         QVERIFY(sjis.isDoubleByte());
         const LineFile file = LineFile::fromBytes(JapaneseComments + "\x82\r\nx\x82", sjis);
         const auto kept = [](char16_t byte) { return QString(QChar(char16_t(0xDC00 | byte))); };
-        QCOMPARE(file.lines, (QStringList{QStringLiteral("; 表ソ 日本語"), QStringLiteral("; ￢ ￢"), "; " + kept(0x80) + kept(0xA0) + " " + kept(0x82),
-                                          kept(0x82), "x" + kept(0x82)}));
+        QCOMPARE(file.lines,
+            (QStringList { QStringLiteral("; 表ソ 日本語"), QStringLiteral("; ￢ ￢"),
+                "; " + kept(0x80) + kept(0xA0) + " " + kept(0x82), kept(0x82), "x" + kept(0x82) }));
         // The IBM form of "￢" is written in the form Windows writes; everything else as read.
         QByteArray expected = JapaneseComments + "\x82\r\nx\x82";
         expected.replace("\xEE\xF9", "\x81\xCA");
@@ -142,15 +146,15 @@ private Q_SLOTS:
             QCOMPARE(CodePage::ansi().number(), 1250);
             {
                 const ScopedAnsiCodePage russian(page(1251));
-                QCOMPARE(LineFile::fromBytes("\xCC\xEE\xE4").lines, QStringList{QStringLiteral("Мод")});
+                QCOMPARE(LineFile::fromBytes("\xCC\xEE\xE4").lines, QStringList { QStringLiteral("Мод") });
             }
-            QCOMPARE(LineFile::fromBytes("\xA3\xF3\x64\x9F").lines, QStringList{QStringLiteral("Łódź")});
+            QCOMPARE(LineFile::fromBytes("\xA3\xF3\x64\x9F").lines, QStringList { QStringLiteral("Łódź") });
             LineFile created;
-            created.lines = {QStringLiteral("Łódź")};
+            created.lines = { QStringLiteral("Łódź") };
             QCOMPARE(created.toBytes(), QByteArray("\xA3\xF3\x64\x9F\r\n"));
         }
         QCOMPARE(CodePage::ansi().number(), 1252);
-        QCOMPARE(LineFile::fromBytes("\xA3").lines, QStringList{QStringLiteral("£")});
+        QCOMPARE(LineFile::fromBytes("\xA3").lines, QStringList { QStringLiteral("£") });
     }
 
     // Rewriting the package list of a Japanese INI copies every other line as it was,
@@ -164,9 +168,12 @@ private Q_SLOTS:
             << (JapaneseComments + section + "EditPackages=Core\r\n; \x83\x5C\r\nEditPackages=Old\r\n")
             << (JapaneseComments + section + "EditPackages=Core\r\n; \x83\x5C\r\nEditPackages=MyMod\r\n");
         // A trail byte "E" before "ditPackages" is no package line.
-        QTest::newRow("EditPackages only in bytes")
-            << (section + "\x83" "EditPackages=X\r\nEditPackages=Core\r\n")
-            << (section + "\x83" "EditPackages=X\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n");
+        QTest::newRow("EditPackages only in bytes") << (section
+            + "\x83"
+              "EditPackages=X\r\nEditPackages=Core\r\n")
+                                                    << (section
+                                                           + "\x83"
+                                                             "EditPackages=X\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n");
     }
     void packageListRewrite_doubleByte_keepsOtherLines()
     {
@@ -177,7 +184,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("UT2004.ini"));
         TestSupport::writeBytes(path, ini);
         const QStringList names = readEditPackageNames(path);
-        WriteEditPackages(path, {QStringLiteral("Core"), QStringLiteral("MyMod")}, true);
+        WriteEditPackages(path, { QStringLiteral("Core"), QStringLiteral("MyMod") }, true);
         QCOMPARE(TestSupport::readBytes(path), expected);
         QCOMPARE(TestSupport::readBytes(path + QStringLiteral(".backup")), ini);
         QVERIFY(!names.contains(QStringLiteral("X")));
@@ -192,9 +199,10 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("UT2004.ini"));
         const QByteArray comment = "; \x95\x5C \x80\r\n";
         TestSupport::writeBytes(path, comment + "[Editor.EditorEngine]\r\nEditPackages=Core\r\n");
-        WriteEditPackages(path, {QStringLiteral("Core"), QStringLiteral("日本Mod")}, false);
-        QCOMPARE(TestSupport::readBytes(path), comment + "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=\x93\xFA\x96\x7BMod\r\n");
-        QCOMPARE(readEditPackageNames(path), (QStringList{QStringLiteral("Core"), QStringLiteral("日本Mod")}));
+        WriteEditPackages(path, { QStringLiteral("Core"), QStringLiteral("日本Mod") }, false);
+        QCOMPARE(TestSupport::readBytes(path),
+            comment + "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=\x93\xFA\x96\x7BMod\r\n");
+        QCOMPARE(readEditPackageNames(path), (QStringList { QStringLiteral("Core"), QStringLiteral("日本Mod") }));
     }
 };
 

@@ -73,7 +73,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("plain") << QStringLiteral("-silent") << QByteArray("v=-silent");
-        QTest::newRow("quoted arguments") << QStringLiteral("\"-silent\" \"-log=b.log\"") << QByteArray("v=\"\"-silent\" \"-log=b.log\"\"");
+        QTest::newRow("quoted arguments") << QStringLiteral("\"-silent\" \"-log=b.log\"")
+                                          << QByteArray("v=\"\"-silent\" \"-log=b.log\"\"");
         QTest::newRow("single quotes") << QStringLiteral("'a b'") << QByteArray("v=\"'a b'\"");
         QTest::newRow("one quote at the start") << QStringLiteral("\"-log=b.log") << QByteArray("v=\"-log=b.log");
         QTest::newRow("blank ends") << QStringLiteral(" -auto ") << QByteArray("v=\" -auto \"");
@@ -104,10 +105,10 @@ private Q_SLOTS:
         TestSupport::writeBytes(path(), "[Main]\r\nA=1\r\nB=2\r\n\r\n[Compiler]\r\nParams=-silent\r\n");
         IniStore ini(path());
         ini.WriteString(QStringLiteral("main"), QStringLiteral("a"), QStringLiteral("changed")); // keeps its place
-        ini.WriteString(QStringLiteral("Main"), QStringLiteral("C"), QStringLiteral("3"));       // end of its section
-        ini.WriteInteger(QStringLiteral("New"), QStringLiteral("N"), 5);                         // new section at the end
+        ini.WriteString(QStringLiteral("Main"), QStringLiteral("C"), QStringLiteral("3")); // end of its section
+        ini.WriteInteger(QStringLiteral("New"), QStringLiteral("N"), 5); // new section at the end
         QCOMPARE(TestSupport::readBytes(path()),
-                 QByteArray("[Main]\r\na=changed\r\nB=2\r\nC=3\r\n\r\n[Compiler]\r\nParams=-silent\r\n[New]\r\nN=5\r\n"));
+            QByteArray("[Main]\r\na=changed\r\nB=2\r\nC=3\r\n\r\n[Compiler]\r\nParams=-silent\r\n[New]\r\nN=5\r\n"));
     }
 
     void write_createsEightBitFile()
@@ -121,7 +122,7 @@ private Q_SLOTS:
     {
         LineFile f;
         f.encoding = LineFile::Encoding::Utf16LE;
-        f.lines = {QStringLiteral("[Flags]"), QStringLiteral("Need=False")};
+        f.lines = { QStringLiteral("[Flags]"), QStringLiteral("Need=False") };
         TestSupport::writeBytes(path(), f.toBytes());
         IniStore ini(path());
         ini.WriteString(QStringLiteral("Flags"), QStringLiteral("Need"), QStringLiteral("True"));
@@ -177,7 +178,8 @@ private Q_SLOTS:
         QVERIFY(!ini.snapshot().file().lines.isEmpty());
         QCOMPARE(ini.snapshot().file().encoding, LineFile::Encoding::Utf16LE);
         QCOMPARE(ini.ReadString(QStringLiteral("levelinfo0"), QStringLiteral("Title")), QStringLiteral("January"));
-        QVERIFY(ini.ReadString(QStringLiteral("LevelSummary"), QStringLiteral("Description")).startsWith(QStringLiteral("After a somewhat failed")));
+        QVERIFY(ini.ReadString(QStringLiteral("LevelSummary"), QStringLiteral("Description"))
+                    .startsWith(QStringLiteral("After a somewhat failed")));
         QCOMPARE(ini.ReadString(QStringLiteral("ZoneInfo10"), QStringLiteral("LocationName")), QStringLiteral("Blue Pipe Exit"));
     }
 };

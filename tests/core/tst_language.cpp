@@ -50,15 +50,16 @@ private Q_SLOTS:
     {
         const UiText ui;
         QVERIFY(!ui.isLoaded());
-        QCOMPARE(UiText::messageKeys().mid(0, 14), (QStringList{"Msg1", "Msg2", "Msg3", "Msg4", "Msg5", "Msg6", "Msg7", "Msg8", "Msg9",
-                                                              "Msg10", "Msg11", "Msg12", "Msg13", "Msg14"}));
+        QCOMPARE(UiText::messageKeys().mid(0, 14),
+            (QStringList { "Msg1", "Msg2", "Msg3", "Msg4", "Msg5", "Msg6", "Msg7", "Msg8", "Msg9", "Msg10", "Msg11", "Msg12",
+                "Msg13", "Msg14" }));
         for (const QString &key : UiText::kelvoKeys() + UiText::messageKeys())
             QVERIFY2(!ui.text(key).isEmpty(), qPrintable(key));
-        for (const char *key : {"Packages", "ParamsHint", "HideLog", "PkgSetting", "BrowseIni", "Stop", "TickChanged"})
+        for (const char *key : { "Packages", "ParamsHint", "HideLog", "PkgSetting", "BrowseIni", "Stop", "TickChanged" })
             QVERIFY2(UiText::kelvoKeys().contains(QLatin1String(key)), key);
         QVERIFY(ui.text(QStringLiteral("Msg4")).contains(QLatin1String("%s")));
         QVERIFY(ui.text(QStringLiteral("PkgSetting")).contains(QLatin1String("%s")));
-        for (const char *key : {"Msg10", "Msg11", "Msg12"})
+        for (const char *key : { "Msg10", "Msg11", "Msg12" })
             QVERIFY2(ui.text(QLatin1String(key)).contains(QLatin1String("\\n")), key);
     }
 
@@ -74,9 +75,10 @@ private Q_SLOTS:
 
     void load_readsBothSections_missingKeysEmpty()
     {
-        writeBytes(path("kelvo.det"), "[KELVO]\r\nCompile=Kompilieren\r\nLine=Zeile:\r\nYes=\"Ja\"\r\n"
-                                      "[Messages]\r\nMsg4=Paket %s entfernen?\r\nMsg11=Jetzt kompilieren?\\nAlles neu.\r\n"
-                                      "[Other]\r\nNo=Falsch\r\n");
+        writeBytes(path("kelvo.det"),
+            "[KELVO]\r\nCompile=Kompilieren\r\nLine=Zeile:\r\nYes=\"Ja\"\r\n"
+            "[Messages]\r\nMsg4=Paket %s entfernen?\r\nMsg11=Jetzt kompilieren?\\nAlles neu.\r\n"
+            "[Other]\r\nNo=Falsch\r\n");
         UiText ui;
         QVERIFY(LoadLanguageFile(ui, path("kelvo.det")));
         QVERIFY(ui.isLoaded());
@@ -86,11 +88,11 @@ private Q_SLOTS:
         // Keys the file lacks (or holds in another section) read as empty once a file is loaded.
         QCOMPARE(ui.text(QStringLiteral("No")), QString());
         QCOMPARE(ui.text(QStringLiteral("Msg1")), QString());
-        QCOMPARE(ExpandMessage(ui.text(QStringLiteral("Msg4")), QStringLiteral("MyMod")),
-                 QStringLiteral("Paket MyMod entfernen?"));
+        QCOMPARE(
+            ExpandMessage(ui.text(QStringLiteral("Msg4")), QStringLiteral("MyMod")), QStringLiteral("Paket MyMod entfernen?"));
         QCOMPARE(ExpandMessage(ui.text(QStringLiteral("Msg11"))), QStringLiteral("Jetzt kompilieren?\r\nAlles neu."));
         // Keys Kelvo added after such files were written keep their English text instead.
-        for (const char *key : {"TickChanged", "Stop", "IniNotFound", "AskDeleteAllGames"}) {
+        for (const char *key : { "TickChanged", "Stop", "IniNotFound", "AskDeleteAllGames" }) {
             QVERIFY2(UiText::isAddedKey(QLatin1String(key)), key);
             QCOMPARE(ui.value(QLatin1String(key)), UiText::defaultText(QLatin1String(key)));
             QVERIFY(!ui.value(QLatin1String(key)).isEmpty());
@@ -142,12 +144,12 @@ private Q_SLOTS:
                                             "[Messages]\r\nMsg1=Fertig\r\nMsg4=Paket %s entfernen?");
         writeBytes(path("kelvo.kot"), withNewlineConversion("\xff\xfe" + utf16le(text)));
         UiText ui;
-        QList<qsizetype> damaged{99};
+        QList<qsizetype> damaged { 99 };
         QVERIFY(LoadLanguageFile(ui, path("kelvo.kot"), &damaged));
-        QCOMPARE(damaged, (QList<qsizetype>{2, 4, 6}));
+        QCOMPARE(damaged, (QList<qsizetype> { 2, 4, 6 }));
         QCOMPARE(ui.text(QStringLiteral("Exit")), QStringLiteral("Beenden"));
         QCOMPARE(ui.text(QStringLiteral("Msg4")), QStringLiteral("Paket %s entfernen?"));
-        for (const char *key : {"Compile", "Yes", "Msg1"})
+        for (const char *key : { "Compile", "Yes", "Msg1" })
             QVERIFY2(ui.value(QLatin1String(key)).isEmpty(), key);
 
         // An intact file names no line.
@@ -190,7 +192,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("yes");
         QTest::newRow("German") << QStringLiteral("int/ut2004_Core_latin1.det") << QStringLiteral("ExportOpen")
-                                << QStringLiteral("Fehler b. Export. v. %s: Datei '%s' nicht ge\u00f6ffnet") << QStringLiteral("Ja");
+                                << QStringLiteral("Fehler b. Export. v. %s: Datei '%s' nicht ge\u00f6ffnet")
+                                << QStringLiteral("Ja");
         QTest::newRow("Spanish") << QStringLiteral("int/ut2004_Core_latin1.est") << QStringLiteral("PackageVersion")
                                  << QStringLiteral("Versi\u00f3n del paquete '%s' no coincidente") << QStringLiteral("S\u00ed");
         QTest::newRow("French") << QStringLiteral("int/ut2004_Core_latin1.frt") << QStringLiteral("Aborted")

@@ -61,7 +61,7 @@ private:
 void TestLanguages::addLanguageFiles()
 {
     QTest::addColumn<QString>("path");
-    const QStringList files = QDir(langDir()).entryList({QStringLiteral("kelvo.*")}, QDir::Files, QDir::Name);
+    const QStringList files = QDir(langDir()).entryList({ QStringLiteral("kelvo.*") }, QDir::Files, QDir::Name);
     QStringList extensions;
     for (const QString &file : files) {
         const QString ext = QFileInfo(file).suffix();
@@ -70,7 +70,7 @@ void TestLanguages::addLanguageFiles()
         extensions.append(ext);
         QTest::newRow(qPrintable(file)) << QDir(langDir()).filePath(file);
     }
-    for (const char *expected : {"det", "est", "frt", "itt"})
+    for (const char *expected : { "det", "est", "frt", "itt" })
         QVERIFY2(extensions.contains(QLatin1String(expected)), expected);
 }
 
@@ -88,14 +88,15 @@ void TestLanguages::languageFiles_haveEveryKeyOfTheEnglishFile()
         }
         // A key the program does not know is a misspelt one.
         for (auto key = keys.cbegin(); key != keys.cend(); ++key)
-            QVERIFY2(section->contains(key.key()), qPrintable(section.key() + u'/' + key.key() + QStringLiteral(" is not in kelvo.int")));
+            QVERIFY2(section->contains(key.key()),
+                qPrintable(section.key() + u'/' + key.key() + QStringLiteral(" is not in kelvo.int")));
     }
 }
 
 void TestLanguages::languageFiles_haveEveryBuiltInKey()
 {
     QFETCH(QString, path);
-    for (const QString &file : {path, QDir(langDir()).filePath(QStringLiteral("kelvo.int"))}) {
+    for (const QString &file : { path, QDir(langDir()).filePath(QStringLiteral("kelvo.int")) }) {
         UiText ui;
         QVERIFY(LoadLanguageFile(ui, file));
         for (const QString &key : UiText::kelvoKeys() + UiText::messageKeys())
@@ -112,13 +113,15 @@ void TestLanguages::languageFiles_keepPlaceholdersAndLineBreaks()
         for (auto key = section->cbegin(); key != section->cend(); ++key) {
             const QString value = translated[section.key()].value(key.key());
             const QString where = key.key() + QStringLiteral(": ") + value;
-            QVERIFY2(value.count(QLatin1String("%s"), Qt::CaseInsensitive) == key->count(QLatin1String("%s"), Qt::CaseInsensitive),
-                     qPrintable(where));
-            QVERIFY2(value.count(QLatin1String("\\n"), Qt::CaseInsensitive) == key->count(QLatin1String("\\n"), Qt::CaseInsensitive),
-                     qPrintable(where));
+            QVERIFY2(
+                value.count(QLatin1String("%s"), Qt::CaseInsensitive) == key->count(QLatin1String("%s"), Qt::CaseInsensitive),
+                qPrintable(where));
+            QVERIFY2(
+                value.count(QLatin1String("\\n"), Qt::CaseInsensitive) == key->count(QLatin1String("\\n"), Qt::CaseInsensitive),
+                qPrintable(where));
             // The settings reader drops quotes around a whole value.
             QVERIFY2(!(value.size() > 1 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\'')),
-                     qPrintable(where));
+                qPrintable(where));
         }
     }
 }

@@ -45,17 +45,27 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<Encoding>("encoding");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("ascii") << QByteArray("a\r\nb\r\n") << Encoding::Ansi << QStringList{"a", "b"};
-        QTest::newRow("LF, CR and CR LF each end a line") << QByteArray("a\nb\rc\r\nd") << Encoding::Ansi << QStringList{"a", "b", "c", "d"};
-        QTest::newRow("empty lines kept") << QByteArray("\r\n\r\nx\n\n") << Encoding::Ansi << QStringList{"", "", "x", ""};
-        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBFK\xC3\xA4se\r\n") << Encoding::Utf8Bom << QStringList{QStringLiteral("Käse")};
-        QTest::newRow("utf-8 without mark") << QByteArray("K\xC3\xA4se\n") << Encoding::Utf8 << QStringList{QStringLiteral("Käse")};
-        QTest::newRow("latin bytes are the code page") << QByteArray("K\xE4se\x80\n") << Encoding::Ansi << QStringList{QStringLiteral("Käse€")};
-        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\xE4\0", 10) << Encoding::Utf16LE << QStringList{"a", QStringLiteral("ä")};
-        QTest::newRow("utf-16be") << QByteArray("\xFE\xFF\0a\0\n\0b", 8) << Encoding::Utf16BE << QStringList{"a", "b"};
-        QTest::newRow("utf-16 with a broken last character") << QByteArray("\xFF\xFE" "a\0b", 5) << Encoding::Utf16LE << QStringList{QStringLiteral("a\uFFFD")};
-        QTest::newRow("utf-16be, a second mark is text") << QByteArray("\xFE\xFF\xFE\xFF\0a", 6) << Encoding::Utf16BE << QStringList{QStringLiteral("\uFEFFa")};
-        QTest::newRow("empty file") << QByteArray() << Encoding::Ansi << QStringList{};
+        QTest::newRow("ascii") << QByteArray("a\r\nb\r\n") << Encoding::Ansi << QStringList { "a", "b" };
+        QTest::newRow("LF, CR and CR LF each end a line")
+            << QByteArray("a\nb\rc\r\nd") << Encoding::Ansi << QStringList { "a", "b", "c", "d" };
+        QTest::newRow("empty lines kept") << QByteArray("\r\n\r\nx\n\n") << Encoding::Ansi << QStringList { "", "", "x", "" };
+        QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBFK\xC3\xA4se\r\n") << Encoding::Utf8Bom
+                                    << QStringList { QStringLiteral("Käse") };
+        QTest::newRow("utf-8 without mark") << QByteArray("K\xC3\xA4se\n") << Encoding::Utf8
+                                            << QStringList { QStringLiteral("Käse") };
+        QTest::newRow("latin bytes are the code page")
+            << QByteArray("K\xE4se\x80\n") << Encoding::Ansi << QStringList { QStringLiteral("Käse€") };
+        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE"
+                                                "a\0\r\0\n\0\xE4\0",
+            10) << Encoding::Utf16LE
+                                  << QStringList { "a", QStringLiteral("ä") };
+        QTest::newRow("utf-16be") << QByteArray("\xFE\xFF\0a\0\n\0b", 8) << Encoding::Utf16BE << QStringList { "a", "b" };
+        QTest::newRow("utf-16 with a broken last character") << QByteArray("\xFF\xFE"
+                                                                           "a\0b",
+            5) << Encoding::Utf16LE << QStringList { QStringLiteral("a\uFFFD") };
+        QTest::newRow("utf-16be, a second mark is text")
+            << QByteArray("\xFE\xFF\xFE\xFF\0a", 6) << Encoding::Utf16BE << QStringList { QStringLiteral("\uFEFFa") };
+        QTest::newRow("empty file") << QByteArray() << Encoding::Ansi << QStringList {};
     }
     void decode()
     {
@@ -78,12 +88,15 @@ private Q_SLOTS:
                 all += char(b);
         }
         QTest::newRow("every byte value") << (all + "\nend");
-        QTest::newRow("ESC in a section name, 0x81") << QByteArray("[\x1b" "Engine]\r\nA=\x81\x8D\x8F\x90\x9D\x01\n");
+        QTest::newRow("ESC in a section name, 0x81") << QByteArray("[\x1b"
+                                                                   "Engine]\r\nA=\x81\x8D\x8F\x90\x9D\x01\n");
         QTest::newRow("NUL bytes") << QByteArray("a\0b\r\nc\0", 7);
         QTest::newRow("utf-8 mark") << QByteArray("\xEF\xBB\xBFK\xC3\xA4se\r\nx");
         QTest::newRow("utf-8 no mark") << QByteArray("\xE2\x82\xAC\n\xF0\x9F\x98\x80");
         QTest::newRow("utf-8, a mark starting a later line") << QByteArray("a\r\xEF\xBB\xBFnb\r\n");
-        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE", 12);
+        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE"
+                                                "a\0\r\0\n\0\x3D\xD8\x00\xDE",
+            12);
         QTest::newRow("utf-16be") << QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10);
         QTest::newRow("no final line end") << QByteArray("[Core]\r\nEditPackages=Core");
         QTest::newRow("LF") << QByteArray("[Core]\nEditPackages=Core\n\n");
@@ -108,7 +121,7 @@ private Q_SLOTS:
     void newFile_isCodePageWithoutMark()
     {
         LineFile f;
-        f.lines = {QStringLiteral("class Käse extends Actor;"), QString()};
+        f.lines = { QStringLiteral("class Käse extends Actor;"), QString() };
         QCOMPARE(f.toBytes(), QByteArray("class K\xE4se extends Actor;\r\n\r\n"));
     }
 
@@ -117,7 +130,7 @@ private Q_SLOTS:
         KELVO_REQUIRE_REALWORLD(QString());
         const QString dir = TestSupport::realWorldDir();
         int files = 0;
-        for (const QString &folder : {QStringLiteral("ini"), QStringLiteral("upkg"), QStringLiteral("logs")}) {
+        for (const QString &folder : { QStringLiteral("ini"), QStringLiteral("upkg"), QStringLiteral("logs") }) {
             const QDir d(dir + u'/' + folder);
             for (const QString &name : d.entryList(QDir::Files)) {
                 const QByteArray bytes = TestSupport::readBytes(d.filePath(name));
@@ -167,7 +180,7 @@ private Q_SLOTS:
         else
             path = dir.filePath(QStringLiteral("gone/Game.ini"));
         LineFile f;
-        f.lines = {QStringLiteral("new")};
+        f.lines = { QStringLiteral("new") };
         bool thrown = false;
         try {
             f.write(path);

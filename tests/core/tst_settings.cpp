@@ -1,9 +1,9 @@
 #include "core/AppState.h"
-#include "packages/GameSelection.h"
 #include "core/FileError.h"
 #include "core/LineFile.h"
 #include "core/Settings.h"
 #include "games/EditorCommand.h"
+#include "packages/GameSelection.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -61,7 +61,8 @@ private Q_SLOTS:
         QCOMPARE(window.activeView, 1);
         QCOMPARE(window.params, QStringLiteral("-auto"));
         QCOMPARE(state.Games.size(), 3);
-        QCOMPARE(state.Games[1], (GameEntry{QStringLiteral("Old"), QStringLiteral("/g/old"), QStringLiteral("Unreal.ini"), false}));
+        QCOMPARE(
+            state.Games[1], (GameEntry { QStringLiteral("Old"), QStringLiteral("/g/old"), QStringLiteral("Unreal.ini"), false }));
         QCOMPARE(savedChosenGame(state), 2); // the last marked entry wins
         QCOMPARE(state.SavedActiveGame, 2);
     }
@@ -89,7 +90,7 @@ private Q_SLOTS:
         WindowSettings window;
         ReadSettingsFile(state, window);
         QCOMPARE(state.Games.size(), 2);
-        QCOMPARE(state.Games[1], GameEntry{});
+        QCOMPARE(state.Games[1], GameEntry {});
     }
 
     void read_damagedCounts_staySmall_data()
@@ -119,10 +120,11 @@ private Q_SLOTS:
         AppState state;
         state.settingsPath = m_path;
         applyGameTable(state,
-                       {{QStringLiteral("UT"), QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"), false},
-                        {QStringLiteral("Dx"), QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"), false}},
-                       1);
-        state.tickMemory.insert(gameKey(QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini")), {QStringLiteral("UTMod"), QStringLiteral("Other")});
+            { { QStringLiteral("UT"), QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"), false },
+                { QStringLiteral("Dx"), QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"), false } },
+            1);
+        state.tickMemory.insert(
+            gameKey(QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini")), { QStringLiteral("UTMod"), QStringLiteral("Other") });
         state.packages.append(QStringLiteral("DxMod"), true);
         WriteSettingsFile(state, WindowSettings());
 
@@ -131,15 +133,17 @@ private Q_SLOTS:
         WindowSettings window;
         ReadSettingsFile(again, window);
         QCOMPARE(again.tickMemory.value(gameKey(QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"))),
-                 (QSet<QString>{QStringLiteral("UTMod"), QStringLiteral("Other")}));
-        QCOMPARE(again.tickMemory.value(gameKey(QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"))), QSet<QString>{QStringLiteral("DxMod")});
+            (QSet<QString> { QStringLiteral("UTMod"), QStringLiteral("Other") }));
+        QCOMPARE(again.tickMemory.value(gameKey(QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"))),
+            QSet<QString> { QStringLiteral("DxMod") });
 
         write("[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=UT|/g/ut|UT2004.ini|True\r\n"
               "[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=UTMod,True\r\n");
         AppState older;
         older.settingsPath = m_path;
         ReadSettingsFile(older, window);
-        QCOMPARE(older.tickMemory.value(gameKey(QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"))), QSet<QString>{QStringLiteral("UTMod")});
+        QCOMPARE(older.tickMemory.value(gameKey(QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"))),
+            QSet<QString> { QStringLiteral("UTMod") });
     }
 
     void write_layoutOfNewFile()
@@ -147,9 +151,9 @@ private Q_SLOTS:
         AppState state;
         state.settingsPath = m_path;
         applyGameTable(state,
-                       {{QStringLiteral("UT"), QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"), false},
-                        {QStringLiteral("Dx"), QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"), false}},
-                       1);
+            { { QStringLiteral("UT"), QStringLiteral("/g/ut"), QStringLiteral("UT2004.ini"), false },
+                { QStringLiteral("Dx"), QStringLiteral("/g/dx"), QStringLiteral("DeusEx.ini"), false } },
+            1);
         state.packages.append(QStringLiteral("Core"), false);
         state.packages.append(QStringLiteral("MyMod"), true);
         state.bBackup = true;
@@ -162,11 +166,11 @@ private Q_SLOTS:
         state.DefaultParams = QStringLiteral("  -silent  ");
         WriteSettingsFile(state, window);
         QCOMPARE(TestSupport::readBytes(m_path),
-                 QByteArray("[Main]\r\nbShowLog=false\r\nHWndPos=5,6\r\nHWndSize=295,590\r\nActiveView=0\r\n"
-                            "[Compiler]\r\nParams=-silent\r\nbBackup=True\r\n"
-                            "[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n"
-                            "[InstalledGames]\r\nNumGames=2\r\nActiveGame=1\r\n"
-                            "Game0=UT|/g/ut|UT2004.ini|False\r\nGame1=Dx|/g/dx|DeusEx.ini|True\r\nTicked1=MyMod\r\n"));
+            QByteArray("[Main]\r\nbShowLog=false\r\nHWndPos=5,6\r\nHWndSize=295,590\r\nActiveView=0\r\n"
+                       "[Compiler]\r\nParams=-silent\r\nbBackup=True\r\n"
+                       "[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n"
+                       "[InstalledGames]\r\nNumGames=2\r\nActiveGame=1\r\n"
+                       "Game0=UT|/g/ut|UT2004.ini|False\r\nGame1=Dx|/g/dx|DeusEx.ini|True\r\nTicked1=MyMod\r\n"));
     }
 
     void write_emptyList_hasNoPackageKeys()
@@ -174,7 +178,7 @@ private Q_SLOTS:
         write("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n[Main]\r\nLanguage=det\r\n");
         AppState state;
         state.settingsPath = m_path;
-        WriteSettingsFile(state, WindowSettings{});
+        WriteSettingsFile(state, WindowSettings {});
         const QByteArray bytes = TestSupport::readBytes(m_path);
         QVERIFY(bytes.contains("NumPkg=0\r\n"));
         QVERIFY(!bytes.contains("Package0"));
@@ -189,10 +193,11 @@ private Q_SLOTS:
               "Game1=B|/g/b|B.ini|False\r\nGame2=C|/g/c|C.ini|True\r\n[Main]\r\nLanguage=det\r\n");
         AppState state;
         state.settingsPath = m_path;
-        applyGameTable(state, {{QStringLiteral("New"), QStringLiteral("/g/new"), QStringLiteral("New.ini"), false}}, 0);
-        WriteSettingsFile(state, WindowSettings{});
+        applyGameTable(state, { { QStringLiteral("New"), QStringLiteral("/g/new"), QStringLiteral("New.ini"), false } }, 0);
+        WriteSettingsFile(state, WindowSettings {});
         const QByteArray bytes = TestSupport::readBytes(m_path);
-        QVERIFY2(bytes.contains("[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=New|/g/new|New.ini|True\r\n"), bytes.constData());
+        QVERIFY2(bytes.contains("[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=New|/g/new|New.ini|True\r\n"),
+            bytes.constData());
         QVERIFY2(!bytes.contains("Game1=") && !bytes.contains("Game2="), bytes.constData());
         QCOMPARE(bytes.count("[InstalledGames]"), 1);
         QVERIFY(bytes.contains("Language=det\r\n"));
@@ -207,7 +212,8 @@ private Q_SLOTS:
         w.left = 1, w.top = 2, w.width = 1024, w.height = 700;
         w.activeView = 1;
         a.DefaultParams = QStringLiteral("\"-silent\" \"-log=build.log\""); // quotes at both ends stay
-        applyGameTable(a, {{QStringLiteral("Game (x86) ö"), QStringLiteral("/home/me/Game's"), QStringLiteral("UT2004.ini"), false}}, 0);
+        applyGameTable(
+            a, { { QStringLiteral("Game (x86) ö"), QStringLiteral("/home/me/Game's"), QStringLiteral("UT2004.ini"), false } }, 0);
         WriteSettingsFile(a, w);
 
         AppState b;
@@ -229,8 +235,8 @@ private Q_SLOTS:
     {
         AppState state;
         state.settingsPath = m_dir.filePath(QStringLiteral("missing/kelvo.ini"));
-        state.Games = {GameEntry{QStringLiteral("UT"), QStringLiteral("/g"), QStringLiteral("UT2004.ini"), true}};
-        QVERIFY_THROWS_EXCEPTION(FileError, WriteSettingsFile(state, WindowSettings{}));
+        state.Games = { GameEntry { QStringLiteral("UT"), QStringLiteral("/g"), QStringLiteral("UT2004.ini"), true } };
+        QVERIFY_THROWS_EXCEPTION(FileError, WriteSettingsFile(state, WindowSettings {}));
         QCOMPARE(state.Games.size(), 1);
     }
 
@@ -241,11 +247,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::newRow("vs code") << QStringLiteral("code -g \"%f:%l\"") << QStringLiteral("code -g \"%f:%l\"");
-        QTest::newRow("program and file quoted")
-            << QStringLiteral("\"C:\\Program Files\\Notepad++\\notepad++.exe\" -n%l \"%f\"")
-            << QStringLiteral("\"C:\\Program Files\\Notepad++\\notepad++.exe\" -n%l \"%f\"");
+        QTest::newRow("program and file quoted") << QStringLiteral("\"C:\\Program Files\\Notepad++\\notepad++.exe\" -n%l \"%f\"")
+                                                 << QStringLiteral("\"C:\\Program Files\\Notepad++\\notepad++.exe\" -n%l \"%f\"");
         QTest::newRow("one quoted word") << QStringLiteral("\"/opt/my editor/ed\"") << QStringLiteral("\"/opt/my editor/ed\"");
-        QTest::newRow("blanks at the ends") << QStringLiteral("  kate --line %l \"%f\"  ") << QStringLiteral("kate --line %l \"%f\"");
+        QTest::newRow("blanks at the ends") << QStringLiteral("  kate --line %l \"%f\"  ")
+                                            << QStringLiteral("kate --line %l \"%f\"");
         QTest::newRow("pasted line break") << QStringLiteral("gedit\n+%l %f\r\n") << QStringLiteral("gedit +%l %f");
         QTest::newRow("emptied") << QString() << QString();
     }
@@ -256,10 +262,10 @@ private Q_SLOTS:
         write("[Main]\r\nEditor=vim +%l %f\r\nLanguage=det\r\n");
         AppState state;
         state.settingsPath = m_path;
-        WriteSettingsFile(state, WindowSettings{}, typed);
+        WriteSettingsFile(state, WindowSettings {}, typed);
         QCOMPARE(EditorCommand::readSetting(m_path), stored);
         QCOMPARE(EditorCommand(EditorCommand::readSetting(m_path)).launchFor(QStringLiteral("/a b.uc"), 2),
-                 EditorCommand(stored).launchFor(QStringLiteral("/a b.uc"), 2));
+            EditorCommand(stored).launchFor(QStringLiteral("/a b.uc"), 2));
         // One Editor line, where the old one was.
         const QStringList lines = LineFile::read(m_path).lines;
         QCOMPARE(lines.filter(QStringLiteral("Editor=")).size(), 1);
@@ -272,7 +278,7 @@ private Q_SLOTS:
         write("[Main]\r\nEditor=\"C:\\Tools\\ed.exe\" %f \r\n");
         AppState state;
         state.settingsPath = m_path;
-        WriteSettingsFile(state, WindowSettings{});
+        WriteSettingsFile(state, WindowSettings {});
         QVERIFY(LineFile::read(m_path).lines.contains(QStringLiteral("Editor=\"C:\\Tools\\ed.exe\" %f ")));
     }
 };

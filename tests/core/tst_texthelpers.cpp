@@ -23,7 +23,8 @@ private Q_SLOTS:
         QTest::newRow("after empty field") << QStringLiteral("a,,b") << QChar(u',') << 3 << QStringLiteral("b");
         QTest::newRow("trailing delimiter") << QStringLiteral("a,") << QChar(u',') << 2 << QString();
         QTest::newRow("zero") << QStringLiteral("a,b") << QChar(u',') << 0 << QString();
-        QTest::newRow("value after equals") << QStringLiteral("EditPackages=Core=x") << QChar(u'=') << 2 << QStringLiteral("Core");
+        QTest::newRow("value after equals") << QStringLiteral("EditPackages=Core=x") << QChar(u'=') << 2
+                                            << QStringLiteral("Core");
     }
     void extractField()
     {
@@ -70,7 +71,8 @@ private Q_SLOTS:
     void expandMessage()
     {
         QCOMPARE(ExpandMessage(QStringLiteral("Remove %s?"), QStringLiteral("MyMod")), QStringLiteral("Remove MyMod?"));
-        QCOMPARE(ExpandMessage(QStringLiteral("Compile now?\\nAll ticked.\\Nok %S")), QStringLiteral("Compile now?\r\nAll ticked.\r\nok "));
+        QCOMPARE(ExpandMessage(QStringLiteral("Compile now?\\nAll ticked.\\Nok %S")),
+            QStringLiteral("Compile now?\r\nAll ticked.\r\nok "));
     }
 };
 

@@ -62,27 +62,30 @@ void TestEditorCommand::launchFor_data()
 
     const QString odd = QStringLiteral("/home/me/My Mod/It's \"quoted\"; $(touch x) & more.uc");
     QTest::newRow("vs code") << QStringLiteral("code -g \"%f:%l\"") << odd << 61 << QStringLiteral("code")
-                             << QStringList{QStringLiteral("-g"), odd + QStringLiteral(":61")};
+                             << QStringList { QStringLiteral("-g"), odd + QStringLiteral(":61") };
     QTest::newRow("kate") << QStringLiteral("kate --line %l \"%f\"") << odd << 7 << QStringLiteral("kate")
-                          << QStringList{QStringLiteral("--line"), QStringLiteral("7"), odd};
-    QTest::newRow("notepad++ glued line") << QStringLiteral("notepad++ -n%l \"%f\"") << odd << 216
-                                          << QStringLiteral("notepad++") << QStringList{QStringLiteral("-n216"), odd};
+                          << QStringList { QStringLiteral("--line"), QStringLiteral("7"), odd };
+    QTest::newRow("notepad++ glued line") << QStringLiteral("notepad++ -n%l \"%f\"") << odd << 216 << QStringLiteral("notepad++")
+                                          << QStringList { QStringLiteral("-n216"), odd };
     QTest::newRow("program with blanks") << QStringLiteral("\"C:\\Program Files\\Notepad++\\notepad++.exe\" -n%l %f")
                                          << QStringLiteral("C:\\UT2004\\MyMod\\Classes\\A.uc") << 3
                                          << QStringLiteral("C:\\Program Files\\Notepad++\\notepad++.exe")
-                                         << QStringList{QStringLiteral("-n3"), QStringLiteral("C:\\UT2004\\MyMod\\Classes\\A.uc")};
+                                         << QStringList { QStringLiteral("-n3"),
+                                                QStringLiteral("C:\\UT2004\\MyMod\\Classes\\A.uc") };
     QTest::newRow("no %f: file last") << QStringLiteral("gedit --new-window") << odd << 5 << QStringLiteral("gedit")
-                                      << QStringList{QStringLiteral("--new-window"), odd};
+                                      << QStringList { QStringLiteral("--new-window"), odd };
     QTest::newRow("upper case") << QStringLiteral("vim +%L %F") << QStringLiteral("/a.uc") << 9 << QStringLiteral("vim")
-                                << QStringList{QStringLiteral("+9"), QStringLiteral("/a.uc")};
+                                << QStringList { QStringLiteral("+9"), QStringLiteral("/a.uc") };
     QTest::newRow("file holding %l is not replaced again")
         << QStringLiteral("ed %f +%l") << QStringLiteral("/tmp/100%l%f.uc") << 4 << QStringLiteral("ed")
-        << QStringList{QStringLiteral("/tmp/100%l%f.uc"), QStringLiteral("+4")};
+        << QStringList { QStringLiteral("/tmp/100%l%f.uc"), QStringLiteral("+4") };
     QTest::newRow("%% is a percent sign") << QStringLiteral("tool --x=100%% %f") << QStringLiteral("/a.uc") << 1
-                                          << QStringLiteral("tool") << QStringList{QStringLiteral("--x=100%"), QStringLiteral("/a.uc")};
+                                          << QStringLiteral("tool")
+                                          << QStringList { QStringLiteral("--x=100%"), QStringLiteral("/a.uc") };
     QTest::newRow("no line counts as 1") << QStringLiteral("kate --line %l %f") << QStringLiteral("/a.uc") << 0
                                          << QStringLiteral("kate")
-                                         << QStringList{QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("/a.uc")};
+                                         << QStringList { QStringLiteral("--line"), QStringLiteral("1"),
+                                                QStringLiteral("/a.uc") };
 }
 
 void TestEditorCommand::launchFor()
@@ -133,8 +136,8 @@ void TestEditorCommand::locate_winePaths_data()
 
     QTest::newRow("C: drive") << QStringLiteral("C:\\UT2004\\MyMod\\Classes\\MyActor.uc")
                               << QStringLiteral("MyMod/Classes/MyActor.uc");
-    QTest::newRow("C: drive, other letter case") << QStringLiteral("c:\\ut2004\\MYMOD\\classes\\myactor.UC")
-                                                 << QStringLiteral("MyMod/Classes/MyActor.uc");
+    QTest::newRow("C: drive, other letter case")
+        << QStringLiteral("c:\\ut2004\\MYMOD\\classes\\myactor.UC") << QStringLiteral("MyMod/Classes/MyActor.uc");
     QTest::newRow("Z: drive") << QStringLiteral("Z:<tmp>\\prefix\\drive_c\\UT2004\\MyMod\\Classes\\MyActor.uc")
                               << QStringLiteral("MyMod/Classes/MyActor.uc");
     QTest::newRow("System\\..") << QStringLiteral("C:\\UT2004\\System\\..\\MyMod\\Classes\\MyActor.uc")
@@ -182,7 +185,8 @@ void TestEditorCommand::locate_relativeToSystemDir()
     writeFile(game + QStringLiteral("/MyMod/Classes/MyActor.uc"), "class MyActor extends Actor;\n");
     QVERIFY(QDir().mkpath(game + QStringLiteral("/System")));
 
-    const QString located = SourceLocator(game + QStringLiteral("/System"), dir.filePath(QStringLiteral("noprefix"))).locate(logPath);
+    const QString located
+        = SourceLocator(game + QStringLiteral("/System"), dir.filePath(QStringLiteral("noprefix"))).locate(logPath);
     QVERIFY2(QFileInfo(located).isFile(), qPrintable(located));
     QCOMPARE(canonical(located), canonical(game + QStringLiteral("/MyMod/Classes/MyActor.uc")));
 }

@@ -88,15 +88,18 @@ private Q_SLOTS:
 void TestFindGames::windowsRegistry_readsMachine32ThenMachine64ThenUser()
 {
     auto access = std::make_unique<FakeRegistryAccess>();
-    access->views[RegistryView::Machine64] = {{QStringLiteral("UT2004"), QStringLiteral("C:\\64")}, {QStringLiteral("Zeta"), QStringLiteral("C:\\Zeta")}};
-    access->views[RegistryView::Machine32] = {{QStringLiteral("Unreal"), QStringLiteral("C:\\Unreal")}, {QStringLiteral("ut2004"), QStringLiteral("C:\\UT2004")}};
-    access->views[RegistryView::CurrentUser] = {{QStringLiteral("Pariah"), QStringLiteral("C:\\Pariah")}, {QStringLiteral("Zeta"), QStringLiteral("C:\\UserZeta")}};
+    access->views[RegistryView::Machine64]
+        = { { QStringLiteral("UT2004"), QStringLiteral("C:\\64") }, { QStringLiteral("Zeta"), QStringLiteral("C:\\Zeta") } };
+    access->views[RegistryView::Machine32] = { { QStringLiteral("Unreal"), QStringLiteral("C:\\Unreal") },
+        { QStringLiteral("ut2004"), QStringLiteral("C:\\UT2004") } };
+    access->views[RegistryView::CurrentUser] = { { QStringLiteral("Pariah"), QStringLiteral("C:\\Pariah") },
+        { QStringLiteral("Zeta"), QStringLiteral("C:\\UserZeta") } };
 
     const QList<InstalledApp> expected = {
-        {QStringLiteral("Unreal"), QStringLiteral("C:\\Unreal")},
-        {QStringLiteral("ut2004"), QStringLiteral("C:\\UT2004")},
-        {QStringLiteral("Zeta"), QStringLiteral("C:\\Zeta")},
-        {QStringLiteral("Pariah"), QStringLiteral("C:\\Pariah")},
+        { QStringLiteral("Unreal"), QStringLiteral("C:\\Unreal") },
+        { QStringLiteral("ut2004"), QStringLiteral("C:\\UT2004") },
+        { QStringLiteral("Zeta"), QStringLiteral("C:\\Zeta") },
+        { QStringLiteral("Pariah"), QStringLiteral("C:\\Pariah") },
     };
     QCOMPARE(WindowsGameRegistry(std::move(access)).installedApps(), expected);
 }
@@ -112,15 +115,15 @@ void TestFindGames::findGames_sortsNewRowsByCaption()
     QTemporaryDir dir;
     const QString ut2004 = dir.filePath(QStringLiteral("UT2004"));
     const QString unreal = dir.filePath(QStringLiteral("Unreal"));
-    makeGame(ut2004, {QStringLiteral("UT2004.ini"), QStringLiteral("User.ini")});
-    makeGame(unreal, {QStringLiteral("UnrealTournament.ini"), QStringLiteral("Unreal.ini")});
+    makeGame(ut2004, { QStringLiteral("UT2004.ini"), QStringLiteral("User.ini") });
+    makeGame(unreal, { QStringLiteral("UnrealTournament.ini"), QStringLiteral("Unreal.ini") });
 
     GameEditorState editor;
-    FindGames(MemoryGameRegistry({{QStringLiteral("UT2004"), ut2004}, {QStringLiteral("Unreal"), unreal}}), editor);
+    FindGames(MemoryGameRegistry({ { QStringLiteral("UT2004"), ut2004 }, { QStringLiteral("Unreal"), unreal } }), editor);
 
     const QList<GameRow> expected = {
-        {QStringLiteral("Unreal"), unreal, QStringLiteral("Unreal.ini"), {QStringLiteral("UnrealTournament.ini")}},
-        {QStringLiteral("UT2004"), ut2004, QStringLiteral("UT2004.ini"), {}},
+        { QStringLiteral("Unreal"), unreal, QStringLiteral("Unreal.ini"), { QStringLiteral("UnrealTournament.ini") } },
+        { QStringLiteral("UT2004"), ut2004, QStringLiteral("UT2004.ini"), {} },
     };
     QCOMPARE(editor.rows, expected);
     QCOMPARE(editor.selectedRow, -1); // finding games chooses none of them
@@ -130,30 +133,32 @@ void TestFindGames::findGames_gameWithoutKnownIniGetsEmptyIniColumn()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Other"));
-    makeGame(folder, {QStringLiteral("Other.ini"), QStringLiteral("User.ini")});
+    makeGame(folder, { QStringLiteral("Other.ini"), QStringLiteral("User.ini") });
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/System/UT2004.ini"))); // a folder, not a file
 
     GameEditorState editor;
-    FindGames(MemoryGameRegistry({{QStringLiteral("Other"), folder}}), editor);
-    QCOMPARE(editor.rows, (QList<GameRow>{{QStringLiteral("Other"), folder, QString(), {}}}));
+    FindGames(MemoryGameRegistry({ { QStringLiteral("Other"), folder } }), editor);
+    QCOMPARE(editor.rows, (QList<GameRow> { { QStringLiteral("Other"), folder, QString(), {} } }));
 }
 
 void TestFindGames::findGames_emptyOrRelativeFolderIsNotProbed()
 {
     // Relative to the working folder, which holds a System folder with an INI.
     QTemporaryDir dir;
-    makeGame(dir.path(), {QStringLiteral("Unreal.ini")});
-    makeGame(dir.filePath(QStringLiteral("C:\\UT")), {QStringLiteral("UT2004.ini")});
+    makeGame(dir.path(), { QStringLiteral("Unreal.ini") });
+    makeGame(dir.filePath(QStringLiteral("C:\\UT")), { QStringLiteral("UT2004.ini") });
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
 
     GameEditorState editor;
-    FindGames(MemoryGameRegistry({{QStringLiteral("NoFolder"), QString()}, {QStringLiteral("Windows"), QStringLiteral("C:\\UT")}}), editor);
+    FindGames(MemoryGameRegistry(
+                  { { QStringLiteral("NoFolder"), QString() }, { QStringLiteral("Windows"), QStringLiteral("C:\\UT") } }),
+        editor);
     QDir::setCurrent(before);
 
     const QList<GameRow> expected = {
-        {QStringLiteral("NoFolder"), QString(), QString(), {}},
-        {QStringLiteral("Windows"), QStringLiteral("C:\\UT"), QString(), {}},
+        { QStringLiteral("NoFolder"), QString(), QString(), {} },
+        { QStringLiteral("Windows"), QStringLiteral("C:\\UT"), QString(), {} },
     };
     QCOMPARE(editor.rows, expected);
 }
@@ -161,8 +166,8 @@ void TestFindGames::findGames_emptyOrRelativeFolderIsNotProbed()
 void TestFindGames::findGames_iniNameMatchesWithoutLetterCase()
 {
     QTemporaryDir dir;
-    makeGame(dir.path(), {QStringLiteral("ut2004.INI"), QStringLiteral("system.ini")});
-    QCOMPARE(findGameInis(dir.path()), (QStringList{QStringLiteral("ut2004.INI"), QStringLiteral("system.ini")}));
+    makeGame(dir.path(), { QStringLiteral("ut2004.INI"), QStringLiteral("system.ini") });
+    QCOMPARE(findGameInis(dir.path()), (QStringList { QStringLiteral("ut2004.INI"), QStringLiteral("system.ini") }));
 }
 
 // Rows the user set up stay, with their selection; a folder already listed (in any
@@ -172,19 +177,20 @@ void TestFindGames::findGames_addsOnlyFoldersNotListedYet()
     QTemporaryDir dir;
     const QString ut2004 = dir.filePath(QStringLiteral("UT2004"));
     const QString unreal = dir.filePath(QStringLiteral("Unreal"));
-    makeGame(ut2004, {QStringLiteral("UT2004.ini")});
-    makeGame(unreal, {QStringLiteral("Unreal.ini")});
+    makeGame(ut2004, { QStringLiteral("UT2004.ini") });
+    makeGame(unreal, { QStringLiteral("Unreal.ini") });
     GameEditorState editor;
-    editor.rows = {{QStringLiteral("Mine"), ut2004 + QStringLiteral("/"), QStringLiteral("UT2004.ini"), {}}};
+    editor.rows = { { QStringLiteral("Mine"), ut2004 + QStringLiteral("/"), QStringLiteral("UT2004.ini"), {} } };
     editor.selectedRow = 0;
 
-    QCOMPARE(FindGames(MemoryGameRegistry({{QStringLiteral("UT2004"), ut2004}, {QStringLiteral("Unreal"), unreal}}), editor), 1);
+    QCOMPARE(
+        FindGames(MemoryGameRegistry({ { QStringLiteral("UT2004"), ut2004 }, { QStringLiteral("Unreal"), unreal } }), editor), 1);
     QCOMPARE(editor.rows.size(), 2);
     QCOMPARE(editor.rows[0].name, QStringLiteral("Mine"));
     QCOMPARE(editor.rows[1].name, QStringLiteral("Unreal"));
     QCOMPARE(editor.selectedRow, 0);
 
-    QCOMPARE(FindGames(MemoryGameRegistry({{QStringLiteral("Unreal"), unreal}}), editor), 0);
+    QCOMPARE(FindGames(MemoryGameRegistry({ { QStringLiteral("Unreal"), unreal } }), editor), 0);
     QCOMPARE(FindGames(MemoryGameRegistry(), editor), 0);
     QCOMPARE(editor.rows.size(), 2);
 }
@@ -196,11 +202,21 @@ void TestFindGames::addGameRow_needsThreeValidFields_data()
     QTest::addColumn<QString>("ini");
     QTest::addColumn<bool>("added");
 
-    QTest::newRow("all given") << "UT2004" << "/games/UT2004" << "UT2004.ini" << true;
-    QTest::newRow("empty name") << "" << "/games/UT2004" << "UT2004.ini" << false;
-    QTest::newRow("empty path") << "UT2004" << "" << "UT2004.ini" << false;
-    QTest::newRow("empty ini") << "UT2004" << "/games/UT2004" << "" << false;
-    QTest::newRow("field separator in name") << "UT|2004" << "/games/UT2004" << "UT2004.ini" << false;
+    QTest::newRow("all given") << "UT2004"
+                               << "/games/UT2004"
+                               << "UT2004.ini" << true;
+    QTest::newRow("empty name") << ""
+                                << "/games/UT2004"
+                                << "UT2004.ini" << false;
+    QTest::newRow("empty path") << "UT2004"
+                                << ""
+                                << "UT2004.ini" << false;
+    QTest::newRow("empty ini") << "UT2004"
+                               << "/games/UT2004"
+                               << "" << false;
+    QTest::newRow("field separator in name") << "UT|2004"
+                                             << "/games/UT2004"
+                                             << "UT2004.ini" << false;
 }
 
 void TestFindGames::addGameRow_needsThreeValidFields()
@@ -211,23 +227,24 @@ void TestFindGames::addGameRow_needsThreeValidFields()
     QFETCH(bool, added);
 
     GameEditorState editor;
-    editor.rows = {{QStringLiteral("Unreal"), QStringLiteral("/games/Unreal"), QStringLiteral("Unreal.ini"), {}}};
+    editor.rows = { { QStringLiteral("Unreal"), QStringLiteral("/games/Unreal"), QStringLiteral("Unreal.ini"), {} } };
     QCOMPARE(addGameRow(editor, name, path, ini), added);
     QCOMPARE(editor.rows.size(), added ? 2 : 1);
     if (added)
-        QCOMPARE(editor.rows.last(), (GameRow{name, path, ini, {}}));
+        QCOMPARE(editor.rows.last(), (GameRow { name, path, ini, {} }));
 }
 
 void TestFindGames::storeGameRow_changesOnlyTheSelectedRow()
 {
     GameEditorState editor;
-    editor.rows = {{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), {QStringLiteral("More.ini")}},
-                   {QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), {QStringLiteral("More.ini")}}};
+    editor.rows = { { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), { QStringLiteral("More.ini") } },
+        { QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), { QStringLiteral("More.ini") } } };
     editor.selectedRow = 1;
     QVERIFY(storeGameRow(editor, QStringLiteral("B2"), QStringLiteral("/b"), QStringLiteral("B.ini")));
-    QCOMPARE(editor.rows[1], (GameRow{QStringLiteral("B2"), QStringLiteral("/b"), QStringLiteral("B.ini"), {QStringLiteral("More.ini")}}));
+    QCOMPARE(editor.rows[1],
+        (GameRow { QStringLiteral("B2"), QStringLiteral("/b"), QStringLiteral("B.ini"), { QStringLiteral("More.ini") } }));
     QVERIFY(storeGameRow(editor, QStringLiteral("B2"), QStringLiteral("/elsewhere"), QStringLiteral("B.ini")));
-    QCOMPARE(editor.rows[1], (GameRow{QStringLiteral("B2"), QStringLiteral("/elsewhere"), QStringLiteral("B.ini"), {}}));
+    QCOMPARE(editor.rows[1], (GameRow { QStringLiteral("B2"), QStringLiteral("/elsewhere"), QStringLiteral("B.ini"), {} }));
     QVERIFY(!storeGameRow(editor, QStringLiteral("B|3"), QStringLiteral("/b"), QStringLiteral("B.ini")));
     QCOMPARE(editor.rows[1].name, QStringLiteral("B2"));
     QCOMPARE(editor.rows[0].name, QStringLiteral("A"));
@@ -241,7 +258,8 @@ void TestFindGames::storeGameRow_changesOnlyTheSelectedRow()
 void TestFindGames::deleteSelectedGameRow_leavesNoSelection()
 {
     GameEditorState editor;
-    editor.rows = {{QStringLiteral("A"), {}, {}, {}}, {QStringLiteral("B"), {}, {}, {}}, {QStringLiteral("C"), {}, {}, {}}};
+    editor.rows
+        = { { QStringLiteral("A"), {}, {}, {} }, { QStringLiteral("B"), {}, {}, {} }, { QStringLiteral("C"), {}, {}, {} } };
     editor.selectedRow = 1;
     deleteSelectedGameRow(editor);
     QCOMPARE(editor.rows.size(), 2);
@@ -256,8 +274,8 @@ void TestFindGames::deleteSelectedGameRow_leavesNoSelection()
 void TestFindGames::deleteAllGames_touchesOnlyTheEditorRows()
 {
     AppState state;
-    applyGameTable(state, {{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false}}, 0);
-    state.editor.rows = {{QStringLiteral("A"), {}, {}, {}}};
+    applyGameTable(state, { { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false } }, 0);
+    state.editor.rows = { { QStringLiteral("A"), {}, {}, {} } };
     state.editor.selectedRow = 0;
 
     deleteAllGames(state.editor);
@@ -274,32 +292,33 @@ void TestFindGames::gameToChoose_followsTheLoadedGameWithoutSelection()
 {
     QTemporaryDir dir;
     QStringList folders;
-    for (const char *name : {"A", "B", "C"}) {
+    for (const char *name : { "A", "B", "C" }) {
         folders.append(dir.filePath(QLatin1String(name)));
         QVERIFY(QDir().mkpath(folders.last() + QStringLiteral("/System")));
-        writeIni(folders.last() + QStringLiteral("/System/G.ini"), {QStringLiteral("Core"), QLatin1String(name) + QStringLiteral("Mod")});
+        writeIni(folders.last() + QStringLiteral("/System/G.ini"),
+            { QStringLiteral("Core"), QLatin1String(name) + QStringLiteral("Mod") });
     }
     AppState state;
     state.settingsPath = dir.filePath(QStringLiteral("kelvo.ini"));
     applyGameTable(state,
-                   {{QStringLiteral("A"), folders[0], QStringLiteral("G.ini"), false},
-                    {QStringLiteral("B"), folders[1], QStringLiteral("G.ini"), false},
-                    {QStringLiteral("C"), folders[2], QStringLiteral("G.ini"), false}},
-                   1);
+        { { QStringLiteral("A"), folders[0], QStringLiteral("G.ini"), false },
+            { QStringLiteral("B"), folders[1], QStringLiteral("G.ini"), false },
+            { QStringLiteral("C"), folders[2], QStringLiteral("G.ini"), false } },
+        1);
     FillGameLists(state);
     state.editor.selectedRow = 0;
     deleteSelectedGameRow(state.editor); // A
-    QCOMPARE(gameToChoose(state), 0);    // B, now first
-    ApplyGames(state, WindowSettings{}, true);
+    QCOMPARE(gameToChoose(state), 0); // B, now first
+    ApplyGames(state, WindowSettings {}, true);
     QCOMPARE(state.SelectedGameIndex(), 0);
     QCOMPARE(state.GamePath(), folders[1]);
-    QCOMPARE(state.packages.names(), (QStringList{QStringLiteral("Core"), QStringLiteral("BMod")}));
+    QCOMPARE(state.packages.names(), (QStringList { QStringLiteral("Core"), QStringLiteral("BMod") }));
 
     // Reopening the dialog selects B's row again; Apply keeps B.
     state.editor.rows.clear();
     FillGameLists(state);
     QCOMPARE(state.editor.selectedRow, 0);
-    ApplyGames(state, WindowSettings{}, true);
+    ApplyGames(state, WindowSettings {}, true);
     QCOMPARE(state.GamePath(), folders[1]);
 }
 
@@ -310,21 +329,24 @@ void TestFindGames::applyGames_otherGameLoadsItsPackagesWithoutTicks()
     const QString b = dir.filePath(QStringLiteral("B"));
     QVERIFY(QDir().mkpath(a + QStringLiteral("/System")));
     QVERIFY(QDir().mkpath(b + QStringLiteral("/System")));
-    writeIni(a + QStringLiteral("/System/A.ini"), {QStringLiteral("Core"), QStringLiteral("AMod")});
-    writeIni(b + QStringLiteral("/System/B.ini"), {QStringLiteral("Core"), QStringLiteral("BMod"), QStringLiteral("BTwo")});
+    writeIni(a + QStringLiteral("/System/A.ini"), { QStringLiteral("Core"), QStringLiteral("AMod") });
+    writeIni(b + QStringLiteral("/System/B.ini"), { QStringLiteral("Core"), QStringLiteral("BMod"), QStringLiteral("BTwo") });
 
     AppState state;
     state.settingsPath = dir.filePath(QStringLiteral("kelvo.ini"));
-    applyGameTable(state, {{QStringLiteral("A"), a, QStringLiteral("A.ini"), true}, {QStringLiteral("B"), b, QStringLiteral("B.ini"), false}}, 0);
-    state.editor.rows = {{QStringLiteral("A"), a, QStringLiteral("A.ini"), {}}, {QStringLiteral("B"), b, QStringLiteral("B.ini"), {}}};
+    applyGameTable(state,
+        { { QStringLiteral("A"), a, QStringLiteral("A.ini"), true }, { QStringLiteral("B"), b, QStringLiteral("B.ini"), false } },
+        0);
+    state.editor.rows
+        = { { QStringLiteral("A"), a, QStringLiteral("A.ini"), {} }, { QStringLiteral("B"), b, QStringLiteral("B.ini"), {} } };
     state.packages.setChecked(0, true);
     state.packages.setChecked(1, true);
 
     state.editor.selectedRow = 1;
-    QVERIFY(!ApplyGames(state, WindowSettings{}, true));
+    QVERIFY(!ApplyGames(state, WindowSettings {}, true));
     QCOMPARE(state.chooser.currentIndex(), 1);
     QCOMPARE(state.GamePath(), b);
-    QCOMPARE(state.packages.names(), (QStringList{QStringLiteral("Core"), QStringLiteral("BMod"), QStringLiteral("BTwo")}));
+    QCOMPARE(state.packages.names(), (QStringList { QStringLiteral("Core"), QStringLiteral("BMod"), QStringLiteral("BTwo") }));
     QCOMPARE(state.packages.checkedCount(), 0); // A's saved ticks are not B's
 }
 
@@ -333,17 +355,17 @@ void TestFindGames::applyGames_sameGameKeepsUnsavedListEdits()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("A"));
     QVERIFY(QDir().mkpath(a + QStringLiteral("/System")));
-    writeIni(a + QStringLiteral("/System/A.ini"), {QStringLiteral("Core")});
+    writeIni(a + QStringLiteral("/System/A.ini"), { QStringLiteral("Core") });
 
     AppState state;
     state.settingsPath = dir.filePath(QStringLiteral("kelvo.ini"));
-    applyGameTable(state, {{QStringLiteral("A"), a, QStringLiteral("A.ini"), true}}, 0);
-    state.editor.rows = {{QStringLiteral("A"), a, QStringLiteral("A.ini"), {}}};
+    applyGameTable(state, { { QStringLiteral("A"), a, QStringLiteral("A.ini"), true } }, 0);
+    state.editor.rows = { { QStringLiteral("A"), a, QStringLiteral("A.ini"), {} } };
     state.editor.selectedRow = 0;
     state.packages.append(QStringLiteral("NewMod"), true);
 
-    QVERIFY(ApplyGames(state, WindowSettings{}, false));
-    QCOMPARE(state.packages.names(), (QStringList{QStringLiteral("Core"), QStringLiteral("NewMod")}));
+    QVERIFY(ApplyGames(state, WindowSettings {}, false));
+    QCOMPARE(state.packages.names(), (QStringList { QStringLiteral("Core"), QStringLiteral("NewMod") }));
     QVERIFY(state.packages.isChecked(1));
     QVERIFY(state.PackagesChanged());
     QCOMPARE(state.chooser.currentIndex(), 0);
@@ -354,12 +376,12 @@ void TestFindGames::applyGames_writesSettingsFromRows()
     QTemporaryDir dir;
     AppState state;
     state.settingsPath = dir.filePath(QStringLiteral("kelvo.ini"));
-    state.editor.rows = {{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), {}},
-                         {QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), {}}};
+    state.editor.rows = { { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), {} },
+        { QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), {} } };
     state.editor.selectedRow = 1;
     state.editor.backupChecked = true;
 
-    ApplyGames(state, WindowSettings{}, true);
+    ApplyGames(state, WindowSettings {}, true);
     IniStore ini(state.settingsPath);
     QCOMPARE(ini.ReadInteger(QStringLiteral("InstalledGames"), QStringLiteral("NumGames"), 0), 2);
     // Written after the table is in place, so the chosen game carries the mark.

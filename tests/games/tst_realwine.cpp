@@ -48,8 +48,8 @@ void TestRealWine::cleanup()
     // A wineserver left running would keep writing into the folder being removed.
     if (!m_wineserver.isEmpty() && QFileInfo::exists(m_prefix)) {
         m_deadline = QDeadlineTimer(std::chrono::seconds(30));
-        run(m_wineserver, {QStringLiteral("-k")});
-        run(m_wineserver, {QStringLiteral("-w")});
+        run(m_wineserver, { QStringLiteral("-k") });
+        run(m_wineserver, { QStringLiteral("-w") });
     }
     m_dir.reset();
 }
@@ -90,7 +90,8 @@ QString TestRealWine::run(const QString &program, const QStringList &args)
 void TestRealWine::findGames_readsPrefixMadeByWine()
 {
     if (m_wine.isEmpty() || m_wineserver.isEmpty())
-        QSKIP("wine or wineserver is not on the PATH; install wine and wine64 (scripts/setup.sh does) to test a real Wine prefix");
+        QSKIP(
+            "wine or wineserver is not on the PATH; install wine and wine64 (scripts/setup.sh does) to test a real Wine prefix");
 
     const QString apps = QStringLiteral("HKLM\\Software\\Unreal Technology\\Installed Apps\\");
     const QString hostGame = QFileInfo(m_dir->path()).canonicalFilePath() + QStringLiteral("/Spiele/Ünreal");
@@ -98,16 +99,18 @@ void TestRealWine::findGames_readsPrefixMadeByWine()
 
     // The first call makes the prefix, which takes the longest.
     const QList<QStringList> calls = {
-        {QStringLiteral("reg"), QStringLiteral("add"), apps + QStringLiteral("UT2004"), QStringLiteral("/v"), QStringLiteral("Folder"),
-         QStringLiteral("/d"), QStringLiteral("C:\\UT2004"), QStringLiteral("/f")},
-        {QStringLiteral("reg"), QStringLiteral("add"), apps + QStringLiteral("UT2004"), QStringLiteral("/v"), QStringLiteral("Folder"),
-         QStringLiteral("/d"), QStringLiteral("c:\\games\\ut2004-32"), QStringLiteral("/f"), QStringLiteral("/reg:32")},
-        {QStringLiteral("reg"), QStringLiteral("add"), apps + QStringLiteral("Ünreal [Gold]"), QStringLiteral("/v"), QStringLiteral("Folder"),
-         QStringLiteral("/d"), zPath, QStringLiteral("/f"), QStringLiteral("/reg:32")},
-        {QStringLiteral("reg"), QStringLiteral("add"), QStringLiteral("HKCU\\Software\\Unreal Technology\\Installed Apps\\Pariah"),
-         QStringLiteral("/v"), QStringLiteral("Folder"), QStringLiteral("/d"), QStringLiteral("C:\\Pariah"), QStringLiteral("/f")},
-        {QStringLiteral("reg"), QStringLiteral("add"), apps + QStringLiteral("Rune"), QStringLiteral("/v"), QStringLiteral("Version"),
-         QStringLiteral("/d"), QStringLiteral("1.07"), QStringLiteral("/f")},
+        { QStringLiteral("reg"), QStringLiteral("add"), apps + QStringLiteral("UT2004"), QStringLiteral("/v"),
+            QStringLiteral("Folder"), QStringLiteral("/d"), QStringLiteral("C:\\UT2004"), QStringLiteral("/f") },
+        { QStringLiteral("reg"), QStringLiteral("add"), apps + QStringLiteral("UT2004"), QStringLiteral("/v"),
+            QStringLiteral("Folder"), QStringLiteral("/d"), QStringLiteral("c:\\games\\ut2004-32"), QStringLiteral("/f"),
+            QStringLiteral("/reg:32") },
+        { QStringLiteral("reg"), QStringLiteral("add"), apps + QStringLiteral("Ünreal [Gold]"), QStringLiteral("/v"),
+            QStringLiteral("Folder"), QStringLiteral("/d"), zPath, QStringLiteral("/f"), QStringLiteral("/reg:32") },
+        { QStringLiteral("reg"), QStringLiteral("add"),
+            QStringLiteral("HKCU\\Software\\Unreal Technology\\Installed Apps\\Pariah"), QStringLiteral("/v"),
+            QStringLiteral("Folder"), QStringLiteral("/d"), QStringLiteral("C:\\Pariah"), QStringLiteral("/f") },
+        { QStringLiteral("reg"), QStringLiteral("add"), apps + QStringLiteral("Rune"), QStringLiteral("/v"),
+            QStringLiteral("Version"), QStringLiteral("/d"), QStringLiteral("1.07"), QStringLiteral("/f") },
     };
     for (const QStringList &args : calls) {
         const QString failure = run(m_wine, args);
@@ -115,7 +118,7 @@ void TestRealWine::findGames_readsPrefixMadeByWine()
             QSKIP(qPrintable(QStringLiteral("Wine cannot make a prefix here: ") + failure));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
-    const QString saved = run(m_wineserver, {QStringLiteral("-w")}); // the registry is saved when the server ends
+    const QString saved = run(m_wineserver, { QStringLiteral("-w") }); // the registry is saved when the server ends
     QVERIFY2(saved.isEmpty(), qPrintable(saved));
 
     QFile systemReg(m_prefix + QStringLiteral("/system.reg"));
@@ -127,8 +130,8 @@ void TestRealWine::findGames_readsPrefixMadeByWine()
     const QString driveC = QFileInfo(m_prefix + QStringLiteral("/drive_c")).canonicalFilePath();
     QVERIFY(QDir().mkpath(driveC + QStringLiteral("/Games/UT2004-32/System")));
     QVERIFY(QDir().mkpath(hostGame + QStringLiteral("/System")));
-    for (const QString &file : {driveC + QStringLiteral("/Games/UT2004-32/System/UT2004.ini"), hostGame + QStringLiteral("/System/Unreal.ini"),
-                                hostGame + QStringLiteral("/System/UnrealTournament.ini")}) {
+    for (const QString &file : { driveC + QStringLiteral("/Games/UT2004-32/System/UT2004.ini"),
+             hostGame + QStringLiteral("/System/Unreal.ini"), hostGame + QStringLiteral("/System/UnrealTournament.ini") }) {
         QFile ini(file);
         QVERIFY(ini.open(QIODevice::WriteOnly));
     }
@@ -142,15 +145,19 @@ void TestRealWine::findGames_readsPrefixMadeByWine()
     QCOMPARE(editor.rows.size(), 4);
     // The 32-bit view is read first, so its UT2004 wins over the 64-bit one.
     QCOMPARE(byName.value(QStringLiteral("UT2004")),
-             (GameRow{QStringLiteral("UT2004"), driveC + QStringLiteral("/Games/UT2004-32"), QStringLiteral("UT2004.ini"), {}}));
+        (GameRow { QStringLiteral("UT2004"), driveC + QStringLiteral("/Games/UT2004-32"), QStringLiteral("UT2004.ini"), {} }));
     QCOMPARE(byName.value(QStringLiteral("Ünreal [Gold]")),
-             (GameRow{QStringLiteral("Ünreal [Gold]"), hostGame, QStringLiteral("Unreal.ini"), {QStringLiteral("UnrealTournament.ini")}}));
-    QCOMPARE(byName.value(QStringLiteral("Pariah")), (GameRow{QStringLiteral("Pariah"), driveC + QStringLiteral("/Pariah"), QString(), {}}));
-    QCOMPARE(byName.value(QStringLiteral("Rune")), (GameRow{QStringLiteral("Rune"), QString(), QString(), {}}));
+        (GameRow { QStringLiteral("Ünreal [Gold]"), hostGame, QStringLiteral("Unreal.ini"),
+            { QStringLiteral("UnrealTournament.ini") } }));
+    QCOMPARE(byName.value(QStringLiteral("Pariah")),
+        (GameRow { QStringLiteral("Pariah"), driveC + QStringLiteral("/Pariah"), QString(), {} }));
+    QCOMPARE(byName.value(QStringLiteral("Rune")), (GameRow { QStringLiteral("Rune"), QString(), QString(), {} }));
     QStringList names;
     for (const GameRow &row : editor.rows)
         names.append(row.name);
-    QCOMPARE(names, (QStringList{QStringLiteral("Pariah"), QStringLiteral("Rune"), QStringLiteral("UT2004"), QStringLiteral("Ünreal [Gold]")}));
+    QCOMPARE(names,
+        (QStringList {
+            QStringLiteral("Pariah"), QStringLiteral("Rune"), QStringLiteral("UT2004"), QStringLiteral("Ünreal [Gold]") }));
 }
 
 QTEST_GUILESS_MAIN(TestRealWine)

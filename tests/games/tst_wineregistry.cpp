@@ -12,7 +12,8 @@ namespace {
 
 const QByteArray systemHeader64 = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
 const QByteArray systemHeader32 = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n";
-const QByteArray userHeader = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n";
+const QByteArray userHeader
+    = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n";
 
 // One key as Wine saves it: the escaped path, a modification time, a #time line, values.
 QByteArray key(const QByteArray &escapedPath, const QByteArray &values)
@@ -93,7 +94,8 @@ void TestWineRegistry::parse_valueEscapes_data()
     QTest::newRow("cjk") << QByteArray(R"("\x30b2\x30fc\x30e0")") << QStringLiteral("ゲーム");
     QTest::newRow("surrogate pair") << QByteArray(R"("\xd83c\xdfae")") << QStringLiteral("🎮");
     QTest::newRow("control escapes") << QByteArray(R"("a\tb\nc\rd")") << QStringLiteral("a\tb\nc\rd");
-    QTest::newRow("octal") << QByteArray(R"("x\1y\0012")") << (QStringLiteral("x") + QChar(1) + QStringLiteral("y") + QChar(1) + QStringLiteral("2"));
+    QTest::newRow("octal") << QByteArray(R"("x\1y\0012")")
+                           << (QStringLiteral("x") + QChar(1) + QStringLiteral("y") + QChar(1) + QStringLiteral("2"));
     QTest::newRow("x without digits") << QByteArray(R"("\xyz")") << QStringLiteral("xyz");
     QTest::newRow("expand string") << QByteArray(R"(str(2):"%ProgramFiles%\\UT")") << QStringLiteral("%ProgramFiles%\\UT");
     QTest::newRow("empty") << QByteArray(R"("")") << QString();
@@ -115,7 +117,8 @@ void TestWineRegistry::parse_keyNamesWithEscapesAndNonAscii()
         + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Caf\\x00e9", "\"F\\x00f6lder\"=\"x\"\n@=\"default\"\n");
     const WineRegistryFile reg = WineRegistryFile::parse(file);
     const QString apps = QStringLiteral("Software\\Unreal Technology\\Installed Apps");
-    QCOMPARE(reg.subKeys(apps), (QStringList{QStringLiteral("Unreal [Gold]"), QStringLiteral("Ünreal"), QStringLiteral("Café")}));
+    QCOMPARE(
+        reg.subKeys(apps), (QStringList { QStringLiteral("Unreal [Gold]"), QStringLiteral("Ünreal"), QStringLiteral("Café") }));
     QCOMPARE(reg.stringValue(apps + QStringLiteral("\\Unreal [Gold]"), QStringLiteral("Folder")), QStringLiteral("C:\\Gold"));
     QCOMPARE(reg.stringValue(apps + QStringLiteral("\\ünreal"), QStringLiteral("folder")), QStringLiteral("C:\\Ünreal"));
     QCOMPARE(reg.stringValue(apps + QStringLiteral("\\Café"), QStringLiteral("Földer")), QStringLiteral("x"));
@@ -162,8 +165,8 @@ void TestWineRegistry::parse_damagedContinuationKeepsTheNextKey()
 
 void TestWineRegistry::parse_laterDefinitionOfAValueWins()
 {
-    const QByteArray file = systemHeader64 + key("Software\\\\Test", "\"Folder\"=\"first\"\n")
-        + key("software\\\\TEST", "\"FOLDER\"=\"second\"\n");
+    const QByteArray file
+        = systemHeader64 + key("Software\\\\Test", "\"Folder\"=\"first\"\n") + key("software\\\\TEST", "\"FOLDER\"=\"second\"\n");
     const WineRegistryFile reg = WineRegistryFile::parse(file);
     QCOMPARE(reg.stringValue(QStringLiteral("Software\\Test"), QStringLiteral("Folder")), QStringLiteral("second"));
 }
@@ -176,7 +179,8 @@ void TestWineRegistry::subKeys_comeFromDeeperKeysAndIgnoreCase()
         + key("Software\\\\Unreal Technology\\\\Installed AppsX\\\\NotAGame", "\"Folder\"=\"C:\\\\No\"\n")
         + key("Software\\\\Unreal Technology\\\\Installed Apps", "\"Top\"=\"x\"\n");
     const WineRegistryFile reg = WineRegistryFile::parse(file);
-    QCOMPARE(reg.subKeys(QStringLiteral("software\\unreal technology\\installed apps")), QStringList{QStringLiteral("UT2004")});
+    QCOMPARE(
+        reg.subKeys(QStringLiteral("software\\unreal technology\\installed apps")), QStringList { QStringLiteral("UT2004") });
     QVERIFY(reg.hasKey(QStringLiteral("Software\\Unreal Technology")));
     QVERIFY(!reg.hasKey(QStringLiteral("Software\\Epic")));
 }
@@ -194,22 +198,23 @@ void TestWineRegistry::prefix64_readsWow6432NodeThenSoftwareThenUser()
     const QString prefix = dir.filePath(QStringLiteral("prefix"));
     makePrefix(prefix);
     writeFile(prefix + QStringLiteral("/system.reg"),
-              systemHeader64
-                  + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Unreal Tournament", "\"Folder\"=\"C:\\\\64bit\"\n")
-                  + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Zeta", "\"Folder\"=\"C:\\\\Zeta\"\n")
-                  + key("Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\UNREAL TOURNAMENT", "\"Folder\"=\"C:\\\\UnrealTournament\"\n")
-                  + key("Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\UT2004", "\"Folder\"=\"C:\\\\UT2004\"\n"));
+        systemHeader64
+            + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Unreal Tournament", "\"Folder\"=\"C:\\\\64bit\"\n")
+            + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Zeta", "\"Folder\"=\"C:\\\\Zeta\"\n")
+            + key("Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\UNREAL TOURNAMENT",
+                "\"Folder\"=\"C:\\\\UnrealTournament\"\n")
+            + key("Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\UT2004", "\"Folder\"=\"C:\\\\UT2004\"\n"));
     writeFile(prefix + QStringLiteral("/user.reg"),
-              userHeader + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Pariah", "\"Folder\"=\"C:\\\\Pariah\"\n")
-                  + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\UT2004", "\"Folder\"=\"C:\\\\UserUT\"\n"));
+        userHeader + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Pariah", "\"Folder\"=\"C:\\\\Pariah\"\n")
+            + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\UT2004", "\"Folder\"=\"C:\\\\UserUT\"\n"));
 
     const QString driveC = QFileInfo(prefix + QStringLiteral("/drive_c")).canonicalFilePath();
     const QList<InstalledApp> apps = WineGameRegistry(prefix).installedApps();
     const QList<InstalledApp> expected = {
-        {QStringLiteral("UNREAL TOURNAMENT"), driveC + QStringLiteral("/UnrealTournament")},
-        {QStringLiteral("UT2004"), driveC + QStringLiteral("/UT2004")},
-        {QStringLiteral("Zeta"), driveC + QStringLiteral("/Zeta")},
-        {QStringLiteral("Pariah"), driveC + QStringLiteral("/Pariah")},
+        { QStringLiteral("UNREAL TOURNAMENT"), driveC + QStringLiteral("/UnrealTournament") },
+        { QStringLiteral("UT2004"), driveC + QStringLiteral("/UT2004") },
+        { QStringLiteral("Zeta"), driveC + QStringLiteral("/Zeta") },
+        { QStringLiteral("Pariah"), driveC + QStringLiteral("/Pariah") },
     };
     QCOMPARE(apps, expected);
 }
@@ -220,10 +225,10 @@ void TestWineRegistry::prefix32_readsSoftware()
     const QString prefix = dir.filePath(QStringLiteral("prefix"));
     makePrefix(prefix);
     writeFile(prefix + QStringLiteral("/system.reg"),
-              systemHeader32 + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Deus Ex", "\"Folder\"=\"C:\\\\DeusEx\"\n"));
+        systemHeader32 + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Deus Ex", "\"Folder\"=\"C:\\\\DeusEx\"\n"));
 
     const QString driveC = QFileInfo(prefix + QStringLiteral("/drive_c")).canonicalFilePath();
-    const QList<InstalledApp> expected = {{QStringLiteral("Deus Ex"), driveC + QStringLiteral("/DeusEx")}};
+    const QList<InstalledApp> expected = { { QStringLiteral("Deus Ex"), driveC + QStringLiteral("/DeusEx") } };
     QCOMPARE(WineGameRegistry(prefix).installedApps(), expected);
 }
 
@@ -239,9 +244,9 @@ void TestWineRegistry::prefix_missingFolderGivesEmptyPath()
     const QString prefix = dir.path();
     makePrefix(prefix);
     writeFile(prefix + QStringLiteral("/system.reg"),
-              systemHeader64 + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Rune", "\"Version\"=\"1.07\"\n")
-                  + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Wot", "\"Folder\"=dword:00000001\n"));
-    const QList<InstalledApp> expected = {{QStringLiteral("Rune"), QString()}, {QStringLiteral("Wot"), QString()}};
+        systemHeader64 + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Rune", "\"Version\"=\"1.07\"\n")
+            + key("Software\\\\Unreal Technology\\\\Installed Apps\\\\Wot", "\"Folder\"=dword:00000001\n"));
+    const QList<InstalledApp> expected = { { QStringLiteral("Rune"), QString() }, { QStringLiteral("Wot"), QString() } };
     QCOMPARE(WineGameRegistry(prefix).installedApps(), expected);
 }
 
@@ -251,9 +256,12 @@ void TestWineRegistry::toHostPath_mapsThroughDosdevices_data()
     QTest::addColumn<QString>("hostRelative"); // below the temporary folder; "!" = unchanged
 
     QTest::newRow("c drive") << QStringLiteral("C:\\Games\\UT2004") << QStringLiteral("prefix/drive_c/Games/UT2004");
-    QTest::newRow("lower-case drive, other letter case") << QStringLiteral("c:\\games\\ut2004") << QStringLiteral("prefix/drive_c/Games/UT2004");
-    QTest::newRow("trailing separator and dots") << QStringLiteral("C:\\Games\\.\\Other\\..\\UT2004\\") << QStringLiteral("prefix/drive_c/Games/UT2004");
-    QTest::newRow("not yet existing folder") << QStringLiteral("C:\\Games\\New Game") << QStringLiteral("prefix/drive_c/Games/New Game");
+    QTest::newRow("lower-case drive, other letter case")
+        << QStringLiteral("c:\\games\\ut2004") << QStringLiteral("prefix/drive_c/Games/UT2004");
+    QTest::newRow("trailing separator and dots")
+        << QStringLiteral("C:\\Games\\.\\Other\\..\\UT2004\\") << QStringLiteral("prefix/drive_c/Games/UT2004");
+    QTest::newRow("not yet existing folder")
+        << QStringLiteral("C:\\Games\\New Game") << QStringLiteral("prefix/drive_c/Games/New Game");
     QTest::newRow("linked drive") << QStringLiteral("D:\\Unreal") << QStringLiteral("cdrom/Unreal");
     QTest::newRow("drive root") << QStringLiteral("D:\\") << QStringLiteral("cdrom");
     QTest::newRow("unknown drive") << QStringLiteral("Q:\\UT") << QStringLiteral("!");
@@ -283,23 +291,27 @@ void TestWineRegistry::findGames_probesTheMappedFolder()
     const QString base = QFileInfo(dir.path()).canonicalFilePath();
     const QString prefix = base + QStringLiteral("/prefix");
     makePrefix(prefix);
-    makeGame(prefix + QStringLiteral("/drive_c/UT2004"), {QStringLiteral("UT2004.ini")});
+    makeGame(prefix + QStringLiteral("/drive_c/UT2004"), { QStringLiteral("UT2004.ini") });
     const QString outside = base + QStringLiteral("/Spiele/Ünreal");
-    makeGame(outside, {QStringLiteral("Unreal.ini"), QStringLiteral("UnrealTournament.ini")});
+    makeGame(outside, { QStringLiteral("Unreal.ini"), QStringLiteral("UnrealTournament.ini") });
     // Wine writes the folder outside the prefix with a \x escape for the non-ASCII letter.
     const QByteArray outsideEscaped = escapedWindows(base) + "\\\\Spiele\\\\\\xdcnreal";
     writeFile(prefix + QStringLiteral("/system.reg"),
-              systemHeader64
-                  + key("Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\UT2004", "\"Folder\"=\"C:\\\\UT2004\"\n")
-                  + key("Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\Unreal", "\"Folder\"=\"" + outsideEscaped + "\"\n")
-                  + key("Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\Lost", "\"Folder\"=\"Q:\\\\Lost\"\n"));
+        systemHeader64
+            + key("Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\UT2004", "\"Folder\"=\"C:\\\\UT2004\"\n")
+            + key("Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\Unreal",
+                "\"Folder\"=\"" + outsideEscaped + "\"\n")
+            + key("Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\Lost", "\"Folder\"=\"Q:\\\\Lost\"\n"));
 
     GameEditorState editor;
     FindGames(WineGameRegistry(prefix), editor);
     QCOMPARE(editor.rows.size(), 3);
-    QCOMPARE(editor.rows[0], (GameRow{QStringLiteral("Lost"), QStringLiteral("Q:\\Lost"), QString(), {}}));
-    QCOMPARE(editor.rows[1], (GameRow{QStringLiteral("Unreal"), outside, QStringLiteral("Unreal.ini"), {QStringLiteral("UnrealTournament.ini")}}));
-    QCOMPARE(editor.rows[2], (GameRow{QStringLiteral("UT2004"), prefix + QStringLiteral("/drive_c/UT2004"), QStringLiteral("UT2004.ini"), {}}));
+    QCOMPARE(editor.rows[0], (GameRow { QStringLiteral("Lost"), QStringLiteral("Q:\\Lost"), QString(), {} }));
+    QCOMPARE(editor.rows[1],
+        (GameRow {
+            QStringLiteral("Unreal"), outside, QStringLiteral("Unreal.ini"), { QStringLiteral("UnrealTournament.ini") } }));
+    QCOMPARE(editor.rows[2],
+        (GameRow { QStringLiteral("UT2004"), prefix + QStringLiteral("/drive_c/UT2004"), QStringLiteral("UT2004.ini"), {} }));
 }
 
 QTEST_GUILESS_MAIN(TestWineRegistry)

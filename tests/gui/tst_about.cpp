@@ -30,9 +30,12 @@ void TestAbout::versionLine_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("four parts") << "1.0.0.29" << "Version: 1.0 (Build: 1.0.0.29)";
-    QTest::newRow("three parts") << "2.3.1" << "Version: 2.3 (Build: 2.3.1.0)";
-    QTest::newRow("leading zeros") << "01.02.03.04" << "Version: 1.2 (Build: 1.2.3.4)";
+    QTest::newRow("four parts") << "1.0.0.29"
+                                << "Version: 1.0 (Build: 1.0.0.29)";
+    QTest::newRow("three parts") << "2.3.1"
+                                 << "Version: 2.3 (Build: 2.3.1.0)";
+    QTest::newRow("leading zeros") << "01.02.03.04"
+                                   << "Version: 1.2 (Build: 1.2.3.4)";
 }
 
 void TestAbout::versionLine()

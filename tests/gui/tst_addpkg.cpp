@@ -41,7 +41,10 @@ private:
     MessageLog m_messages;
 
     QLineEdit *name() const { return m_dialog->findChild<QLineEdit *>(QStringLiteral("txtPkgName")); }
-    QAbstractButton *button(const char *objectName) const { return m_dialog->findChild<QAbstractButton *>(QLatin1String(objectName)); }
+    QAbstractButton *button(const char *objectName) const
+    {
+        return m_dialog->findChild<QAbstractButton *>(QLatin1String(objectName));
+    }
 
     void typeAndPressOK(const QString &text)
     {
@@ -56,7 +59,7 @@ private Q_SLOTS:
     {
         m_game = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<AppState>();
-        TestSupport::chooseGame(*m_state, m_game->path(), {QStringLiteral("Core"), QStringLiteral("MyMod")});
+        TestSupport::chooseGame(*m_state, m_game->path(), { QStringLiteral("Core"), QStringLiteral("MyMod") });
         for (int i = 5; i <= 9; ++i)
             m_state->ui.set(QStringLiteral("Msg%1").arg(i), QStringLiteral("M%1").arg(i));
         m_state->ui.set(QStringLiteral("OK"), QStringLiteral("OK"));
@@ -105,15 +108,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("already listed") << "MyMod" << "M5";
+        QTest::newRow("already listed") << "MyMod"
+                                        << "M5";
         // The compiler takes package names without regard to letter case.
-        QTest::newRow("listed in another letter case") << "mymod" << "M5";
-        QTest::newRow("empty") << "" << "M6";
-        QTest::newRow("blanks") << "   " << "M6";
-        QTest::newRow("three characters") << "Abc" << "M7";
-        QTest::newRow("leading blank") << " MyMod" << "M8";
-        QTest::newRow("hyphen") << "My-Mod" << "M8";
-        QTest::newRow("reaching outside the game folder") << "..\\Evil" << "M8";
+        QTest::newRow("listed in another letter case") << "mymod"
+                                                       << "M5";
+        QTest::newRow("empty") << ""
+                               << "M6";
+        QTest::newRow("blanks") << "   "
+                                << "M6";
+        QTest::newRow("three characters") << "Abc"
+                                          << "M7";
+        QTest::newRow("leading blank") << " MyMod"
+                                       << "M8";
+        QTest::newRow("hyphen") << "My-Mod"
+                                << "M8";
+        QTest::newRow("reaching outside the game folder") << "..\\Evil"
+                                                          << "M8";
     }
     void rejectedName_warnsAndStaysOpen()
     {
@@ -122,14 +133,14 @@ private Q_SLOTS:
         m_state->packages.move(0, 1); // a change pending from an earlier reorder
         m_state->packages.move(0, 1);
         typeAndPressOK(typed);
-        QCOMPARE(m_messages.texts(), QStringList{message});
+        QCOMPARE(m_messages.texts(), QStringList { message });
         QCOMPARE(m_messages.shown.first().kind, MessageKind::Warning);
-        QCOMPARE(m_messages.shown.first().buttons, QList<MessageButton>{MessageButton::OK});
+        QCOMPARE(m_messages.shown.first().buttons, QList<MessageButton> { MessageButton::OK });
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(name()->text(), typed);
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "MyMod" }));
         QVERIFY(m_state->PackagesChanged());
-        QCOMPARE(QDir(m_game->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"System"});
+        QCOMPARE(QDir(m_game->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "System" });
     }
 
     void rejectedName_leavesAClearFlagClear()
@@ -142,12 +153,12 @@ private Q_SLOTS:
     // the user declined to create is a typo more often than not; it is not added.
     void noToCreate_addsNothing()
     {
-        m_messages.answers = {MessageButton::No};
+        m_messages.answers = { MessageButton::No };
         typeAndPressOK(QStringLiteral("HeloMod"));
-        QCOMPARE(m_messages.texts(), QStringList{"M9"});
+        QCOMPARE(m_messages.texts(), QStringList { "M9" });
         QCOMPARE(m_messages.shown.first().kind, MessageKind::Question);
         QVERIFY(m_dialog->isVisible());
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "MyMod" }));
         QVERIFY(!m_state->PackagesChanged());
         QVERIFY(!QFileInfo::exists(m_game->path() + QStringLiteral("/HeloMod")));
     }
@@ -157,8 +168,8 @@ private Q_SLOTS:
     {
         TestSupport::writeBytes(m_game->path() + QStringLiteral("/System/Fire.u"), "compiled");
         typeAndPressOK(QStringLiteral("Fire"));
-        QCOMPARE(m_messages.texts(), QStringList{});
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod", "Fire"}));
+        QCOMPARE(m_messages.texts(), QStringList {});
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "MyMod", "Fire" }));
         QVERIFY(!QFileInfo::exists(m_game->path() + QStringLiteral("/Fire")));
         QVERIFY(!m_dialog->isVisible());
     }
@@ -175,11 +186,11 @@ private Q_SLOTS:
 
     void yesToCreate_writesTheSkeletonClass()
     {
-        m_messages.answers = {MessageButton::Yes};
+        m_messages.answers = { MessageButton::Yes };
         typeAndPressOK(QStringLiteral("Ab_1"));
-        QCOMPARE(m_messages.texts(), QStringList{"M9"});
+        QCOMPARE(m_messages.texts(), QStringList { "M9" });
         QCOMPARE(TestSupport::readBytes(m_game->path() + QStringLiteral("/Ab_1/Classes/Ab_1.uc")),
-                 QByteArray("class Ab_1 extends Actor;\r\n\r\ndefaultproperties\r\n{\r\n}\r\n"));
+            QByteArray("class Ab_1 extends Actor;\r\n\r\ndefaultproperties\r\n{\r\n}\r\n"));
         QCOMPARE(m_state->packages.names().last(), QStringLiteral("Ab_1"));
         QVERIFY(m_state->PackagesChanged());
         QVERIFY(!m_dialog->isVisible());
@@ -189,7 +200,7 @@ private Q_SLOTS:
     {
         QVERIFY(QDir(m_game->path()).mkpath(QStringLiteral("NewMod/Classes")));
         typeAndPressOK(QStringLiteral("NewMod"));
-        QCOMPARE(m_messages.texts(), QStringList{});
+        QCOMPARE(m_messages.texts(), QStringList {});
         QVERIFY(QDir(m_game->path() + QStringLiteral("/NewMod/Classes")).isEmpty());
         QCOMPARE(m_state->packages.names().last(), QStringLiteral("NewMod"));
         QVERIFY(!m_dialog->isVisible());
@@ -198,12 +209,12 @@ private Q_SLOTS:
     void creationFailure_showsErrorAndAddsNothing()
     {
         TestSupport::writeBytes(m_game->path() + QStringLiteral("/NewMod"), "a file, not a folder");
-        m_messages.answers = {MessageButton::Yes};
+        m_messages.answers = { MessageButton::Yes };
         typeAndPressOK(QStringLiteral("NewMod"));
         QCOMPARE(m_messages.shown.size(), 2);
         QCOMPARE(m_messages.shown.last().kind, MessageKind::Critical);
         QVERIFY(m_dialog->isVisible());
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "MyMod" }));
         QVERIFY(!m_state->PackagesChanged());
     }
 

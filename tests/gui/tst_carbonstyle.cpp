@@ -57,7 +57,7 @@ public:
                     declarations.insert(declaration.left(colon).trimmed(), declaration.mid(colon + 1).trimmed());
             }
             for (const QString &selector : m.captured(1).split(u',', Qt::SkipEmptyParts))
-                m_rules.append({selector.simplified(), declarations});
+                m_rules.append({ selector.simplified(), declarations });
         }
     }
 
@@ -65,7 +65,7 @@ public:
     // from the "border" shorthand.
     QColor colour(const QString &selector, const QString &property) const
     {
-        QStringList names{property};
+        QStringList names { property };
         if (property == QLatin1String("border-color"))
             names.append(QStringLiteral("border"));
         for (auto rule = m_rules.crbegin(); rule != m_rules.crend(); ++rule) {
@@ -110,15 +110,15 @@ QColor markColour(const QString &resource)
 class ExposedCheckBox : public QCheckBox
 {
 public:
-    using QCheckBox::QCheckBox;
     using QCheckBox::initStyleOption;
+    using QCheckBox::QCheckBox;
 };
 
 class ExposedRadioButton : public QRadioButton
 {
 public:
-    using QRadioButton::QRadioButton;
     using QRadioButton::initStyleOption;
+    using QRadioButton::QRadioButton;
 };
 
 class ExposedList : public QListWidget
@@ -136,10 +136,7 @@ class TestCarbonStyle : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(ApplyCarbonStyle(*qApp));
-    }
+    void initTestCase() { QVERIFY(ApplyCarbonStyle(*qApp)); }
 
     void frameColours_contrastWithTheirGround_data()
     {
@@ -150,12 +147,13 @@ private Q_SLOTS:
         const QString list = QStringLiteral("QListView");
         const QString background = QStringLiteral("background-color");
         QTest::newRow("check box on a window") << QStringLiteral("QCheckBox::indicator") << window << background;
-        QTest::newRow("check box around its fill") << QStringLiteral("QCheckBox::indicator") << QStringLiteral("QCheckBox::indicator") << background;
+        QTest::newRow("check box around its fill")
+            << QStringLiteral("QCheckBox::indicator") << QStringLiteral("QCheckBox::indicator") << background;
         QTest::newRow("radio button on a window") << QStringLiteral("QRadioButton::indicator") << window << background;
         QTest::newRow("hovered check box on a window") << QStringLiteral("QCheckBox::indicator:hover") << window << background;
         QTest::newRow("greyed check box on a window") << QStringLiteral("QCheckBox::indicator:disabled") << window << background;
-        QTest::newRow("greyed check box around its fill") << QStringLiteral("QCheckBox::indicator:disabled")
-                                                          << QStringLiteral("QCheckBox::indicator:disabled") << background;
+        QTest::newRow("greyed check box around its fill")
+            << QStringLiteral("QCheckBox::indicator:disabled") << QStringLiteral("QCheckBox::indicator:disabled") << background;
         QTest::newRow("list mark on a list") << QStringLiteral("QAbstractItemView::indicator") << list << background;
         QTest::newRow("list mark on a selected row") << QStringLiteral("QAbstractItemView::indicator:selected")
                                                      << QStringLiteral("QListView::item:selected") << background;
@@ -175,7 +173,7 @@ private Q_SLOTS:
         QVERIFY2(ground.isValid(), qPrintable(groundSelector));
         const double ratio = contrastRatio(frame, ground);
         QVERIFY2(ratio >= kGraphicalObjectContrast,
-                 qPrintable(QStringLiteral("%1 on %2: %3:1").arg(frame.name(), ground.name()).arg(ratio, 0, 'f', 2)));
+            qPrintable(QStringLiteral("%1 on %2: %3:1").arg(frame.name(), ground.name()).arg(ratio, 0, 'f', 2)));
     }
 
     // The marks are pictures; they stand out from the fill of the box they are drawn in.
@@ -216,8 +214,10 @@ private Q_SLOTS:
         QTest::newRow("list mark") << QStringLiteral("list") << false << true << false << false;
         QTest::newRow("list mark ticked") << QStringLiteral("list") << true << true << false << false;
         QTest::newRow("list mark on a selected row") << QStringLiteral("list") << false << true << true << false;
-        QTest::newRow("list mark on a selected row of the focused list") << QStringLiteral("list") << false << true << true << true;
-        QTest::newRow("list mark ticked on a selected row of the focused list") << QStringLiteral("list") << true << true << true << true;
+        QTest::newRow("list mark on a selected row of the focused list")
+            << QStringLiteral("list") << false << true << true << true;
+        QTest::newRow("list mark ticked on a selected row of the focused list")
+            << QStringLiteral("list") << true << true << true << true;
     }
     void renderedFrame_standsOutFromItsGround()
     {
@@ -295,21 +295,22 @@ private Q_SLOTS:
             mark.translate(button->mapTo(window.get(), QPoint(0, 0)));
             image = window->grab().toImage();
         }
-        QVERIFY2(mark.width() >= 12 && mark.height() >= 12, qPrintable(QStringLiteral("%1x%2").arg(mark.width()).arg(mark.height())));
+        QVERIFY2(
+            mark.width() >= 12 && mark.height() >= 12, qPrintable(QStringLiteral("%1x%2").arg(mark.width()).arg(mark.height())));
         QVERIFY(mark.left() >= 1 && mark.top() >= 1); // the ground is beside it
         QCOMPARE(image.devicePixelRatio(), 1.0);
 
         // The middle of the frame's left and top edges against the ground beside them.
         const int y = mark.center().y();
         const int x = mark.center().x();
-        const QList<QPair<QPoint, QPoint>> samples{{{mark.left(), y}, {mark.left() - 1, y}},
-                                                   {{x, mark.top()}, {x, mark.top() - 1}}};
+        const QList<QPair<QPoint, QPoint>> samples { { { mark.left(), y }, { mark.left() - 1, y } },
+            { { x, mark.top() }, { x, mark.top() - 1 } } };
         for (const auto &[framePoint, groundPoint] : samples) {
             const QColor frame = image.pixelColor(framePoint);
             const QColor ground = image.pixelColor(groundPoint);
             const double ratio = contrastRatio(frame, ground);
             QVERIFY2(ratio >= kGraphicalObjectContrast,
-                     qPrintable(QStringLiteral("frame %1 on %2: %3:1").arg(frame.name(), ground.name()).arg(ratio, 0, 'f', 2)));
+                qPrintable(QStringLiteral("frame %1 on %2: %3:1").arg(frame.name(), ground.name()).arg(ratio, 0, 'f', 2)));
         }
     }
 };

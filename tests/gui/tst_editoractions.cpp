@@ -75,23 +75,24 @@ void TestEditorActions::init()
     // The stand-in editor writes each argument on a line of the record file.
     m_record = m_dir->filePath(QStringLiteral("argv.txt"));
     m_editor = m_dir->filePath(QStringLiteral("my tools/editor.sh"));
-    writeFile(m_editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + m_record.toUtf8() + ".part\"\nmv \""
-                            + m_record.toUtf8() + ".part\" \"" + m_record.toUtf8() + "\"\n");
+    writeFile(m_editor,
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + m_record.toUtf8() + ".part\"\nmv \""
+            + m_record.toUtf8() + ".part\" \"" + m_record.toUtf8() + "\"\n");
     QVERIFY(QFile::setPermissions(m_editor, QFile::permissions(m_editor) | QFile::ExeOwner));
 
     m_state = std::make_unique<AppState>();
     m_state->settingsPath = m_dir->filePath(QStringLiteral("kelvo.ini"));
-    TestSupport::chooseGame(*m_state, game, {QStringLiteral("MyMod")});
+    TestSupport::chooseGame(*m_state, game, { QStringLiteral("MyMod") });
     m_state->settingsPath = m_dir->filePath(QStringLiteral("kelvo.ini"));
 
     m_model = std::make_unique<ErrorListModel>();
     m_model->append({
-        {QStringLiteral("61"), QStringLiteral("Error"), QStringLiteral("'WaveNames': Bad command or expression"),
-         QStringLiteral("..\\MyMod\\Classes\\") + oddName},
-        {QStringLiteral("216"), QStringLiteral("Warning"), QStringLiteral("'CreditBonkX' : unreferenced local variable"),
-         QStringLiteral("..\\MyMod\\Classes\\Gone.uc")},
-        {QString(), QStringLiteral("Critical"), QStringLiteral("Could not open C:\\UT\\System\\X.u"), QString()},
-        {QString(), QString(), QStringLiteral("Compile failed, 12/18/24 17:06:16"), QString()},
+        { QStringLiteral("61"), QStringLiteral("Error"), QStringLiteral("'WaveNames': Bad command or expression"),
+            QStringLiteral("..\\MyMod\\Classes\\") + oddName },
+        { QStringLiteral("216"), QStringLiteral("Warning"), QStringLiteral("'CreditBonkX' : unreferenced local variable"),
+            QStringLiteral("..\\MyMod\\Classes\\Gone.uc") },
+        { QString(), QStringLiteral("Critical"), QStringLiteral("Could not open C:\\UT\\System\\X.u"), QString() },
+        { QString(), QString(), QStringLiteral("Compile failed, 12/18/24 17:06:16"), QString() },
     });
     m_view = std::make_unique<QTreeView>();
     m_view->setRootIsDecorated(false);
@@ -148,7 +149,7 @@ void TestEditorActions::enter_runsTheEditorWithFileAndLine()
     QSignalSpy opened(m_actions, &ErrorListActions::opened);
     pressEnterOn(0);
     QTRY_VERIFY(QFileInfo::exists(m_record));
-    QCOMPARE(recordedArguments(), (QStringList{QStringLiteral("--line"), QStringLiteral("61"), m_source}));
+    QCOMPARE(recordedArguments(), (QStringList { QStringLiteral("--line"), QStringLiteral("61"), m_source }));
     QCOMPARE(opened.count(), 1);
     QVERIFY(m_messages.isEmpty());
     // The name's "$(touch pwned)" was an argument, never a command.
@@ -165,7 +166,7 @@ void TestEditorActions::doubleClick_runsTheEditor()
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, cell.center());
     QTRY_VERIFY(QFileInfo::exists(m_record));
-    QCOMPARE(recordedArguments(), (QStringList{QStringLiteral("-g"), m_source + QStringLiteral(":61")}));
+    QCOMPARE(recordedArguments(), (QStringList { QStringLiteral("-g"), m_source + QStringLiteral(":61") }));
     QCOMPARE(opened.count(), 1);
 }
 
@@ -244,9 +245,10 @@ void TestEditorActions::copy_givesSelectedRowsInListOrder()
     QGuiApplication::clipboard()->clear();
     QTest::keySequence(m_view.get(), QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             QStringLiteral("..\\MyMod\\Classes\\") + oddName + QStringLiteral("(61) : Error, 'WaveNames': Bad command or expression\n")
-                 + QStringLiteral("Critical, Could not open C:\\UT\\System\\X.u\n")
-                 + QStringLiteral("Compile failed, 12/18/24 17:06:16\n"));
+        QStringLiteral("..\\MyMod\\Classes\\") + oddName
+            + QStringLiteral("(61) : Error, 'WaveNames': Bad command or expression\n")
+            + QStringLiteral("Critical, Could not open C:\\UT\\System\\X.u\n")
+            + QStringLiteral("Compile failed, 12/18/24 17:06:16\n"));
 
     // With nothing selected the current row is copied.
     selection->clearSelection();
@@ -254,7 +256,7 @@ void TestEditorActions::copy_givesSelectedRowsInListOrder()
     selection->clearSelection();
     QTest::keySequence(m_view.get(), QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             QStringLiteral("..\\MyMod\\Classes\\Gone.uc(216) : Warning, 'CreditBonkX' : unreferenced local variable\n"));
+        QStringLiteral("..\\MyMod\\Classes\\Gone.uc(216) : Warning, 'CreditBonkX' : unreferenced local variable\n"));
 }
 
 void TestEditorActions::copyLine_data()
@@ -266,17 +268,20 @@ void TestEditorActions::copyLine_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("full") << QStringLiteral("7") << QStringLiteral("Error") << QStringLiteral("Unexpected 'until'")
-                          << QStringLiteral("E:\\SWAT 4\\Object.uc") << QStringLiteral("E:\\SWAT 4\\Object.uc(7) : Error, Unexpected 'until'");
-    QTest::newRow("file without line") << QString() << QStringLiteral("Error")
-                                       << QStringLiteral("Script vs. class name mismatch (BrokenActor/Borked)")
-                                       << QStringLiteral("R:\\UDK\\BrokenActor.uc")
-                                       << QStringLiteral("R:\\UDK\\BrokenActor.uc : Error, Script vs. class name mismatch (BrokenActor/Borked)");
+                          << QStringLiteral("E:\\SWAT 4\\Object.uc")
+                          << QStringLiteral("E:\\SWAT 4\\Object.uc(7) : Error, Unexpected 'until'");
+    QTest::newRow("file without line")
+        << QString() << QStringLiteral("Error") << QStringLiteral("Script vs. class name mismatch (BrokenActor/Borked)")
+        << QStringLiteral("R:\\UDK\\BrokenActor.uc")
+        << QStringLiteral("R:\\UDK\\BrokenActor.uc : Error, Script vs. class name mismatch (BrokenActor/Borked)");
     QTest::newRow("no file") << QString() << QStringLiteral("Error")
-                             << QStringLiteral("Engine.PlayerController: Unknown property in defaults:    LastSpeedHackLog=-100.0")
+                             << QStringLiteral(
+                                    "Engine.PlayerController: Unknown property in defaults:    LastSpeedHackLog=-100.0")
                              << QString()
-                             << QStringLiteral("Error, Engine.PlayerController: Unknown property in defaults:    LastSpeedHackLog=-100.0");
-    QTest::newRow("summary") << QString() << QString() << QStringLiteral("Compile finished without errors, 12/18/24")
-                             << QString() << QStringLiteral("Compile finished without errors, 12/18/24");
+                             << QStringLiteral(
+                                    "Error, Engine.PlayerController: Unknown property in defaults:    LastSpeedHackLog=-100.0");
+    QTest::newRow("summary") << QString() << QString() << QStringLiteral("Compile finished without errors, 12/18/24") << QString()
+                             << QStringLiteral("Compile finished without errors, 12/18/24");
     QTest::newRow("empty") << QString() << QString() << QString() << QString() << QString();
 }
 
@@ -287,7 +292,7 @@ void TestEditorActions::copyLine()
     QFETCH(QString, message);
     QFETCH(QString, file);
     QFETCH(QString, expected);
-    QCOMPARE(ErrorListActions::copyLine({line, type, message, file}), expected);
+    QCOMPARE(ErrorListActions::copyLine({ line, type, message, file }), expected);
 }
 
 QTEST_MAIN(TestEditorActions)

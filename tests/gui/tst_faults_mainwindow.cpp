@@ -43,8 +43,8 @@ class TestFaultsMainWindow : public QObject
     void writeSettings(const QByteArray &extra = {})
     {
         TestSupport::writeBytes(m_state->settingsPath,
-                                "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Test Game|" + m_game.toUtf8()
-                                    + "|Game.ini|True\r\n" + extra);
+            "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Test Game|" + m_game.toUtf8() + "|Game.ini|True\r\n"
+                + extra);
     }
     bool installCompiler(const QByteArray &control, const QByteArray &log)
     {
@@ -86,7 +86,7 @@ private Q_SLOTS:
         m_game = m_dir->filePath(QStringLiteral("Jeux (x86)/L'Été Unreal"));
         m_asked.clear();
         setMessageHandler([this](QWidget *, const MessageRequest &r) {
-            m_asked.append({r.text, r.kind});
+            m_asked.append({ r.text, r.kind });
             return r.buttons.contains(MessageButton::Yes) ? MessageButton::Yes : MessageButton::OK;
         });
     }
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_state->settingsPath)); // a folder where the file would go
         MessageButton answer = MessageButton::No;
         setMessageHandler([this, &answer](QWidget *, const MessageRequest &r) {
-            m_asked.append({r.text, r.kind});
+            m_asked.append({ r.text, r.kind });
             return r.buttons.contains(MessageButton::Yes) ? answer : MessageButton::OK;
         });
         QVERIFY(!w->close());
@@ -191,12 +191,13 @@ private Q_SLOTS:
                                   "EditPackages=\xC3\x9Cn\xC3\xAF\r\nEditPackages=Last";
         makeGame(QByteArray(odd, sizeof odd - 1));
         TestSupport::writeBytes(m_state->settingsPath,
-                                "[Main]\r\nHWndSize=abc,\x01\r\nHWndPos=-99999999999,7\r\nActiveView=42\r\n"
-                                "[Packages]\r\nNumPkg=-4\r\nPackage0=First,True\r\n"
-                                "[InstalledGames]\r\nNumGames=2000000000\r\nActiveGame=-3\r\nGame0=G|" + m_game.toUtf8()
-                                    + "|Game.ini|True\r\nGame-1=Bad|/|x|True\r\n");
+            "[Main]\r\nHWndSize=abc,\x01\r\nHWndPos=-99999999999,7\r\nActiveView=42\r\n"
+            "[Packages]\r\nNumPkg=-4\r\nPackage0=First,True\r\n"
+            "[InstalledGames]\r\nNumGames=2000000000\r\nActiveGame=-3\r\nGame0=G|"
+                + m_game.toUtf8() + "|Game.ini|True\r\nGame-1=Bad|/|x|True\r\n");
         auto w = makeWindow();
-        QCOMPARE(m_state->packages.names(), (QStringList{QStringLiteral("First"), QStringLiteral("Ünï"), QStringLiteral("Last")}));
+        QCOMPARE(
+            m_state->packages.names(), (QStringList { QStringLiteral("First"), QStringLiteral("Ünï"), QStringLiteral("Last") }));
         QCOMPARE(m_state->packages.checkedCount(), 0); // ActiveGame does not name this game
         w->close();
         QVERIFY(critical().isEmpty());

@@ -10,19 +10,19 @@
 #include "ui/fMain.h"
 #include "ui/fOptions.h"
 
-#include <QAction>
-#include <QKeySequence>
 #include <QAccessible>
+#include <QAction>
 #include <QComboBox>
-#include <QListView>
-#include <QMimeData>
 #include <QDateTime>
-#include <QStatusBar>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
+#include <QListView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -37,7 +37,10 @@ class TestGameChoice : public QObject
     QList<MessageButton> m_answers;
 
     QString folder(const char *name) const { return m_dir->filePath(QLatin1String(name)); }
-    QString ini(const char *game, const char *file) const { return folder(game) + QStringLiteral("/System/") + QLatin1String(file); }
+    QString ini(const char *game, const char *file) const
+    {
+        return folder(game) + QStringLiteral("/System/") + QLatin1String(file);
+    }
 
     static QByteArray iniBytes(const QByteArray &packages)
     {
@@ -50,11 +53,12 @@ class TestGameChoice : public QObject
     // Games given as "Name|folder|ini"; the folders hold INIs as written by makeIni.
     void writeSettings(const QStringList &games, int active, const QByteArray &extra = {})
     {
-        QByteArray text = "[InstalledGames]\r\nNumGames=" + QByteArray::number(games.size()) + "\r\nActiveGame=" + QByteArray::number(active) + "\r\n";
+        QByteArray text = "[InstalledGames]\r\nNumGames=" + QByteArray::number(games.size())
+            + "\r\nActiveGame=" + QByteArray::number(active) + "\r\n";
         for (int i = 0; i < games.size(); ++i) {
             const QStringList f = games[i].split(u'|');
-            text += "Game" + QByteArray::number(i) + '=' + f[0].toUtf8() + '|' + folder(f[1].toLatin1().constData()).toUtf8() + '|'
-                + f[2].toUtf8() + (i == active ? "|True\r\n" : "|False\r\n");
+            text += "Game" + QByteArray::number(i) + '=' + f[0].toUtf8() + '|' + folder(f[1].toLatin1().constData()).toUtf8()
+                + '|' + f[2].toUtf8() + (i == active ? "|True\r\n" : "|False\r\n");
         }
         TestSupport::writeBytes(m_state->settingsPath, text + extra);
     }
@@ -81,7 +85,8 @@ class TestGameChoice : public QObject
     }
     int questions() const
     {
-        return int(std::count_if(m_asked.cbegin(), m_asked.cend(), [](const MessageRequest &r) { return r.kind == MessageKind::Question; }));
+        return int(std::count_if(
+            m_asked.cbegin(), m_asked.cend(), [](const MessageRequest &r) { return r.kind == MessageKind::Question; }));
     }
 
 private Q_SLOTS:
@@ -112,7 +117,7 @@ private Q_SLOTS:
     {
         makeIni("A", "A.ini", "Core Engine MyMod");
         QDir().mkpath(folder("B") + QStringLiteral("/System"));
-        writeSettings({"A|A|A.ini", "B|B|Wrong.ini"}, 0);
+        writeSettings({ "A|A|A.ini", "B|B|Wrong.ini" }, 0);
         const QByteArray before = TestSupport::readBytes(ini("A", "A.ini"));
         auto w = start();
 
@@ -121,7 +126,8 @@ private Q_SLOTS:
         auto *status = w->findChild<QLabel *>(QStringLiteral("lbListStatus"));
         QVERIFY(status->isVisible());
         QVERIFY2(status->text().contains(QStringLiteral("Wrong.ini")), qPrintable(status->text()));
-        QVERIFY2(status->text().contains(QDir::toNativeSeparators(folder("B") + QStringLiteral("/System"))), qPrintable(status->text()));
+        QVERIFY2(status->text().contains(QDir::toNativeSeparators(folder("B") + QStringLiteral("/System"))),
+            qPrintable(status->text()));
 
         auto *options = w->findChild<TfrmOptions *>();
         options->show();
@@ -138,12 +144,12 @@ private Q_SLOTS:
     void repickingTheChosenGame_keepsUnsavedEdits()
     {
         makeIni("A", "A.ini", "Core Engine MyMod");
-        writeSettings({"A|A|A.ini"}, 0);
+        writeSettings({ "A|A|A.ini" }, 0);
         auto w = start();
         m_state->packages.removeAt(1);
         pick(w.get(), 0);
         QCOMPARE(questions(), 0);
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "MyMod" }));
         QVERIFY(m_state->PackagesChanged());
     }
 
@@ -165,23 +171,23 @@ private Q_SLOTS:
         QFETCH(QByteArray, aOnDisk);
         makeIni("A", "A.ini", "Core Engine MyMod");
         makeIni("C", "C.ini", "Core CMod");
-        writeSettings({"A|A|A.ini", "C|C|C.ini"}, 0);
+        writeSettings({ "A|A|A.ini", "C|C|C.ini" }, 0);
         const QByteArray cBefore = TestSupport::readBytes(ini("C", "C.ini"));
         auto w = start();
         m_state->packages.removeAt(1);
 
-        m_answers = {answer};
+        m_answers = { answer };
         pick(w.get(), 1);
         QCOMPARE(questions(), 1);
-        QCOMPARE(m_asked.last().buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No, MessageButton::Cancel}));
+        QCOMPARE(m_asked.last().buttons, (QList<MessageButton> { MessageButton::Yes, MessageButton::No, MessageButton::Cancel }));
         QCOMPARE(TestSupport::readBytes(ini("A", "A.ini")), iniBytes(aOnDisk));
         QCOMPARE(m_state->SelectedGameIndex(), switched ? 1 : 0);
         QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("cbGame"))->currentIndex(), switched ? 1 : 0);
-        const QStringList shown = switched ? QStringList{"Core", "CMod"} : QStringList{"Core", "MyMod"};
+        const QStringList shown = switched ? QStringList { "Core", "CMod" } : QStringList { "Core", "MyMod" };
         QCOMPARE(m_state->packages.names(), shown);
 
         m_asked.clear();
-        m_answers = {MessageButton::No};
+        m_answers = { MessageButton::No };
         QVERIFY(w->close());
         QCOMPARE(questions(), switched ? 0 : 1);
         QCOMPARE(TestSupport::readBytes(ini("C", "C.ini")), cBefore);
@@ -193,17 +199,18 @@ private Q_SLOTS:
     void outsideChange_unchangedListIsReadAgain()
     {
         makeIni("A", "A.ini", "Core Engine MyMod");
-        writeSettings({"A|A|A.ini"}, 0);
+        writeSettings({ "A|A|A.ini" }, 0);
         auto w = start();
         m_state->packages.setChecked(2, true);
         TestSupport::writeBytes(ini("A", "A.ini"), iniBytes("Core Engine PostBox MyMod"));
-        QTRY_COMPARE(m_state->packages.names(), (QStringList{"Core", "Engine", "PostBox", "MyMod"}));
-        QCOMPARE(m_state->packages.checkedNames(), QStringList{"MyMod"});
+        QTRY_COMPARE(m_state->packages.names(), (QStringList { "Core", "Engine", "PostBox", "MyMod" }));
+        QCOMPARE(m_state->packages.checkedNames(), QStringList { "MyMod" });
         QVERIFY(!m_state->PackagesChanged());
-        QVERIFY2(w->statusBar()->currentMessage().contains(QStringLiteral("A.ini")), qPrintable(w->statusBar()->currentMessage()));
+        QVERIFY2(
+            w->statusBar()->currentMessage().contains(QStringLiteral("A.ini")), qPrintable(w->statusBar()->currentMessage()));
 
         m_state->packages.removeAt(1);
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         QVERIFY(w->close());
         QCOMPARE(TestSupport::readBytes(ini("A", "A.ini")), iniBytes("Core PostBox MyMod"));
     }
@@ -216,9 +223,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("onDisk");
         QTest::addColumn<QByteArray>("shown");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("reload") << MessageButton::Yes << QByteArray("Core PostBox Engine MyMod") << QByteArray("Core PostBox Engine MyMod") << false;
+        QTest::newRow("reload") << MessageButton::Yes << QByteArray("Core PostBox Engine MyMod")
+                                << QByteArray("Core PostBox Engine MyMod") << false;
         QTest::newRow("overwrite") << MessageButton::No << QByteArray("Core MyMod") << QByteArray("Core MyMod") << true;
-        QTest::newRow("cancel") << MessageButton::Cancel << QByteArray("Core PostBox Engine MyMod") << QByteArray("Core MyMod") << false;
+        QTest::newRow("cancel") << MessageButton::Cancel << QByteArray("Core PostBox Engine MyMod") << QByteArray("Core MyMod")
+                                << false;
     }
     void outsideChange_changedListAsksBeforeWriting()
     {
@@ -227,25 +236,25 @@ private Q_SLOTS:
         QFETCH(QByteArray, shown);
         QFETCH(bool, closed);
         makeIni("A", "A.ini", "Core Engine MyMod");
-        writeSettings({"A|A|A.ini"}, 0);
+        writeSettings({ "A|A|A.ini" }, 0);
         auto w = start();
         m_state->packages.removeAt(1);
         TestSupport::writeBytes(ini("A", "A.ini"), iniBytes("Core PostBox Engine MyMod"));
         QTRY_VERIFY(w->statusBar()->currentMessage().contains(QStringLiteral("A.ini")));
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "MyMod" }));
 
-        m_answers = {MessageButton::Yes, answer}; // save the changed list? then: the file changed
+        m_answers = { MessageButton::Yes, answer }; // save the changed list? then: the file changed
         QCOMPARE(w->close(), closed);
         QCOMPARE(questions(), 2);
         const MessageRequest &asked = m_asked.last();
         QVERIFY2(asked.text.contains(QDir::toNativeSeparators(ini("A", "A.ini"))), qPrintable(asked.text));
-        QCOMPARE(asked.buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No, MessageButton::Cancel}));
+        QCOMPARE(asked.buttons, (QList<MessageButton> { MessageButton::Yes, MessageButton::No, MessageButton::Cancel }));
         QCOMPARE(asked.captions.value(0), QStringLiteral("Reload"));
         QCOMPARE(asked.captions.value(1), QStringLiteral("Overwrite"));
         QCOMPARE(TestSupport::readBytes(ini("A", "A.ini")), iniBytes(onDisk));
         QCOMPARE(m_state->packages.names(), QString::fromLatin1(shown).split(u' '));
         if (!closed) {
-            m_answers = {MessageButton::No};
+            m_answers = { MessageButton::No };
             w->close();
         }
     }
@@ -257,17 +266,18 @@ private Q_SLOTS:
         const QByteArray before = "[Editor.EditorEngine]\nEditPackages=Core\nEditPackages=MyMod\n"
                                   "[UnrealEd.UnrealEdEngine]\nEditPackages=Core\nEditPackages=UnrealEd\n";
         TestSupport::writeBytes(ini("A", "A.ini"), before);
-        writeSettings({"A|A|A.ini"}, 0);
+        writeSettings({ "A|A|A.ini" }, 0);
         auto w = start();
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "MyMod" }));
         auto *status = w->findChild<QLabel *>(QStringLiteral("lbListStatus"));
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(), QStringLiteral("UnrealEd.UnrealEdEngine lists packages too; Kelvo keeps it as it is"));
         m_state->packages.removeAt(1);
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         QVERIFY(w->close());
         QCOMPARE(TestSupport::readBytes(ini("A", "A.ini")),
-                 QByteArray("[Editor.EditorEngine]\nEditPackages=Core\n[UnrealEd.UnrealEdEngine]\nEditPackages=Core\nEditPackages=UnrealEd\n"));
+            QByteArray("[Editor.EditorEngine]\nEditPackages=Core\n[UnrealEd.UnrealEdEngine]\nEditPackages=Core\nEditPackages="
+                       "UnrealEd\n"));
     }
 
     // A changed list shows it (title and heading), saves with Ctrl+S, reverts after a
@@ -276,7 +286,7 @@ private Q_SLOTS:
     void changedList_markedSavedRevertedAndNamed()
     {
         makeIni("A", "A.ini", "Core Engine MyMod");
-        writeSettings({"A|A|A.ini"}, 0);
+        writeSettings({ "A|A|A.ini" }, 0);
         auto w = start();
         auto *heading = w->findChild<QLabel *>(QStringLiteral("lbPackages"));
         QVERIFY(!w->isWindowModified());
@@ -295,21 +305,22 @@ private Q_SLOTS:
 
         m_state->packages.removeAt(0);
         auto *revert = w->findChild<QAction *>(QStringLiteral("mnuRevertList"));
-        m_answers = {MessageButton::No};
+        m_answers = { MessageButton::No };
         revert->trigger();
-        QCOMPARE(m_state->packages.names(), QStringList{"MyMod"});
+        QCOMPARE(m_state->packages.names(), QStringList { "MyMod" });
         QCOMPARE(m_asked.last().defaultButton, MessageButton::No);
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         revert->trigger();
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "MyMod" }));
         QVERIFY(!w->isWindowModified());
 
         m_state->packages.removeAt(0);
         m_asked.clear();
-        m_answers = {MessageButton::Cancel};
+        m_answers = { MessageButton::Cancel };
         QVERIFY(!w->close());
-        QVERIFY2(m_asked.last().text.contains(QStringLiteral("A: ") + QDir::toNativeSeparators(ini("A", "A.ini"))), qPrintable(m_asked.last().text));
-        m_answers = {MessageButton::No};
+        QVERIFY2(m_asked.last().text.contains(QStringLiteral("A: ") + QDir::toNativeSeparators(ini("A", "A.ini"))),
+            qPrintable(m_asked.last().text));
+        m_answers = { MessageButton::No };
         QVERIFY(w->close());
     }
 
@@ -318,7 +329,7 @@ private Q_SLOTS:
     void runningCompile_stopIsNamedAndClosingAsks()
     {
         makeIni("A", "A.ini", "Core MyMod");
-        writeSettings({"A|A|A.ini"}, 0, "[Packages]\r\nNumPkg=2\r\nPackage1=MyMod,True\r\n");
+        writeSettings({ "A|A|A.ini" }, 0, "[Packages]\r\nNumPkg=2\r\nPackage1=MyMod,True\r\n");
         const QString system = folder("A") + QStringLiteral("/System");
         QVERIFY(TestSupport::installStandInCompiler(system + QStringLiteral("/ucc")));
         TestSupport::writeBytes(system + QStringLiteral("/ucc-standin.ini"), "hang=1\n");
@@ -327,20 +338,20 @@ private Q_SLOTS:
         auto w = start();
         auto *compile = w->findChild<QPushButton *>(QStringLiteral("btnCompile"));
         QSignalSpy done(w.get(), &TfrmMain::compileFinished);
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         w->CompileCommand();
         QVERIFY(w->isCompiling());
         QCOMPARE(compile->accessibleName(), compile->text().remove(u'&'));
         QCOMPARE(compile->accessibleName(), QStringLiteral("Stop"));
 
         m_asked.clear();
-        m_answers = {MessageButton::No};
+        m_answers = { MessageButton::No };
         QVERIFY(!w->close());
         QVERIFY(w->isCompiling());
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(m_asked[0].defaultButton, MessageButton::No);
 
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         w->close();
         QVERIFY(done.wait(60000));
         QTRY_VERIFY(!w->isVisible());
@@ -355,7 +366,7 @@ private Q_SLOTS:
         makeIni("A", "A.ini", "Core AMod");
         makeIni("B", "B.ini", "Core BMod");
         makeIni("C", "C.ini", "Core CMod");
-        writeSettings({"A|A|A.ini", "B|B|B.ini", "C|C|C.ini"}, 1);
+        writeSettings({ "A|A|A.ini", "B|B|B.ini", "C|C|C.ini" }, 1);
         auto w = start();
         m_state->packages.setChecked(1, true);
         auto *options = w->findChild<TfrmOptions *>();
@@ -367,13 +378,13 @@ private Q_SLOTS:
         QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
         QCOMPARE(m_state->GamePath(), folder("B"));
         QCOMPARE(m_state->SelectedGameIndex(), 0);
-        QCOMPARE(m_state->packages.checkedNames(), QStringList{"BMod"});
+        QCOMPARE(m_state->packages.checkedNames(), QStringList { "BMod" });
 
         options->show();
         QCOMPARE(list->indexOfTopLevelItem(list->selectedItems().value(0)), 0);
         QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
         QCOMPARE(m_state->GamePath(), folder("B"));
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "BMod"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "BMod" }));
         QCOMPARE(m_state->systemDir(), folder("B") + QStringLiteral("/System"));
     }
 
@@ -382,11 +393,12 @@ private Q_SLOTS:
     void compileWithRefusedIniWrite_keepsThePreviousLog()
     {
         makeIni("A", "A.ini", "Core MyMod");
-        writeSettings({"A|A|A.ini"}, 0, "[Compiler]\r\nbBackup=True\r\n[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n");
+        writeSettings({ "A|A|A.ini" }, 0,
+            "[Compiler]\r\nbBackup=True\r\n[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n");
         const QString system = folder("A") + QStringLiteral("/System");
         QVERIFY(TestSupport::installStandInCompiler(system + QStringLiteral("/ucc")));
         TestSupport::writeBytes(system + QStringLiteral("/bad.log"),
-                                "Log: Log file open, 01/02/25 10:00:00\nError: ..\\MyMod\\Classes\\M.uc(3) : Error, Missing ';'\n");
+            "Log: Log file open, 01/02/25 10:00:00\nError: ..\\MyMod\\Classes\\M.uc(3) : Error, Missing ';'\n");
         TestSupport::writeBytes(system + QStringLiteral("/ucc-standin.ini"), "log=bad.log\nexit=1\n");
         auto w = start();
         QSignalSpy done(w.get(), &TfrmMain::compileFinished);
@@ -408,8 +420,9 @@ private Q_SLOTS:
 
         // Another game's list takes the last run's errors and log with it.
         makeIni("C", "C.ini", "Core CMod");
-        applyGameTable(*m_state, {m_state->Games[0], GameEntry{QStringLiteral("C"), folder("C"), QStringLiteral("C.ini"), false}}, 0);
-        m_answers = {MessageButton::No};
+        applyGameTable(
+            *m_state, { m_state->Games[0], GameEntry { QStringLiteral("C"), folder("C"), QStringLiteral("C.ini"), false } }, 0);
+        m_answers = { MessageButton::No };
         pick(w.get(), 1);
         QCOMPARE(m_state->SelectedGameIndex(), 1);
         QCOMPARE(w->errorModel()->count(), 0);
@@ -420,7 +433,7 @@ private Q_SLOTS:
     void everyControlHasAnAccessibleName()
     {
         makeIni("A", "A.ini", "Core MyMod");
-        writeSettings({"A|A|A.ini"}, 0, "[Main]\r\nbShowLog=true\r\n");
+        writeSettings({ "A|A|A.ini" }, 0, "[Main]\r\nbShowLog=true\r\n");
         auto w = start();
         QStringList nameless;
         for (QWidget *c : w->findChildren<QWidget *>()) {
@@ -438,7 +451,7 @@ private Q_SLOTS:
     void keysAndDragging_moveRemoveAndCompile()
     {
         makeIni("A", "A.ini", "Core Engine MyMod");
-        writeSettings({"A|A|A.ini"}, 0, "[Packages]\r\nNumPkg=3\r\nPackage2=MyMod,True\r\n");
+        writeSettings({ "A|A|A.ini" }, 0, "[Packages]\r\nNumPkg=3\r\nPackage2=MyMod,True\r\n");
         auto w = start();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -446,25 +459,25 @@ private Q_SLOTS:
         list->setFocus();
         m_state->packages.setCurrentRow(2);
         QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "MyMod", "Engine"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "MyMod", "Engine" }));
         QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
-        QCOMPARE(m_state->packages.names(), (QStringList{"Core", "Engine", "MyMod"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "Core", "Engine", "MyMod" }));
 
         // Dragged: the model gets the row and its new place, and the tick goes along.
-        QMimeData *data = m_state->packages.mimeData({m_state->packages.index(2)});
+        QMimeData *data = m_state->packages.mimeData({ m_state->packages.index(2) });
         QVERIFY(!m_state->packages.dropMimeData(data, Qt::MoveAction, 0, 0, {}));
         delete data;
-        QCOMPARE(m_state->packages.names(), (QStringList{"MyMod", "Core", "Engine"}));
-        QCOMPARE(m_state->packages.checkedNames(), QStringList{"MyMod"});
+        QCOMPARE(m_state->packages.names(), (QStringList { "MyMod", "Core", "Engine" }));
+        QCOMPARE(m_state->packages.checkedNames(), QStringList { "MyMod" });
         QVERIFY(list->dragEnabled());
 
         m_state->packages.setCurrentRow(2);
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         QTest::keyClick(list, Qt::Key_Delete);
-        QCOMPARE(m_state->packages.names(), (QStringList{"MyMod", "Core"}));
+        QCOMPARE(m_state->packages.names(), (QStringList { "MyMod", "Core" }));
 
         m_asked.clear();
-        m_answers = {MessageButton::No};
+        m_answers = { MessageButton::No };
         QTest::keyClick(list, Qt::Key_F7);
         QCOMPARE(questions(), 1); // the compile question, answered No
         QVERIFY(!w->isCompiling());
@@ -482,7 +495,7 @@ private Q_SLOTS:
     {
         QFETCH(MessageButton, answer);
         makeIni("A", "A.ini", "Core Fire MyMod");
-        writeSettings({"A|A|A.ini"}, 0, "[Packages]\r\nNumPkg=3\r\nPackage1=Fire,True\r\nPackage2=MyMod,True\r\n");
+        writeSettings({ "A|A|A.ini" }, 0, "[Packages]\r\nNumPkg=3\r\nPackage1=Fire,True\r\nPackage2=MyMod,True\r\n");
         const QString system = folder("A") + QStringLiteral("/System");
         QVERIFY(TestSupport::installStandInCompiler(system + QStringLiteral("/ucc")));
         // The stand-in builds what has no compiled file, as ucc make does.
@@ -491,7 +504,7 @@ private Q_SLOTS:
         TestSupport::writeBytes(system + QStringLiteral("/MyMod.u"), "mine");
         QVERIFY(QDir().mkpath(folder("A") + QStringLiteral("/MyMod/Classes")));
         auto w = start();
-        m_answers = {MessageButton::Yes, answer};
+        m_answers = { MessageButton::Yes, answer };
         QSignalSpy done(w.get(), &TfrmMain::compileFinished);
         w->CompileCommand();
         QVERIFY(done.wait(60000));
@@ -501,7 +514,7 @@ private Q_SLOTS:
         QCOMPARE(questions(), 2); // MyMod has sources: not asked about
         // Kept: the compiler does not touch it. Deleted: built anew.
         QCOMPARE(TestSupport::readBytes(system + QStringLiteral("/Fire.u")),
-                 answer == MessageButton::No ? QByteArray("stock") : QByteArray("stand-in package Fire\n"));
+            answer == MessageButton::No ? QByteArray("stock") : QByteArray("stand-in package Fire\n"));
         QCOMPARE(TestSupport::readBytes(system + QStringLiteral("/MyMod.u")), QByteArray("stand-in package MyMod\n"));
         // The question that loses a stock package's file has No as its default.
         QCOMPARE(m_asked[1].defaultButton, MessageButton::No);
@@ -511,16 +524,17 @@ private Q_SLOTS:
     void tickChanged_saysHowManyItTicked()
     {
         makeIni("A", "A.ini", "Core MyMod Other");
-        writeSettings({"A|A|A.ini"}, 0);
+        writeSettings({ "A|A|A.ini" }, 0);
         QDir().mkpath(folder("A") + QStringLiteral("/MyMod/Classes"));
         TestSupport::writeBytes(folder("A") + QStringLiteral("/MyMod/Classes/M.uc"), "class M extends Actor;\r\n");
         auto w = start();
         auto *action = w->findChild<QAction *>(QStringLiteral("mnuTickChanged"));
         action->trigger();
-        QCOMPARE(m_state->packages.checkedNames(), QStringList{"MyMod"});
+        QCOMPARE(m_state->packages.checkedNames(), QStringList { "MyMod" });
         QVERIFY2(w->statusBar()->currentMessage().contains(u'1'), qPrintable(w->statusBar()->currentMessage()));
         TestSupport::writeBytes(folder("A") + QStringLiteral("/System/MyMod.u"), "newer than the source");
-        QFile(folder("A") + QStringLiteral("/System/MyMod.u")).setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+        QFile(folder("A") + QStringLiteral("/System/MyMod.u"))
+            .setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
         action->trigger();
         QCOMPARE(m_state->packages.checkedCount(), 0);
         QCOMPARE(w->statusBar()->currentMessage(), UiText::defaultText(QStringLiteral("NoneChanged")));

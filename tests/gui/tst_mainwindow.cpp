@@ -3,8 +3,8 @@
 #include "core/IniStore.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
-#include "ui/fAbout.h"
 #include "ui/LogLineModel.h"
+#include "ui/fAbout.h"
 #include "ui/fAddPkg.h"
 #include "ui/fMain.h"
 #include "ui/fOptions.h"
@@ -73,8 +73,7 @@ private:
     void writeControl(const QString &body, const QString &log);
     bool installCompiler();
     std::unique_ptr<TfrmMain> makeWindow();
-    template<typename T>
-    T *child(QWidget *w, const char *name)
+    template <typename T> T *child(QWidget *w, const char *name)
     {
         T *c = w->findChild<T *>(QString::fromLatin1(name));
         if (!c)
@@ -109,7 +108,7 @@ void TestMainWindow::init()
     m_asked.clear();
     m_answers.clear();
     setMessageHandler([this](QWidget *, const MessageRequest &r) {
-        m_asked.append({r.text, r.kind});
+        m_asked.append({ r.text, r.kind });
         if (!m_answers.isEmpty())
             return m_answers.takeFirst();
         return r.buttons.contains(MessageButton::Yes) ? MessageButton::Yes : MessageButton::OK;
@@ -135,8 +134,8 @@ void TestMainWindow::makeGame(const QStringList &packages)
 
 void TestMainWindow::writeSettings(const QString &extra)
 {
-    const QString text = QStringLiteral("[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Test Game|%1|Game.ini|True\r\n")
-                             .arg(m_game)
+    const QString text
+        = QStringLiteral("[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Test Game|%1|Game.ini|True\r\n").arg(m_game)
         + extra;
     TestSupport::writeBytes(m_state->settingsPath, text.toUtf8());
 }
@@ -151,8 +150,8 @@ bool TestMainWindow::installCompiler()
 void TestMainWindow::writeControl(const QString &body, const QString &log)
 {
     TestSupport::writeBytes(m_game + QStringLiteral("/System/standin.log"), log.toUtf8());
-    TestSupport::writeBytes(m_game + QStringLiteral("/System/ucc-standin.ini"),
-                            (QStringLiteral("log=standin.log\n") + body).toUtf8());
+    TestSupport::writeBytes(
+        m_game + QStringLiteral("/System/ucc-standin.ini"), (QStringLiteral("log=standin.log\n") + body).toUtf8());
 }
 
 std::unique_ptr<TfrmMain> TestMainWindow::makeWindow()
@@ -172,7 +171,7 @@ void TestMainWindow::clickRow(TfrmMain *w, int row)
 
 void TestMainWindow::singleSelectedPackage_upEnabledDownDisabled()
 {
-    makeGame({QStringLiteral("Only")});
+    makeGame({ QStringLiteral("Only") });
     writeSettings();
     auto w = makeWindow();
     clickRow(w.get(), 0);
@@ -186,7 +185,7 @@ void TestMainWindow::singleSelectedPackage_upEnabledDownDisabled()
 
 void TestMainWindow::movingToTheEnds_disablesTheMoveButton()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });
     writeSettings();
     auto w = makeWindow();
     auto *up = child<QPushButton>(w.get(), "btnArrangeUp");
@@ -195,7 +194,7 @@ void TestMainWindow::movingToTheEnds_disablesTheMoveButton()
     clickRow(w.get(), 1); // B, the second-to-last
     QVERIFY(down->isEnabled());
     QTest::mouseClick(down, Qt::LeftButton);
-    QCOMPARE(m_state->packages.names(), QStringList({"A", "C", "B"}));
+    QCOMPARE(m_state->packages.names(), QStringList({ "A", "C", "B" }));
     QCOMPARE(m_state->packages.currentRow(), 2);
     QVERIFY(!down->isEnabled());
     QVERIFY(up->isEnabled());
@@ -203,7 +202,7 @@ void TestMainWindow::movingToTheEnds_disablesTheMoveButton()
 
     clickRow(w.get(), 1); // C, the second
     QTest::mouseClick(up, Qt::LeftButton);
-    QCOMPARE(m_state->packages.names(), QStringList({"C", "A", "B"}));
+    QCOMPARE(m_state->packages.names(), QStringList({ "C", "A", "B" }));
     QCOMPARE(m_state->packages.currentRow(), 0);
     QVERIFY(!up->isEnabled());
     QVERIFY(down->isEnabled());
@@ -211,7 +210,7 @@ void TestMainWindow::movingToTheEnds_disablesTheMoveButton()
 
 void TestMainWindow::movedPackage_keepsItsTickMark()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=3\r\nPackage0=A,True\r\nPackage1=B,False\r\nPackage2=C,False\r\n"));
     auto w = makeWindow();
     QCOMPARE(m_state->packages.count(), 3);
@@ -219,8 +218,8 @@ void TestMainWindow::movedPackage_keepsItsTickMark()
     clickRow(w.get(), 0);
     QTest::mouseClick(child<QPushButton>(w.get(), "btnArrangeDown"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(w.get(), "btnArrangeDown"), Qt::LeftButton);
-    QCOMPARE(m_state->packages.names(), QStringList({"B", "C", "A"}));
-    QCOMPARE(m_state->packages.checkedNames(), QStringList({"A"}));
+    QCOMPARE(m_state->packages.names(), QStringList({ "B", "C", "A" }));
+    QCOMPARE(m_state->packages.checkedNames(), QStringList({ "A" }));
     // The view shows the tick where the package went.
     auto *list = child<QListView>(w.get(), "FileList");
     QCOMPARE(list->model()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -229,7 +228,7 @@ void TestMainWindow::movedPackage_keepsItsTickMark()
 
 void TestMainWindow::removingOnlyTickedPackage_leavesCompileDisabled()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("MyMod")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("MyMod") });
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,False\r\nPackage1=MyMod,True\r\n"));
     auto w = makeWindow();
     auto *compile = child<QPushButton>(w.get(), "btnCompile");
@@ -240,7 +239,7 @@ void TestMainWindow::removingOnlyTickedPackage_leavesCompileDisabled()
     QCOMPARE(m_asked.size(), 1);
     QCOMPARE(m_asked[0].kind, MessageKind::Question);
     QVERIFY2(m_asked[0].text.contains(QStringLiteral("MyMod")), qPrintable(m_asked[0].text));
-    QCOMPARE(m_state->packages.names(), QStringList({"A"}));
+    QCOMPARE(m_state->packages.names(), QStringList({ "A" }));
     QVERIFY(m_state->PackagesChanged());
     QVERIFY(!compile->isEnabled());
     QVERIFY(!child<QPushButton>(w.get(), "btnDelete")->isEnabled());
@@ -253,20 +252,20 @@ void TestMainWindow::removingOnlyTickedPackage_leavesCompileDisabled()
 
 void TestMainWindow::removeAnsweredNo_keepsThePackage()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("B") });
     writeSettings();
     auto w = makeWindow();
     clickRow(w.get(), 0);
-    m_answers = {MessageButton::No};
+    m_answers = { MessageButton::No };
     QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
-    QCOMPARE(m_state->packages.names(), QStringList({"A", "B"}));
+    QCOMPARE(m_state->packages.names(), QStringList({ "A", "B" }));
     QVERIFY(!m_state->PackagesChanged());
     QVERIFY(child<QPushButton>(w.get(), "btnDelete")->isEnabled());
 }
 
 void TestMainWindow::logPanel_togglesWidthAndBorder()
 {
-    makeGame({QStringLiteral("A")});
+    makeGame({ QStringLiteral("A") });
     writeSettings(QStringLiteral("[Main]\r\nbShowLog=false\r\n"));
     auto w = makeWindow();
     auto *log = child<QPushButton>(w.get(), "btnLog");
@@ -300,7 +299,7 @@ void TestMainWindow::logPanel_togglesWidthAndBorder()
 
 void TestMainWindow::logPanel_opensOnErrorsPage()
 {
-    makeGame({QStringLiteral("A")});
+    makeGame({ QStringLiteral("A") });
     writeSettings(QStringLiteral("[Main]\r\nbShowLog=false\r\n"));
     auto w = makeWindow();
     auto *pages = child<QTabWidget>(w.get(), "PageControl1");
@@ -309,7 +308,7 @@ void TestMainWindow::logPanel_opensOnErrorsPage()
     QCOMPARE(pages->currentIndex(), 1); // no rows: the page stays
     QTest::mouseClick(child<QPushButton>(w.get(), "btnLog"), Qt::LeftButton);
 
-    w->errorModel()->append({{QStringLiteral("3"), QStringLiteral("Error"), QStringLiteral("Bad"), QStringLiteral("A.uc")}});
+    w->errorModel()->append({ { QStringLiteral("3"), QStringLiteral("Error"), QStringLiteral("Bad"), QStringLiteral("A.uc") } });
     QTest::mouseClick(child<QPushButton>(w.get(), "btnLog"), Qt::LeftButton);
     QCOMPARE(w->width(), LogPanelExpandedWidth);
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
@@ -317,7 +316,7 @@ void TestMainWindow::logPanel_opensOnErrorsPage()
 
 void TestMainWindow::packageMenu_rightClickSelectsAndNamesThePackage()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("MyMod")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("MyMod") });
     writeSettings();
     auto w = makeWindow();
     auto *list = child<QListView>(w.get(), "FileList");
@@ -344,7 +343,7 @@ void TestMainWindow::packageMenu_rightClickSelectsAndNamesThePackage()
 
 void TestMainWindow::startUp_restoresWindowParamsGameAndTicks()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("B") });
     writeSettings(QStringLiteral("[Main]\r\nbShowLog=true\r\nHWndPos=30,40\r\nHWndSize=900,500\r\nActiveView=1\r\n"
                                  "[Compiler]\r\nParams=-auto -log=build.log\r\n"
                                  "[Packages]\r\nNumPkg=2\r\nPackage0=A,False\r\nPackage1=B,True\r\n"));
@@ -355,8 +354,8 @@ void TestMainWindow::startUp_restoresWindowParamsGameAndTicks()
     QCOMPARE(child<QPushButton>(&w, "btnLog")->text(), QStringLiteral("<"));
     QCOMPARE(child<QTabWidget>(&w, "PageControl1")->currentIndex(), 1);
     QCOMPARE(child<QLineEdit>(&w, "txtParams")->text(), QStringLiteral("-auto -log=build.log"));
-    QCOMPARE(m_state->packages.names(), QStringList({"A", "B"}));
-    QCOMPARE(m_state->packages.checkedNames(), QStringList({"B"}));
+    QCOMPARE(m_state->packages.names(), QStringList({ "A", "B" }));
+    QCOMPARE(m_state->packages.checkedNames(), QStringList({ "B" }));
     QVERIFY(child<QPushButton>(&w, "btnCompile")->isEnabled());
 
     // The chooser holds the choice from the start; showing the window changes nothing in it.
@@ -380,7 +379,8 @@ void TestMainWindow::startUp_withoutSettingsKeepsBuiltInLayout()
     QCOMPARE(log->text(), QStringLiteral(">"));
     QVERIFY(!child<QWidget>(w.get(), "pnlLog")->isVisible());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        QVERIFY(qAbs(w->frameGeometry().center().x() - screen->availableGeometry().center().x()) <= 8); // the frame may add a border
+        QVERIFY(
+            qAbs(w->frameGeometry().center().x() - screen->availableGeometry().center().x()) <= 8); // the frame may add a border
     QTest::mouseClick(log, Qt::LeftButton);
     QCOMPARE(w->width(), LogPanelExpandedWidth);
     QCOMPARE(log->text(), QStringLiteral("<"));
@@ -395,9 +395,10 @@ void TestMainWindow::startUp_languageFileRelabelsTheWindow()
 {
     // The language file lies next to the executable and is named after it.
     const QString language = QStringLiteral(KELVO_BIN_DIR "/tst_mainwindow.kvtest");
-    TestSupport::writeBytes(language, "[KELVO]\r\nPackages=Pakete:\r\nCompile=Kompilieren\r\nLine=Zeile:\r\n"
-                                      "ShowLog=Log zeigen\r\nError=Fehler\r\n[Messages]\r\nMsg4=Weg mit %s?\r\n");
-    makeGame({QStringLiteral("A")});
+    TestSupport::writeBytes(language,
+        "[KELVO]\r\nPackages=Pakete:\r\nCompile=Kompilieren\r\nLine=Zeile:\r\n"
+        "ShowLog=Log zeigen\r\nError=Fehler\r\n[Messages]\r\nMsg4=Weg mit %s?\r\n");
+    makeGame({ QStringLiteral("A") });
     writeSettings(QStringLiteral("[Main]\r\nbShowLog=false\r\nLanguage=kvtest\r\n"));
     auto w = makeWindow();
     QFile::remove(language);
@@ -408,21 +409,22 @@ void TestMainWindow::startUp_languageFileRelabelsTheWindow()
     QCOMPARE(w->errorModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" Zeile:"));
     QCOMPARE(child<QTabWidget>(w.get(), "PageControl1")->tabText(0), QStringLiteral("Fehler"));
     clickRow(w.get(), 0);
-    m_answers = {MessageButton::No};
+    m_answers = { MessageButton::No };
     QTest::mouseClick(child<QPushButton>(w.get(), "btnDelete"), Qt::LeftButton);
     QCOMPARE(m_asked.value(0).text, QStringLiteral("Weg mit A?"));
 }
 
 void TestMainWindow::dialogs_openCentredFromTheirButtons()
 {
-    makeGame({QStringLiteral("A")});
+    makeGame({ QStringLiteral("A") });
     writeSettings(QStringLiteral("[Main]\r\nbShowLog=false\r\nHWndPos=10,10\r\n"));
     TfrmMain w(*m_state);
     MainDialogs dialogs;
     dialogs.addPkg = new TfrmAddPkg(*m_state, &w);
     dialogs.pkgFlags = new TfrmPkgFlags(*m_state, &w);
     dialogs.about = new TfrmAbout(&w);
-    dialogs.options = new TfrmOptions(*m_state, [&w] { return w.windowSettings(); }, &w);
+    dialogs.options = new TfrmOptions(
+        *m_state, [&w] { return w.windowSettings(); }, &w);
     w.setDialogs(dialogs);
     w.show();
 
@@ -431,8 +433,9 @@ void TestMainWindow::dialogs_openCentredFromTheirButtons()
         QTimer::singleShot(0, dialog, [&] {
             seen = dialog->isVisible();
             const QRect main = w.frameGeometry();
-            QCOMPARE(dialog->pos(), QPoint(main.left() + main.width() / 2 - dialog->width() / 2,
-                                           main.top() + main.height() / 2 - dialog->height() / 2));
+            QCOMPARE(dialog->pos(),
+                QPoint(
+                    main.left() + main.width() / 2 - dialog->width() / 2, main.top() + main.height() / 2 - dialog->height() / 2));
             dialog->reject();
         });
         QTest::mouseClick(button, Qt::LeftButton);
@@ -451,7 +454,7 @@ void TestMainWindow::dialogs_openCentredFromTheirButtons()
 
 void TestMainWindow::shutdown_unchangedListDoesNotAskButWritesSettings()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("B") });
     writeSettings();
     auto w = makeWindow();
     m_state->packages.setChecked(1, true);
@@ -467,14 +470,15 @@ void TestMainWindow::shutdown_unchangedListDoesNotAskButWritesSettings()
     // Typed while a game is chosen: the game's own parameters; the default stays (a file
     // without it gives "-silent").
     QCOMPARE(settings.ReadString(QStringLiteral("Compiler"), QStringLiteral("Params")), QStringLiteral("-silent"));
-    QCOMPARE(settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game0")).section(u'|', 4), QStringLiteral("-auto"));
+    QCOMPARE(
+        settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game0")).section(u'|', 4), QStringLiteral("-auto"));
     QCOMPARE(settings.ReadString(QStringLiteral("Packages"), QStringLiteral("Package1")), QStringLiteral("B,True"));
     QCOMPARE(settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("ActiveGame")), QStringLiteral("0"));
 }
 
 void TestMainWindow::shutdown_changedListAsksAndWritesOnYes()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("B") });
     writeSettings();
     auto w = makeWindow();
     clickRow(w.get(), 0);
@@ -485,32 +489,33 @@ void TestMainWindow::shutdown_changedListAsksAndWritesOnYes()
     const QByteArray ini = TestSupport::readBytes(m_game + QStringLiteral("/System/Game.ini"));
     QVERIFY2(ini.contains("EditPackages=B\r\nEditPackages=A\r\n[Other]"), ini.constData());
     QCOMPARE(IniStore(m_state->settingsPath).ReadString(QStringLiteral("Packages"), QStringLiteral("Package0")),
-             QStringLiteral("B,False"));
+        QStringLiteral("B,False"));
 }
 
 void TestMainWindow::shutdown_changedListAnsweredNoLeavesIni()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("B") });
     writeSettings();
     const QByteArray before = TestSupport::readBytes(m_game + QStringLiteral("/System/Game.ini"));
     auto w = makeWindow();
     clickRow(w.get(), 1);
     QTest::mouseClick(child<QPushButton>(w.get(), "btnArrangeUp"), Qt::LeftButton);
-    m_answers = {MessageButton::No};
+    m_answers = { MessageButton::No };
     QVERIFY(w->close());
     QCOMPARE(m_asked.size(), 1);
     QCOMPARE(TestSupport::readBytes(m_game + QStringLiteral("/System/Game.ini")), before);
     QCOMPARE(IniStore(m_state->settingsPath).ReadString(QStringLiteral("Packages"), QStringLiteral("Package0")),
-             QStringLiteral("B,False"));
+        QStringLiteral("B,False"));
 }
 
 void TestMainWindow::compile_successWithWarningsShowsThemAndFillsLog()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("B") });
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
     QVERIFY(installCompiler());
-    writeControl(QStringLiteral("built=A\n"), QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nParsing A\n"
-                                    "Warning: /g/A/Classes/X.uc(4) : Warning, Unused\nSuccess - 0 error(s), 1 warning(s)\n"));
+    writeControl(QStringLiteral("built=A\n"),
+        QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nParsing A\n"
+                       "Warning: /g/A/Classes/X.uc(4) : Warning, Unused\nSuccess - 0 error(s), 1 warning(s)\n"));
     TestSupport::writeBytes(m_game + QStringLiteral("/System/A.u"), "old");
     TestSupport::writeBytes(m_game + QStringLiteral("/System/B.u"), "old");
     QVERIFY(QDir().mkpath(m_game + QStringLiteral("/A/Classes"))); // A has sources: no question about them
@@ -543,13 +548,14 @@ void TestMainWindow::compile_successWithWarningsShowsThemAndFillsLog()
 
 void TestMainWindow::compile_cleanSuccessShowsMsg1AndFollowsProgress()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("B") });
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
     QVERIFY(installCompiler());
     // The compiler prints a heading and waits: the status bar names the package.
-    TestSupport::writeBytes(m_game + QStringLiteral("/System/out.txt"), "--------------------A - Release--------------------\nParsing Thing\n");
+    TestSupport::writeBytes(
+        m_game + QStringLiteral("/System/out.txt"), "--------------------A - Release--------------------\nParsing Thing\n");
     writeControl(QStringLiteral("stdout=out.txt\npace=1500\n"),
-                 QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nSuccess - 0 error(s), 0 warning(s)\n"));
+        QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nSuccess - 0 error(s), 0 warning(s)\n"));
     auto w = makeWindow();
     QSignalSpy done(w.get(), &TfrmMain::compileFinished);
     QTest::mouseClick(child<QPushButton>(w.get(), "btnCompile"), Qt::LeftButton);
@@ -565,15 +571,16 @@ void TestMainWindow::compile_cleanSuccessShowsMsg1AndFollowsProgress()
 
 void TestMainWindow::compile_failureFillsErrorsAndOpensPanel()
 {
-    makeGame({QStringLiteral("A")});
+    makeGame({ QStringLiteral("A") });
     writeSettings(QStringLiteral("[Main]\r\nActiveView=1\r\n[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n"));
     QVERIFY(installCompiler());
-    writeControl({}, QStringLiteral("Log: Log file open, 01/02/25 10:00:00\n"
-                                    "Error: /g/A/Classes/X.uc(12) : Error, Unexpected end of file\n"
-                                    "Failure - 1 error(s), 0 warning(s)\n"));
+    writeControl({},
+        QStringLiteral("Log: Log file open, 01/02/25 10:00:00\n"
+                       "Error: /g/A/Classes/X.uc(12) : Error, Unexpected end of file\n"
+                       "Failure - 1 error(s), 0 warning(s)\n"));
     auto w = makeWindow();
     // Rows of an earlier run go, unless the advanced log keeps them.
-    w->errorModel()->append({{QStringLiteral("1"), QStringLiteral("Error"), QStringLiteral("old"), QString()}});
+    w->errorModel()->append({ { QStringLiteral("1"), QStringLiteral("Error"), QStringLiteral("old"), QString() } });
     QSignalSpy done(w.get(), &TfrmMain::compileFinished);
     w->CompileCommand();
     QVERIFY(done.wait(20000));
@@ -592,13 +599,13 @@ void TestMainWindow::compile_failureFillsErrorsAndOpensPanel()
 
 void TestMainWindow::compile_answeredNoRunsNothing()
 {
-    makeGame({QStringLiteral("A")});
+    makeGame({ QStringLiteral("A") });
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n"));
     QVERIFY(installCompiler());
     writeControl({}, QStringLiteral("Log: x\n"));
     TestSupport::writeBytes(m_game + QStringLiteral("/System/A.u"), "old");
     auto w = makeWindow();
-    m_answers = {MessageButton::No};
+    m_answers = { MessageButton::No };
     w->CompileCommand();
     QVERIFY(!w->isCompiling());
     QVERIFY(QFile::exists(m_game + QStringLiteral("/System/A.u")));
@@ -607,7 +614,7 @@ void TestMainWindow::compile_answeredNoRunsNothing()
 
 void TestMainWindow::compile_locksControlsAndStopEndsRun()
 {
-    makeGame({QStringLiteral("A"), QStringLiteral("B")});
+    makeGame({ QStringLiteral("A"), QStringLiteral("B") });
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=2\r\nPackage0=A,True\r\nPackage1=B,False\r\n"));
     QVERIFY(installCompiler());
     writeControl(QStringLiteral("hang=1\n"), QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nParsing A\n"));
@@ -621,7 +628,7 @@ void TestMainWindow::compile_locksControlsAndStopEndsRun()
     // The output shows while the compiler still runs.
     QTRY_VERIFY_WITH_TIMEOUT(logText(w.get()).contains(QStringLiteral("Parsing A")), 10000);
     QVERIFY(w->isCompiling());
-    for (const char *name : {"FileList", "btnAdd", "btnDelete", "btnArrangeUp", "btnArrangeDown", "cbGame", "btnOptions"})
+    for (const char *name : { "FileList", "btnAdd", "btnDelete", "btnArrangeUp", "btnArrangeDown", "cbGame", "btnOptions" })
         QVERIFY2(!child<QWidget>(w.get(), name)->isEnabled(), name);
     QCOMPARE(compile->text(), QStringLiteral("Stop"));
     QVERIFY(compile->isEnabled());
@@ -641,7 +648,7 @@ void TestMainWindow::compile_locksControlsAndStopEndsRun()
 
 void TestMainWindow::compile_closingDuringRunStopsItFirst()
 {
-    makeGame({QStringLiteral("A")});
+    makeGame({ QStringLiteral("A") });
     writeSettings(QStringLiteral("[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n"));
     QVERIFY(installCompiler());
     writeControl(QStringLiteral("hang=1\n"), QStringLiteral("Log: x\n"));
@@ -658,10 +665,10 @@ void TestMainWindow::compile_closingDuringRunStopsItFirst()
 
 void TestMainWindow::logView_copiesSelectedLinesWhole()
 {
-    makeGame({QStringLiteral("A")});
+    makeGame({ QStringLiteral("A") });
     auto w = makeWindow();
     const QString longLine = QStringLiteral("Error: ") + QString(LogLineModel::DisplayLimit + 100, u'x');
-    w->logModel()->setLines({QStringLiteral("first"), QString(), longLine, QStringLiteral("last")});
+    w->logModel()->setLines({ QStringLiteral("first"), QString(), longLine, QStringLiteral("last") });
     auto *view = child<QListView>(w.get(), "OutputList");
     QCOMPARE(view->model()->rowCount(), 4);
     // A huge line shows its start; the rest is not lost.
@@ -713,12 +720,13 @@ void TestMainWindow::advancedLog_keepsEarlierRunsRows_data()
 void TestMainWindow::advancedLog_keepsEarlierRunsRows()
 {
     QFETCH(bool, advanced);
-    makeGame({QStringLiteral("A")});
+    makeGame({ QStringLiteral("A") });
     writeSettings(QStringLiteral("[Main]\r\nbAdvancedLog=%1\r\n[Packages]\r\nNumPkg=1\r\nPackage0=A,True\r\n")
                       .arg(advanced ? QStringLiteral("true") : QStringLiteral("false")));
     QVERIFY(installCompiler());
-    writeControl(QStringLiteral("exit=1\n"), QStringLiteral("Log: Log file open, 01/02/25 10:00:00\n"
-                                                           "Error: /g/A/Classes/X.uc(4) : Error, Missing ';'\n"));
+    writeControl(QStringLiteral("exit=1\n"),
+        QStringLiteral("Log: Log file open, 01/02/25 10:00:00\n"
+                       "Error: /g/A/Classes/X.uc(4) : Error, Missing ';'\n"));
     auto w = makeWindow();
     int oneRun = 0;
     for (int run = 0; run < 2; ++run) {

@@ -99,8 +99,8 @@ private Q_SLOTS:
         QCOMPARE(r.kind, MessageKind::Question);
         QCOMPARE(r.title, QStringLiteral("Bestätigung"));
         QCOMPARE(r.text, QStringLiteral("MyMod entfernen?"));
-        QCOMPARE(r.buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No}));
-        QCOMPARE(r.captions, (QStringList{"Ja", "Nein"}));
+        QCOMPARE(r.buttons, (QList<MessageButton> { MessageButton::Yes, MessageButton::No }));
+        QCOMPARE(r.captions, (QStringList { "Ja", "Nein" }));
         QCOMPARE(m_parents[0], &mainWindow);
         QCOMPARE(m_requests[1].text, QStringLiteral("Jetzt kompilieren?\r\nAlles wird neu gebaut."));
     }
@@ -120,8 +120,8 @@ private Q_SLOTS:
         QCOMPARE(m_requests[2].kind, MessageKind::Question);
         QCOMPARE(m_requests[2].title, QStringLiteral("Bestätigung"));
         for (const MessageRequest &r : m_requests) {
-            QCOMPARE(r.buttons, QList<MessageButton>{MessageButton::OK});
-            QCOMPARE(r.captions, QStringList{"Gut"});
+            QCOMPARE(r.buttons, QList<MessageButton> { MessageButton::OK });
+            QCOMPARE(r.captions, QStringList { "Gut" });
         }
         QCOMPARE(m_requests[2].text, QStringLiteral("Bitte alles ausfüllen."));
     }
@@ -133,7 +133,7 @@ private Q_SLOTS:
         const MessageRequest &r = m_requests.at(0);
         QCOMPARE(r.text, UiText::defaultText(QStringLiteral("Msg13")));
         QCOMPARE(r.title, UiText::defaultText(QStringLiteral("DlgConfirmation")));
-        QCOMPARE(r.captions, (QStringList{"Yes", "No"}));
+        QCOMPARE(r.captions, (QStringList { "Yes", "No" }));
     }
 
     // Buttons come in the order Yes, No, OK and the captions follow until they run out.
@@ -142,10 +142,10 @@ private Q_SLOTS:
         const UiText ui = germanTexts();
         setMessageTexts(&ui);
         ShowMessageDialog(QStringLiteral("t"), MessageKind::Question,
-                          {MessageButton::OK, MessageButton::No, MessageButton::Yes}, {"eins", "zwei"});
+            { MessageButton::OK, MessageButton::No, MessageButton::Yes }, { "eins", "zwei" });
         const MessageRequest &r = m_requests.at(0);
-        QCOMPARE(r.buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No, MessageButton::OK}));
-        QCOMPARE(r.captions, (QStringList{"eins", "zwei"}));
+        QCOMPARE(r.buttons, (QList<MessageButton> { MessageButton::Yes, MessageButton::No, MessageButton::OK }));
+        QCOMPARE(r.captions, (QStringList { "eins", "zwei" }));
         QCOMPARE(r.title, QStringLiteral("Bestätigung")); // from the registered texts
     }
 
@@ -171,7 +171,7 @@ private Q_SLOTS:
                 return;
             seen = true;
             title = box->windowTitle();
-            captions = {box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::No)->text()};
+            captions = { box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::No)->text() };
             boxCentre = box->frameGeometry().center();
             box->button(QMessageBox::Yes)->click();
         });
@@ -182,11 +182,14 @@ private Q_SLOTS:
         QVERIFY(seen);
         QVERIFY(answer);
         QCOMPARE(title, QStringLiteral("Bestätigung"));
-        QCOMPARE(captions, (QStringList{"Ja", "Nein"}));
+        QCOMPARE(captions, (QStringList { "Ja", "Nein" }));
         const QPoint mainCentre = mainWindow.frameGeometry().center();
         QVERIFY2((boxCentre - mainCentre).manhattanLength() <= 4,
-                 qPrintable(QStringLiteral("box centre %1,%2 main centre %3,%4")
-                                .arg(boxCentre.x()).arg(boxCentre.y()).arg(mainCentre.x()).arg(mainCentre.y())));
+            qPrintable(QStringLiteral("box centre %1,%2 main centre %3,%4")
+                           .arg(boxCentre.x())
+                           .arg(boxCentre.y())
+                           .arg(mainCentre.x())
+                           .arg(mainCentre.y())));
     }
 
     void applyLanguage_putsTextsWhereTheTableSays()
@@ -201,7 +204,7 @@ private Q_SLOTS:
         action->setObjectName(QStringLiteral("mnuPkgFlags"));
         auto *games = new QTreeWidget(&window);
         games->setObjectName(QStringLiteral("GameList"));
-        games->setHeaderLabels({"Name:", "Path:", "Game INI:"});
+        games->setHeaderLabels({ "Name:", "Path:", "Game INI:" });
         auto *errors = new QTreeView(&window);
         errors->setObjectName(QStringLiteral("ErrorList"));
         QStandardItemModel model(0, 4);

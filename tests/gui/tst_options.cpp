@@ -1,9 +1,9 @@
 #include "core/AppState.h"
-#include "packages/GameSelection.h"
 #include "core/IniStore.h"
 #include "core/LineFile.h"
 #include "games/EditorCommand.h"
 #include "games/GameRegistry.h"
+#include "packages/GameSelection.h"
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/fOptions.h"
@@ -53,7 +53,7 @@ private:
     QStringList row(int i) const
     {
         const QTreeWidgetItem *item = list()->topLevelItem(i);
-        return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList();
+        return item ? QStringList { item->text(0), item->text(1), item->text(2) } : QStringList();
     }
 
     // Adds a row through the boxes, as the user does.
@@ -91,7 +91,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<AppState>();
         m_state->settingsPath = m_dir->filePath(QStringLiteral("kelvo.ini"));
-        m_dialog = std::make_unique<TfrmOptions>(*m_state, [] { return WindowSettings{}; });
+        m_dialog = std::make_unique<TfrmOptions>(*m_state, [] { return WindowSettings {}; });
         m_messages.clear();
         m_answers.clear();
         m_fileRequests.clear();
@@ -137,10 +137,10 @@ private Q_SLOTS:
     void show_fillsRowsAndSelectsCheckedGame()
     {
         m_state->bBackup = true;
-        showWithGames({{QStringLiteral("Unreal"), QStringLiteral("/u"), QStringLiteral("Unreal.ini"), false},
-                       {QStringLiteral("UT2004"), QStringLiteral("/ut"), QStringLiteral("UT2004.ini"), true}});
+        showWithGames({ { QStringLiteral("Unreal"), QStringLiteral("/u"), QStringLiteral("Unreal.ini"), false },
+            { QStringLiteral("UT2004"), QStringLiteral("/ut"), QStringLiteral("UT2004.ini"), true } });
         QCOMPARE(list()->topLevelItemCount(), 2);
-        QCOMPARE(row(1), (QStringList{QStringLiteral("UT2004"), QStringLiteral("/ut"), QStringLiteral("UT2004.ini")}));
+        QCOMPARE(row(1), (QStringList { QStringLiteral("UT2004"), QStringLiteral("/ut"), QStringLiteral("UT2004.ini") }));
         QCOMPARE(list()->currentItem(), list()->topLevelItem(1));
         QVERIFY(button("btnDelAll")->isEnabled());
         QVERIFY(m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->isChecked());
@@ -150,25 +150,26 @@ private Q_SLOTS:
 
     void findGames_twoSubKeysSortedWithTheirInis()
     {
-        const QString ut2004 = gameFolder(QStringLiteral("UT2004"), {QStringLiteral("UT2004.ini")});
-        const QString unreal = gameFolder(QStringLiteral("Unreal"), {QStringLiteral("Unreal.ini"), QStringLiteral("UnrealTournament.ini")});
+        const QString ut2004 = gameFolder(QStringLiteral("UT2004"), { QStringLiteral("UT2004.ini") });
+        const QString unreal
+            = gameFolder(QStringLiteral("Unreal"), { QStringLiteral("Unreal.ini"), QStringLiteral("UnrealTournament.ini") });
         m_dialog->setGameRegistry(std::make_shared<MemoryGameRegistry>(
-            QList<InstalledApp>{{QStringLiteral("UT2004"), ut2004}, {QStringLiteral("Unreal"), unreal}}));
-        showWithGames({{QStringLiteral("Old"), QStringLiteral("/old"), QStringLiteral("Old.ini"), false}});
+            QList<InstalledApp> { { QStringLiteral("UT2004"), ut2004 }, { QStringLiteral("Unreal"), unreal } }));
+        showWithGames({ { QStringLiteral("Old"), QStringLiteral("/old"), QStringLiteral("Old.ini"), false } });
 
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         click("btnFindGames");
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].kind, MessageKind::Question);
-        QCOMPARE(m_messages[0].buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No}));
+        QCOMPARE(m_messages[0].buttons, (QList<MessageButton> { MessageButton::Yes, MessageButton::No }));
         QVERIFY(m_messages[0].text.contains(QStringLiteral("\r\n")));
 
         // The rows there stay first; the games found follow, sorted by caption.
         QCOMPARE(list()->topLevelItemCount(), 3);
         QCOMPARE(row(0).value(0), QStringLiteral("Old"));
-        QCOMPARE(row(1), (QStringList{QStringLiteral("Unreal"), unreal, QStringLiteral("Unreal.ini")}));
-        QCOMPARE(row(2), (QStringList{QStringLiteral("UT2004"), ut2004, QStringLiteral("UT2004.ini")}));
-        QCOMPARE(m_state->editor.rows[1].moreInis, QStringList{QStringLiteral("UnrealTournament.ini")});
+        QCOMPARE(row(1), (QStringList { QStringLiteral("Unreal"), unreal, QStringLiteral("Unreal.ini") }));
+        QCOMPARE(row(2), (QStringList { QStringLiteral("UT2004"), ut2004, QStringLiteral("UT2004.ini") }));
+        QCOMPARE(m_state->editor.rows[1].moreInis, QStringList { QStringLiteral("UnrealTournament.ini") });
         QVERIFY(list()->selectedItems().isEmpty()); // finding games chooses none of them
         QVERIFY(button("btnApply")->isEnabled());
         QVERIFY(button("btnDelAll")->isEnabled());
@@ -176,8 +177,9 @@ private Q_SLOTS:
 
     void findGames_answeredNoKeepsRows()
     {
-        m_dialog->setGameRegistry(std::make_shared<MemoryGameRegistry>(QList<InstalledApp>{{QStringLiteral("New"), QString()}}));
-        showWithGames({{QStringLiteral("Old"), QStringLiteral("/old"), QStringLiteral("Old.ini"), false}});
+        m_dialog->setGameRegistry(
+            std::make_shared<MemoryGameRegistry>(QList<InstalledApp> { { QStringLiteral("New"), QString() } }));
+        showWithGames({ { QStringLiteral("Old"), QStringLiteral("/old"), QStringLiteral("Old.ini"), false } });
         click("btnFindGames");
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(row(0).value(0), QStringLiteral("Old"));
@@ -186,14 +188,14 @@ private Q_SLOTS:
 
     void findGames_gameWithoutKnownIniHasEmptyIniColumn()
     {
-        const QString other = gameFolder(QStringLiteral("Other"), {QStringLiteral("Other.ini")});
+        const QString other = gameFolder(QStringLiteral("Other"), { QStringLiteral("Other.ini") });
         m_dialog->setGameRegistry(std::make_shared<MemoryGameRegistry>(
-            QList<InstalledApp>{{QStringLiteral("Other"), other}, {QStringLiteral("NoFolder"), QString()}}));
+            QList<InstalledApp> { { QStringLiteral("Other"), other }, { QStringLiteral("NoFolder"), QString() } }));
         showWithGames({});
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         click("btnFindGames");
-        QCOMPARE(row(0), (QStringList{QStringLiteral("NoFolder"), QString(), QString()}));
-        QCOMPARE(row(1), (QStringList{QStringLiteral("Other"), other, QString()}));
+        QCOMPARE(row(0), (QStringList { QStringLiteral("NoFolder"), QString(), QString() }));
+        QCOMPARE(row(1), (QStringList { QStringLiteral("Other"), other, QString() }));
     }
 
     // An empty field is something to correct, not a question: a warning under the
@@ -207,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].kind, MessageKind::Warning);
         QVERIFY(m_messages[0].title.isEmpty());
-        QCOMPARE(m_messages[0].buttons, QList<MessageButton>{MessageButton::OK});
+        QCOMPARE(m_messages[0].buttons, QList<MessageButton> { MessageButton::OK });
         QCOMPARE(m_messages[0].text, m_state->ui.text(QStringLiteral("Msg14")));
         QCOMPARE(list()->topLevelItemCount(), 0);
         QVERIFY(!button("btnApply")->isEnabled());
@@ -222,7 +224,8 @@ private Q_SLOTS:
         edit("txtIni")->setText(QStringLiteral("UT2004.ini"));
         click("btnAdd");
         QVERIFY(m_messages.isEmpty());
-        QCOMPARE(row(0), (QStringList{QStringLiteral("UT2004"), QStringLiteral("/games/UT2004"), QStringLiteral("UT2004.ini")}));
+        QCOMPARE(
+            row(0), (QStringList { QStringLiteral("UT2004"), QStringLiteral("/games/UT2004"), QStringLiteral("UT2004.ini") }));
         QVERIFY(edit("txtGame")->text().isEmpty());
         QVERIFY(edit("txtPath")->text().isEmpty());
         QVERIFY(button("btnApply")->isEnabled());
@@ -231,8 +234,8 @@ private Q_SLOTS:
 
     void clickRow_editsThatRow()
     {
-        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false},
-                       {QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false}});
+        showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false },
+            { QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false } });
         clickRow(1);
         QCOMPARE(edit("txtGame")->text(), QStringLiteral("B"));
         QCOMPARE(edit("txtPath")->text(), QStringLiteral("/b"));
@@ -243,7 +246,7 @@ private Q_SLOTS:
 
         edit("txtGame")->setText(QStringLiteral("B renamed"));
         click("btnAdd");
-        QCOMPARE(row(1), (QStringList{QStringLiteral("B renamed"), QStringLiteral("/b"), QStringLiteral("B.ini")}));
+        QCOMPARE(row(1), (QStringList { QStringLiteral("B renamed"), QStringLiteral("/b"), QStringLiteral("B.ini") }));
         QCOMPARE(row(0).value(0), QStringLiteral("A"));
         QCOMPARE(list()->topLevelItemCount(), 2);
         QCOMPARE(button("btnAdd")->text(), QStringLiteral("Add"));
@@ -253,8 +256,8 @@ private Q_SLOTS:
 
     void keyboardSelection_loadsTheRowItEdits()
     {
-        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false},
-                       {QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false}});
+        showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false },
+            { QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false } });
         clickRow(0);
         list()->setFocus();
         QTest::keyClick(list(), Qt::Key_Down);
@@ -266,7 +269,7 @@ private Q_SLOTS:
 
     void clickBesideRows_clearsInputAndReturnsToAddMode()
     {
-        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false}});
+        showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false } });
         clickRow(0);
         QCOMPARE(button("btnAdd")->text(), QStringLiteral("Apply"));
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(10, list()->viewport()->height() - 5));
@@ -279,8 +282,8 @@ private Q_SLOTS:
 
     void delete_removesSelectedRow()
     {
-        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false},
-                       {QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false}});
+        showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false },
+            { QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false } });
         clickRow(0);
         click("btnDelete");
         QCOMPARE(list()->topLevelItemCount(), 1);
@@ -298,14 +301,14 @@ private Q_SLOTS:
     // when the dialog is applied, and Cancel leaves the game table as it was.
     void deleteAll_asksAndTouchesOnlyTheRows()
     {
-        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true}});
-        m_answers = {MessageButton::No};
+        showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true } });
+        m_answers = { MessageButton::No };
         click("btnDelAll");
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].kind, MessageKind::Question);
         QCOMPARE(list()->topLevelItemCount(), 1);
 
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         click("btnDelAll");
         QCOMPARE(list()->topLevelItemCount(), 0);
         QCOMPARE(m_state->chooser.rowCount(), 1);
@@ -324,17 +327,18 @@ private Q_SLOTS:
     // Finding nothing new says so and leaves the rows; what it finds joins the rows.
     void findGames_addsToRowsAndSaysWhenNothingIsNew()
     {
-        const QString game = gameFolder(QStringLiteral("UT2004"), {QStringLiteral("UT2004.ini")});
-        showWithGames({{QStringLiteral("Mine"), QStringLiteral("/a"), QStringLiteral("A.ini"), true}});
-        m_dialog->setGameRegistry(std::make_shared<MemoryGameRegistry>(QList<InstalledApp>{{QStringLiteral("UT2004"), game}}));
-        m_answers = {MessageButton::Yes};
+        const QString game = gameFolder(QStringLiteral("UT2004"), { QStringLiteral("UT2004.ini") });
+        showWithGames({ { QStringLiteral("Mine"), QStringLiteral("/a"), QStringLiteral("A.ini"), true } });
+        m_dialog->setGameRegistry(
+            std::make_shared<MemoryGameRegistry>(QList<InstalledApp> { { QStringLiteral("UT2004"), game } }));
+        m_answers = { MessageButton::Yes };
         click("btnFindGames");
         QCOMPARE(list()->topLevelItemCount(), 2);
         QCOMPARE(row(0).value(0), QStringLiteral("Mine"));
         QCOMPARE(row(1).value(0), QStringLiteral("UT2004"));
 
         m_messages.clear();
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         click("btnFindGames");
         QCOMPARE(m_messages.size(), 2);
         QCOMPARE(m_messages[1].kind, MessageKind::Information);
@@ -344,12 +348,13 @@ private Q_SLOTS:
     // A ticked backup box is a setting to keep: OK stores it without any other change.
     void backupTickedThenOK_isStoredAndShownAgain()
     {
-        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true}});
+        showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true } });
         m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->click();
         QVERIFY(button("btnApply")->isEnabled());
         click("btnOK");
         QVERIFY(m_state->bBackup);
-        QCOMPARE(IniStore(m_state->settingsPath).ReadString(QStringLiteral("Compiler"), QStringLiteral("bBackup")), QStringLiteral("True"));
+        QCOMPARE(IniStore(m_state->settingsPath).ReadString(QStringLiteral("Compiler"), QStringLiteral("bBackup")),
+            QStringLiteral("True"));
         m_dialog->show();
         QVERIFY(m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->isChecked());
     }
@@ -366,7 +371,7 @@ private Q_SLOTS:
         QVERIFY(edit("txtPath")->text().isEmpty());
         QVERIFY(!edit("txtIni")->isEnabled());
 
-        m_fileAnswers = {m_dir->path()};
+        m_fileAnswers = { m_dir->path() };
         click("btnBrowseFolder");
         QCOMPARE(edit("txtPath")->text(), QDir::toNativeSeparators(m_dir->path()));
         QVERIFY(edit("txtIni")->isEnabled());
@@ -390,7 +395,7 @@ private Q_SLOTS:
     void folder_typedPastedOrChosen_enablesAndDetectsTheIni()
     {
         QFETCH(QString, how);
-        const QString game = gameFolder(QStringLiteral("UT2004"), {QStringLiteral("ut2004.ini"), QStringLiteral("System.ini")});
+        const QString game = gameFolder(QStringLiteral("UT2004"), { QStringLiteral("ut2004.ini"), QStringLiteral("System.ini") });
         showWithGames({});
         QVERIFY(!edit("txtIni")->isEnabled());
         const QString native = QDir::toNativeSeparators(game);
@@ -400,7 +405,7 @@ private Q_SLOTS:
             // What a paste does to the box: the whole text arrives in one go.
             edit("txtPath")->insert(native);
         } else {
-            m_fileAnswers = {game};
+            m_fileAnswers = { game };
             click("btnBrowseFolder");
         }
         QCOMPARE(edit("txtPath")->text(), native);
@@ -417,11 +422,11 @@ private Q_SLOTS:
     // Detection fills an empty INI box and replaces only what it put there itself.
     void detectedIni_neverReplacesTheUsersName()
     {
-        const QString ut2004 = gameFolder(QStringLiteral("UT2004"), {QStringLiteral("UT2004.ini")});
-        const QString unreal = gameFolder(QStringLiteral("Unreal"), {QStringLiteral("Unreal.ini")});
-        const QString other = gameFolder(QStringLiteral("Other"), {QStringLiteral("Other.ini")});
+        const QString ut2004 = gameFolder(QStringLiteral("UT2004"), { QStringLiteral("UT2004.ini") });
+        const QString unreal = gameFolder(QStringLiteral("Unreal"), { QStringLiteral("Unreal.ini") });
+        const QString other = gameFolder(QStringLiteral("Other"), { QStringLiteral("Other.ini") });
         showWithGames({});
-        m_fileAnswers = {ut2004, unreal, other, ut2004};
+        m_fileAnswers = { ut2004, unreal, other, ut2004 };
         click("btnBrowseFolder");
         QCOMPARE(edit("txtIni")->text(), QStringLiteral("UT2004.ini"));
         click("btnBrowseFolder");
@@ -436,7 +441,7 @@ private Q_SLOTS:
         // A row loaded for editing keeps its INI when its folder changes.
         addThroughBoxes(QStringLiteral("Mine"), ut2004, QStringLiteral("Custom.ini"));
         clickRow(0);
-        m_fileAnswers = {unreal};
+        m_fileAnswers = { unreal };
         click("btnBrowseFolder");
         QCOMPARE(edit("txtIni")->text(), QStringLiteral("Custom.ini"));
     }
@@ -472,7 +477,7 @@ private Q_SLOTS:
     void dialog_growsAndTheListTakesTheRoom()
     {
         const QString longPath = QStringLiteral("/home/someone/.wine/drive_c/Program Files (x86)/Unreal Tournament 2004");
-        showWithGames({{QStringLiteral("UT2004"), longPath, QStringLiteral("UT2004.ini"), true}});
+        showWithGames({ { QStringLiteral("UT2004"), longPath, QStringLiteral("UT2004.ini"), true } });
         QVERIFY(m_dialog->maximumWidth() > m_dialog->width());
         QVERIFY(m_dialog->maximumHeight() > m_dialog->height());
         const QSize before = list()->size();
@@ -513,7 +518,7 @@ private Q_SLOTS:
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), typed);
         // The window's own write at exit keeps it.
-        WriteSettingsFile(*m_state, WindowSettings{});
+        WriteSettingsFile(*m_state, WindowSettings {});
         QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), typed);
         m_dialog->hide();
         m_dialog->show();
@@ -523,14 +528,14 @@ private Q_SLOTS:
     void editor_cancelLeavesTheSettingAsItWas()
     {
         TestSupport::writeBytes(m_state->settingsPath, "[Main]\r\nEditor=kate --line %l \"%f\"\r\n");
-        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true}});
+        showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true } });
         edit("txtEditor")->selectAll();
         QTest::keyClicks(edit("txtEditor"), QStringLiteral("gedit +%l %f"));
         click("btnCancel");
         QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), QStringLiteral("kate --line %l \"%f\""));
 
         // Neither the window's write at exit nor a later Apply of something else stores it.
-        WriteSettingsFile(*m_state, WindowSettings{});
+        WriteSettingsFile(*m_state, WindowSettings {});
         QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), QStringLiteral("kate --line %l \"%f\""));
         m_dialog->show();
         QCOMPARE(edit("txtEditor")->text(), QStringLiteral("kate --line %l \"%f\""));
@@ -545,8 +550,9 @@ private Q_SLOTS:
         const QString record = m_dir->filePath(QStringLiteral("argv.txt"));
         const QString editor = m_dir->filePath(QStringLiteral("my tools/editor.sh"));
         QVERIFY(QDir().mkpath(QFileInfo(editor).path()));
-        TestSupport::writeBytes(editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8() + ".part\"\nmv \""
-                                            + record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
+        TestSupport::writeBytes(editor,
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8() + ".part\"\nmv \""
+                + record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
         QVERIFY(QFile::setPermissions(editor, QFile::permissions(editor) | QFile::ExeOwner));
         showWithGames({});
         edit("txtEditor")->setText(QStringLiteral("\"") + editor + QStringLiteral("\" --line %l \"%f\""));
@@ -555,7 +561,7 @@ private Q_SLOTS:
         QTRY_VERIFY(QFileInfo::exists(record));
         const QStringList args = QString::fromUtf8(TestSupport::readBytes(record)).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(args.size(), 3);
-        QCOMPARE(args.mid(0, 2), (QStringList{QStringLiteral("--line"), QString::number(TfrmOptions::kEditorTestLine)}));
+        QCOMPARE(args.mid(0, 2), (QStringList { QStringLiteral("--line"), QString::number(TfrmOptions::kEditorTestLine) }));
         const QStringList lines = LineFile::read(args[2]).lines;
         QVERIFY(lines.size() >= TfrmOptions::kEditorTestLine);
         QVERIFY(lines[TfrmOptions::kEditorTestLine - 1].contains(m_state->ui.text(QStringLiteral("EditorTestLine"))));
@@ -582,10 +588,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::newRow("no such program") << QStringLiteral("no-such-editor-kelvo %f") << QStringLiteral("no-such-editor-kelvo")
                                          << QStringLiteral("EditorNotFound");
-        QTest::newRow("no such path") << QStringLiteral("\"+/gone/ed\" %f") << QStringLiteral("+/gone/ed") << QStringLiteral("EditorNotFound");
+        QTest::newRow("no such path") << QStringLiteral("\"+/gone/ed\" %f") << QStringLiteral("+/gone/ed")
+                                      << QStringLiteral("EditorNotFound");
         QTest::newRow("not a program") << QStringLiteral("\"+/notes.txt\" %f") << QStringLiteral("+/notes.txt")
                                        << QStringLiteral("EditorTestFailed");
-        QTest::newRow("default application fails") << QString() << QStringLiteral("EditorTest.uc") << QStringLiteral("EditorTestFailed");
+        QTest::newRow("default application fails")
+            << QString() << QStringLiteral("EditorTest.uc") << QStringLiteral("EditorTestFailed");
     }
     void testEditor_failureSaysWhatFailed()
     {
@@ -608,19 +616,20 @@ private Q_SLOTS:
     void editorControls_areNamedForScreenReaders()
     {
         showWithGames({});
-        for (const char *name : {"txtEditor", "btnTestEditor"})
+        for (const char *name : { "txtEditor", "btnTestEditor" })
             QVERIFY2(!m_dialog->findChild<QWidget *>(QLatin1String(name))->accessibleName().isEmpty(), name);
         QVERIFY(edit("txtEditor")->toolTip().contains(QStringLiteral("%f")));
-        QCOMPARE(m_dialog->findChild<QLabel *>(QStringLiteral("lbEditorHelp"))->text(), m_state->ui.text(QStringLiteral("EditorHelp")));
+        QCOMPARE(m_dialog->findChild<QLabel *>(QStringLiteral("lbEditorHelp"))->text(),
+            m_state->ui.text(QStringLiteral("EditorHelp")));
     }
 
     void browseIni_startsInSystemFolderAndTakesFileName()
     {
-        const QString game = gameFolder(QStringLiteral("UT2004"), {QStringLiteral("UT2004.ini")});
+        const QString game = gameFolder(QStringLiteral("UT2004"), { QStringLiteral("UT2004.ini") });
         showWithGames({});
-        m_fileAnswers = {game};
+        m_fileAnswers = { game };
         click("btnBrowseFolder");
-        m_fileAnswers = {game + QStringLiteral("/System/UT2004.ini")};
+        m_fileAnswers = { game + QStringLiteral("/System/UT2004.ini") };
         click("btnBrowseIni");
         QCOMPARE(m_fileRequests.size(), 2);
         QCOMPARE(m_fileRequests[1].mode, FileDialogRequest::Mode::OpenFile);
@@ -634,9 +643,12 @@ private Q_SLOTS:
 
     void apply_withSecondRowSelectedLoadsThatGame()
     {
-        const QString a = gameFolder(QStringLiteral("A"), {QStringLiteral("A.ini")}, {QStringLiteral("Core"), QStringLiteral("AMod")});
-        const QString b = gameFolder(QStringLiteral("B"), {QStringLiteral("B.ini")}, {QStringLiteral("Core"), QStringLiteral("BMod")});
-        showWithGames({{QStringLiteral("A"), a, QStringLiteral("A.ini"), true}, {QStringLiteral("B"), b, QStringLiteral("B.ini"), false}});
+        const QString a
+            = gameFolder(QStringLiteral("A"), { QStringLiteral("A.ini") }, { QStringLiteral("Core"), QStringLiteral("AMod") });
+        const QString b
+            = gameFolder(QStringLiteral("B"), { QStringLiteral("B.ini") }, { QStringLiteral("Core"), QStringLiteral("BMod") });
+        showWithGames({ { QStringLiteral("A"), a, QStringLiteral("A.ini"), true },
+            { QStringLiteral("B"), b, QStringLiteral("B.ini"), false } });
         QSignalSpy applied(m_dialog.get(), &TfrmOptions::gamesApplied);
 
         clickRow(1);
@@ -646,11 +658,11 @@ private Q_SLOTS:
         click("btnApply");
 
         QCOMPARE(applied.count(), 1);
-        QCOMPARE(m_state->chooser.stringList(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(m_state->chooser.stringList(), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
         QCOMPARE(m_state->chooser.currentIndex(), 1);
         QCOMPARE(m_state->SelectedGameIndex(), 1);
         QCOMPARE(m_state->GamePath(), b);
-        QCOMPARE(m_state->packages.names(), (QStringList{QStringLiteral("Core"), QStringLiteral("BMod")}));
+        QCOMPARE(m_state->packages.names(), (QStringList { QStringLiteral("Core"), QStringLiteral("BMod") }));
         QVERIFY(!button("btnApply")->isEnabled());
         QVERIFY(!edit("txtIni")->isEnabled());
         IniStore settings(m_state->settingsPath);
@@ -676,8 +688,8 @@ private Q_SLOTS:
 
     void ok_withApplyDisabledDoesNotWriteSettings()
     {
-        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false},
-                       {QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false}});
+        showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false },
+            { QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false } });
         clickRow(1);
         click("btnOK");
         QVERIFY(!m_dialog->isVisible());
@@ -697,15 +709,16 @@ private Q_SLOTS:
         click("btnOK");
         QVERIFY(!m_dialog->isVisible());
         IniStore settings(m_state->settingsPath);
-        QCOMPARE(settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game0")), QStringLiteral("A|/a|A.ini|False"));
+        QCOMPARE(
+            settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game0")), QStringLiteral("A|/a|A.ini|False"));
         QCOMPARE(settings.ReadString(QStringLiteral("Compiler"), QStringLiteral("bBackup")), QStringLiteral("True"));
         QVERIFY(m_state->bBackup);
     }
 
     void cancel_keepsRowEditsUntilNextShowing()
     {
-        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false}});
-        m_answers = {MessageButton::Yes};
+        showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false } });
+        m_answers = { MessageButton::Yes };
         click("btnDelAll");
         click("btnCancel");
         QVERIFY(!m_dialog->isVisible());
@@ -718,9 +731,9 @@ private Q_SLOTS:
     void openFromMain_marksChosenGame()
     {
         applyGameTable(*m_state,
-                       {{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true},
-                        {QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false}},
-                       1);
+            { { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true },
+                { QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), false } },
+            1);
         QTreeWidgetItem *current = nullptr;
         QTimer::singleShot(0, this, [&] {
             current = list()->currentItem();
@@ -741,7 +754,7 @@ private Q_SLOTS:
         ui.set(QStringLiteral("Apply"), QStringLiteral("Übernehmen"));
         ui.set(QStringLiteral("BrowseFolder"), QStringLiteral("Ordner wählen"));
         m_dialog->applyLanguage();
-        showWithGames({{QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false}});
+        showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false } });
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Optionen"));
         QCOMPARE(list()->headerItem()->text(0), QStringLiteral("Spiel:"));
         QCOMPARE(m_dialog->findChild<QWidget *>(QStringLiteral("lbGame"))->property("text").toString(), QStringLiteral("Spiel:"));

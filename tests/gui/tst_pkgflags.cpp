@@ -58,7 +58,7 @@ private Q_SLOTS:
         m_game = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<AppState>();
         TestSupport::chooseGame(*m_state, m_game->path(),
-                                {QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("Other"), QStringLiteral("../Evil")});
+            { QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("Other"), QStringLiteral("../Evil") });
         m_state->ui.set(QStringLiteral("Msg9"), QStringLiteral("M9"));
         m_state->ui.set(QStringLiteral("Msg10"), QStringLiteral("Save?\\nFolders are created."));
         m_state->ui.set(QStringLiteral("Yes"), QStringLiteral("Yes"));
@@ -97,7 +97,7 @@ private Q_SLOTS:
             items.append(flagList()->item(i)->text());
             QVERIFY(flagList()->item(i)->flags() & Qt::ItemIsUserCheckable);
         }
-        QCOMPARE(items, (QStringList{"AllowDownload", "ClientOptional", "ServerSideOnly", "BrokenLinks", "Unsecure", "Need"}));
+        QCOMPARE(items, (QStringList { "AllowDownload", "ClientOptional", "ServerSideOnly", "BrokenLinks", "Unsecure", "Need" }));
         QVERIFY(flagList()->minimumWidth() >= 185 && flagList()->minimumHeight() >= 102);
         QVERIFY(m_dialog->width() >= 321 && m_dialog->height() >= 177);
     }
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(m_shown.size(), 0);
         QVERIFY(box("cbTextures")->isChecked());
         QVERIFY(!box("cbTextures")->isEnabled());
-        for (const char *free : {"cbModels", "cbSounds"}) {
+        for (const char *free : { "cbModels", "cbSounds" }) {
             QVERIFY(!box(free)->isChecked());
             QVERIFY(box(free)->isEnabled());
         }
@@ -118,16 +118,16 @@ private Q_SLOTS:
         QVERIFY(box("cbSounds")->isChecked());
         flagList()->item(0)->setCheckState(Qt::Checked);
         flagList()->item(2)->setCheckState(Qt::Checked);
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         QTest::mouseClick(button("btnOk"), Qt::LeftButton);
 
-        QCOMPARE(shownTexts(), QStringList{"Save?\r\nFolders are created."});
+        QCOMPARE(shownTexts(), QStringList { "Save?\r\nFolders are created." });
         QCOMPARE(m_shown.first().kind, MessageKind::Question);
         QVERIFY(QFileInfo(path("MyMod/Sounds")).isDir());
         QVERIFY(!QFileInfo::exists(path("MyMod/Models")));
         QCOMPARE(TestSupport::readBytes(path("MyMod/Classes/MyMod.upkg")),
-                 QByteArray("[Flags]\r\nAllowDownload=True\r\nClientOptional=False\r\nServerSideOnly=True\r\n"
-                            "BrokenLinks=False\r\nUnsecure=False\r\nNeed=False\r\n"));
+            QByteArray("[Flags]\r\nAllowDownload=True\r\nClientOptional=False\r\nServerSideOnly=True\r\n"
+                       "BrokenLinks=False\r\nUnsecure=False\r\nNeed=False\r\n"));
         QVERIFY(!m_dialog->isVisible());
         QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     }
@@ -138,10 +138,10 @@ private Q_SLOTS:
         openFor(QStringLiteral("MyMod"));
         QTest::mouseClick(box("cbModels"), Qt::LeftButton);
         flagList()->item(5)->setCheckState(Qt::Checked);
-        m_answers = {MessageButton::No};
+        m_answers = { MessageButton::No };
         QTest::mouseClick(button("btnOk"), Qt::LeftButton);
         QVERIFY(!m_dialog->isVisible());
-        QCOMPARE(QDir(path("MyMod")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Classes"});
+        QCOMPARE(QDir(path("MyMod")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "Classes" });
         QVERIFY(QDir(path("MyMod/Classes")).isEmpty());
     }
 
@@ -156,9 +156,9 @@ private Q_SLOTS:
     {
         QFETCH(MessageButton, answer);
         QFETCH(bool, created);
-        m_answers = {answer};
+        m_answers = { answer };
         openFor(QStringLiteral("MyMod"));
-        QCOMPARE(shownTexts(), QStringList{"M9"});
+        QCOMPARE(shownTexts(), QStringList { "M9" });
         QCOMPARE(m_shown.first().kind, MessageKind::Question);
         QCOMPARE(QFileInfo(path("MyMod/Classes")).isDir(), created);
         QVERIFY(m_dialog->isVisible());
@@ -170,14 +170,15 @@ private Q_SLOTS:
     {
         QVERIFY(QDir().mkpath(path(QStringLiteral("System"))));
         TestSupport::writeBytes(path(QStringLiteral("System/Core.u")), "stock");
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         openFor(QStringLiteral("Core"));
         QVERIFY(m_shown.isEmpty());
         QVERIFY(!button("btnOk")->isEnabled());
         QVERIFY(!flagList()->isEnabled());
         QVERIFY(!box("cbSounds")->isEnabled());
-        QVERIFY2(m_dialog->windowTitle().contains(QStringLiteral("Core")) && m_dialog->windowTitle().contains(QStringLiteral("read only")),
-                 qPrintable(m_dialog->windowTitle()));
+        QVERIFY2(m_dialog->windowTitle().contains(QStringLiteral("Core"))
+                && m_dialog->windowTitle().contains(QStringLiteral("read only")),
+            qPrintable(m_dialog->windowTitle()));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("Core"))));
         m_dialog->reject();
 
@@ -194,20 +195,20 @@ private Q_SLOTS:
         QVERIFY(QDir(m_game->path()).mkpath(QStringLiteral("Other/Classes")));
         TestSupport::writeBytes(path("MyMod/Classes/MyMod.upkg"), "[Flags]\nClientOptional=true\nNeed=TRUE\nUnsecure=False\n");
         openFor(QStringLiteral("MyMod"));
-        QCOMPARE(flagMarks(), (QList<bool>{false, true, false, false, false, true}));
+        QCOMPARE(flagMarks(), (QList<bool> { false, true, false, false, false, true }));
         QTest::mouseClick(button("btnCancel"), Qt::LeftButton);
         QVERIFY(!m_dialog->isVisible());
 
         openFor(QStringLiteral("Other"));
-        QCOMPARE(flagMarks(), (QList<bool>{false, false, false, false, false, false}));
+        QCOMPARE(flagMarks(), (QList<bool> { false, false, false, false, false, false }));
         m_dialog->reject();
 
         // Again after a package with flags, for one without a folder at all.
         openFor(QStringLiteral("MyMod"));
         m_dialog->reject();
         openFor(QStringLiteral("Core"));
-        QCOMPARE(shownTexts(), QStringList{"M9"});
-        QCOMPARE(flagMarks(), (QList<bool>{false, false, false, false, false, false}));
+        QCOMPARE(shownTexts(), QStringList { "M9" });
+        QCOMPARE(flagMarks(), (QList<bool> { false, false, false, false, false, false }));
     }
 
     void failedWrite_showsErrorAndStaysOpen()
@@ -215,7 +216,7 @@ private Q_SLOTS:
         // A folder where the .upkg should be cannot be replaced.
         QVERIFY(QDir(m_game->path()).mkpath(QStringLiteral("MyMod/Classes/MyMod.upkg")));
         openFor(QStringLiteral("MyMod"));
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         QTest::mouseClick(button("btnOk"), Qt::LeftButton);
         QCOMPARE(m_shown.size(), 2);
         QCOMPARE(m_shown.last().kind, MessageKind::Critical);
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QTemporaryDir root;
         const QString game = root.path() + QStringLiteral("/Game");
         TestSupport::chooseGame(*m_state, game,
-                                {QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("Other"), QStringLiteral("../Evil")});
+            { QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("Other"), QStringLiteral("../Evil") });
         openFor(QStringLiteral("../Evil"));
         QCOMPARE(m_shown.size(), 1);
         QCOMPARE(m_shown.first().kind, MessageKind::Warning);
@@ -236,8 +237,8 @@ private Q_SLOTS:
         QVERIFY(!button("btnOk")->isEnabled());
         QTest::mouseClick(button("btnOk"), Qt::LeftButton);
         QCOMPARE(m_shown.size(), 1);
-        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Game"});
-        QCOMPARE(QDir(game).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"System"});
+        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "Game" });
+        QCOMPARE(QDir(game).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "System" });
     }
 
     void realUpkg_descriptionSurvivesASave()
@@ -249,9 +250,9 @@ private Q_SLOTS:
         TestSupport::writeBytes(path("MyMod/Classes/MyMod.upkg"), original);
 
         openFor(QStringLiteral("MyMod"));
-        QCOMPARE(flagMarks(), (QList<bool>{false, false, true, false, false, false}));
+        QCOMPARE(flagMarks(), (QList<bool> { false, false, true, false, false, false }));
         flagList()->item(0)->setCheckState(Qt::Checked);
-        m_answers = {MessageButton::Yes};
+        m_answers = { MessageButton::Yes };
         QTest::mouseClick(button("btnOk"), Qt::LeftButton);
         QVERIFY(!m_dialog->isVisible());
 

@@ -47,7 +47,8 @@ struct Asked {
 
 // The INI around the package lines: the block always stands at the end of
 // [Editor.EditorEngine], so a rewrite of any list puts it back in the same place.
-const QByteArray kIniHead = "; Kelvo test game, caf\xe9 \xa9\r\n[Engine.Engine]\r\nGameName=Test\r\n[Editor.EditorEngine]\r\nCacheSizeMegs=32\r\n";
+const QByteArray kIniHead
+    = "; Kelvo test game, caf\xe9 \xa9\r\n[Engine.Engine]\r\nGameName=Test\r\n[Editor.EditorEngine]\r\nCacheSizeMegs=32\r\n";
 const QByteArray kIniTail = "[Other]\r\nEditPackagesInPath=..\\Mods\r\neditpackages=NotOne\r\n";
 
 QByteArray iniBytes(const QStringList &packages)
@@ -66,10 +67,10 @@ class TestSequences : public QObject
 
     // The world outside Kelvo: folders, INIs, compiled files.
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::map<QString, QStringList> m_iniLines;    // by game key: package lines on disk (no entry: no INI)
-    std::map<QString, std::set<QString>> m_uFiles;  // by game folder: compiled packages present
+    std::map<QString, QStringList> m_iniLines; // by game key: package lines on disk (no entry: no INI)
+    std::map<QString, std::set<QString>> m_uFiles; // by game folder: compiled packages present
     std::map<QString, std::set<QString>> m_folders; // by game folder: packages with a Classes folder
-    std::set<QString> m_refusing;                  // keys whose INI backup cannot be written
+    std::set<QString> m_refusing; // keys whose INI backup cannot be written
 
     // What Kelvo must show and remember.
     QList<GameRowModel> m_table;
@@ -92,13 +93,12 @@ class TestSequences : public QObject
 
     QString systemOf(const GameRowModel &g) const { return g.path + QStringLiteral("/System"); }
     QString iniPathOf(const GameRowModel &g) const { return systemOf(g) + u'/' + g.ini; }
-    GameRowModel chosenGame() const { return m_chosen >= 0 ? m_table[m_chosen] : GameRowModel{}; }
+    GameRowModel chosenGame() const { return m_chosen >= 0 ? m_table[m_chosen] : GameRowModel {}; }
     bool editable() const { return m_chosen >= 0 && m_iniLines.count(m_table[m_chosen].key()) > 0 && m_loadedFromDisk; }
     bool m_loadedFromDisk = false; // the chosen game's INI existed when its list was loaded
     QStringList m_readLines; // the chosen game's INI lines when its list was last read or written
 
-    template<typename T>
-    T *child(QObject *parent, const char *name) const
+    template <typename T> T *child(QObject *parent, const char *name) const
     {
         T *c = parent->findChild<T *>(QString::fromLatin1(name));
         if (!c)
@@ -125,9 +125,10 @@ class TestSequences : public QObject
         TestSupport::writeBytes(system + QStringLiteral("/Fire.u"), "compiled Fire");
         m_uFiles[gameFolder].insert(QStringLiteral("Fire"));
         QVERIFY(TestSupport::installStandInCompiler(system + QStringLiteral("/ucc")));
-        TestSupport::writeBytes(system + QStringLiteral("/ok.log"), "Log: Log file open, 01/02/25 10:00:00\nLog: Success - 0 error(s), 0 warning(s)\n");
+        TestSupport::writeBytes(system + QStringLiteral("/ok.log"),
+            "Log: Log file open, 01/02/25 10:00:00\nLog: Success - 0 error(s), 0 warning(s)\n");
         TestSupport::writeBytes(system + QStringLiteral("/bad.log"),
-                                "Log: Log file open, 01/02/25 10:00:00\nError: ..\\AMod\\Classes\\A.uc(3) : Error, Missing ';'\n");
+            "Log: Log file open, 01/02/25 10:00:00\nError: ..\\AMod\\Classes\\A.uc(3) : Error, Missing ';'\n");
         TestSupport::writeBytes(system + QStringLiteral("/ucc-standin.ini"), "log=ok.log\n");
     }
 
@@ -139,20 +140,20 @@ class TestSequences : public QObject
         m_uFiles.clear();
         m_folders.clear();
         m_refusing.clear();
-        makeGame(QStringLiteral("Alpha"), QStringLiteral("A.ini"), {"Core", "Engine", "AMod"});
+        makeGame(QStringLiteral("Alpha"), QStringLiteral("A.ini"), { "Core", "Engine", "AMod" });
         makeGame(QStringLiteral("Beta"), QStringLiteral("Missing.ini"), {});
         if (QTest::currentTestFailed())
             return;
         // Beta's real INI, for when the user mends the game's row.
-        TestSupport::writeBytes(m_dir->filePath(QStringLiteral("Beta/System/B.ini")), iniBytes({"Core", "BMod"}));
-        m_iniLines[gameKey(m_dir->filePath(QStringLiteral("Beta")), QStringLiteral("B.ini"))] = {"Core", "BMod"};
-        makeGame(QStringLiteral("Gamma"), QStringLiteral("C.ini"), {"Core", "CMod1", "CMod2"});
+        TestSupport::writeBytes(m_dir->filePath(QStringLiteral("Beta/System/B.ini")), iniBytes({ "Core", "BMod" }));
+        m_iniLines[gameKey(m_dir->filePath(QStringLiteral("Beta")), QStringLiteral("B.ini"))] = { "Core", "BMod" };
+        makeGame(QStringLiteral("Gamma"), QStringLiteral("C.ini"), { "Core", "CMod1", "CMod2" });
         QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("Gamma/CMod1/Classes"))));
         m_folders[m_dir->filePath(QStringLiteral("Gamma"))].insert(QStringLiteral("CMod1"));
 
-        m_table = {{QStringLiteral("Alpha"), m_dir->filePath(QStringLiteral("Alpha")), QStringLiteral("A.ini")},
-                   {QStringLiteral("Beta"), m_dir->filePath(QStringLiteral("Beta")), QStringLiteral("Missing.ini")},
-                   {QStringLiteral("Gamma"), m_dir->filePath(QStringLiteral("Gamma")), QStringLiteral("C.ini")}};
+        m_table = { { QStringLiteral("Alpha"), m_dir->filePath(QStringLiteral("Alpha")), QStringLiteral("A.ini") },
+            { QStringLiteral("Beta"), m_dir->filePath(QStringLiteral("Beta")), QStringLiteral("Missing.ini") },
+            { QStringLiteral("Gamma"), m_dir->filePath(QStringLiteral("Gamma")), QStringLiteral("C.ini") } };
         QByteArray settings = "[InstalledGames]\r\nNumGames=3\r\nActiveGame=0\r\n";
         for (int i = 0; i < m_table.size(); ++i) {
             settings += "Game" + QByteArray::number(i) + '=' + m_table[i].name.toUtf8() + '|' + m_table[i].path.toUtf8() + '|'
@@ -163,7 +164,7 @@ class TestSequences : public QObject
         m_backup = false;
         m_params = QStringLiteral("-silent"); // a settings file without Params keeps the default
         m_tickMemory.clear();
-        m_tickMemory[m_table[0].key()] = {QStringLiteral("Gone"), QStringLiteral("AMod")};
+        m_tickMemory[m_table[0].key()] = { QStringLiteral("Gone"), QStringLiteral("AMod") };
         m_chosen = 0;
         loadModelList();
     }
@@ -222,10 +223,10 @@ class TestSequences : public QObject
         setMessageHandler([this](QWidget *, const MessageRequest &r) {
             MessageButton answer = MessageButton::OK;
             if (r.buttons.contains(MessageButton::Cancel))
-                answer = std::array{MessageButton::Yes, MessageButton::No, MessageButton::Cancel}[pick(3)];
+                answer = std::array { MessageButton::Yes, MessageButton::No, MessageButton::Cancel }[pick(3)];
             else if (r.buttons.contains(MessageButton::Yes))
                 answer = chance(70) ? MessageButton::Yes : MessageButton::No;
-            m_asked.append({r.text, r.kind, answer});
+            m_asked.append({ r.text, r.kind, answer });
             return answer;
         });
     }
@@ -235,7 +236,7 @@ class TestSequences : public QObject
     {
         QString start = UiText::defaultText(QLatin1String(key));
         start = start.left(std::min(start.indexOf(QLatin1String("\\n")) < 0 ? start.size() : start.indexOf(QLatin1String("\\n")),
-                                    start.indexOf(QLatin1String("%s")) < 0 ? start.size() : start.indexOf(QLatin1String("%s"))));
+            start.indexOf(QLatin1String("%s")) < 0 ? start.size() : start.indexOf(QLatin1String("%s"))));
         for (const Asked &a : m_asked) {
             if (a.kind == MessageKind::Question && a.text.startsWith(start))
                 return a.answer;
@@ -244,7 +245,8 @@ class TestSequences : public QObject
     }
     int criticalCount() const
     {
-        return int(std::count_if(m_asked.cbegin(), m_asked.cend(), [](const Asked &a) { return a.kind == MessageKind::Critical; }));
+        return int(
+            std::count_if(m_asked.cbegin(), m_asked.cend(), [](const Asked &a) { return a.kind == MessageKind::Critical; }));
     }
 
     // Settles a changed list as the window does before replacing it: the answer to the
@@ -320,10 +322,7 @@ class TestSequences : public QObject
         loadModelList();
     }
 
-    void selectRow(int row)
-    {
-        m_state->packages.setCurrentRow(row);
-    }
+    void selectRow(int row) { m_state->packages.setCurrentRow(row); }
 
     void tick()
     {
@@ -379,7 +378,7 @@ class TestSequences : public QObject
         QCOMPARE(add->isEnabled(), editable());
         if (!add->isEnabled())
             return;
-        static const QStringList names{"NewMod", "newmod", "Core", "Fire", "XMod", "CMod1"};
+        static const QStringList names { "NewMod", "newmod", "Core", "Fire", "XMod", "CMod1" };
         const QString name = names[pick(int(names.size()))];
         m_trace << QStringLiteral("add %1").arg(name);
         auto *dialog = m_window->findChild<TfrmAddPkg *>();
@@ -387,7 +386,8 @@ class TestSequences : public QObject
         child<QLineEdit>(dialog, "txtPkgName")->setText(name);
         QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
         const QString key = m_table[m_chosen].path;
-        const bool listed = std::any_of(m_list.cbegin(), m_list.cend(), [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+        const bool listed = std::any_of(
+            m_list.cbegin(), m_list.cend(), [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
         bool added = false;
         if (!listed) {
             if (m_folders[key].count(name) || m_uFiles[key].count(name)) {
@@ -411,7 +411,7 @@ class TestSequences : public QObject
     // Typed into the box: the chosen game's own parameters, or the default without a game.
     void setParams()
     {
-        static const QStringList params{"-silent", "-auto -nohomedir", "\"-silent\" \"-log=b.log\"", ""};
+        static const QStringList params { "-silent", "-auto -nohomedir", "\"-silent\" \"-log=b.log\"", "" };
         const QString typed = params[pick(int(params.size()))];
         m_trace << QStringLiteral("params [%1]").arg(typed);
         auto *box = child<QLineEdit>(m_window.get(), "txtParams");
@@ -454,7 +454,8 @@ class TestSequences : public QObject
         const bool fails = chance(40);
         m_trace << QStringLiteral("compile%1").arg(fails ? QStringLiteral(" (fails)") : QString());
         const GameRowModel g = m_table[m_chosen];
-        TestSupport::writeBytes(systemOf(g) + QStringLiteral("/ucc-standin.ini"), fails ? "log=bad.log\nexit=1\n" : "log=ok.log\n");
+        TestSupport::writeBytes(
+            systemOf(g) + QStringLiteral("/ucc-standin.ini"), fails ? "log=bad.log\nexit=1\n" : "log=ok.log\n");
         const int criticalBefore = criticalCount();
         QSignalSpy done(m_window.get(), &TfrmMain::compileFinished);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -600,12 +601,12 @@ class TestSequences : public QObject
                 break;
             }
             case 2: { // add a row, often a folder already there, or Beta mended
-                const QStringList folders{"Alpha", "Beta", "Gamma"};
+                const QStringList folders { "Alpha", "Beta", "Gamma" };
                 const QString folder = folders[pick(3)];
                 const QString ini = folder == QLatin1String("Alpha") ? QStringLiteral("A.ini")
                     : folder == QLatin1String("Beta")                ? QStringLiteral("B.ini")
-                                                                      : QStringLiteral("C.ini");
-                const GameRowModel row{folder + QStringLiteral("2"), m_dir->filePath(folder), ini};
+                                                                     : QStringLiteral("C.ini");
+                const GameRowModel row { folder + QStringLiteral("2"), m_dir->filePath(folder), ini };
                 m_trace << QStringLiteral("  add row %1").arg(row.name);
                 list->clearSelection();
                 list->setCurrentItem(nullptr);
@@ -686,8 +687,9 @@ class TestSequences : public QObject
         // Compiled files go only where the model says.
         for (const auto &[folder, present] : m_uFiles) {
             const QString system = folder + QStringLiteral("/System/");
-            for (const char *name : {"Core", "Engine", "AMod", "BMod", "CMod1", "CMod2", "Fire"})
-                QCOMPARE(QFile::exists(system + QLatin1String(name) + QStringLiteral(".u")), present.count(QLatin1String(name)) > 0);
+            for (const char *name : { "Core", "Engine", "AMod", "BMod", "CMod1", "CMod2", "Fire" })
+                QCOMPARE(
+                    QFile::exists(system + QLatin1String(name) + QStringLiteral(".u")), present.count(QLatin1String(name)) > 0);
         }
         // The screen shows the model's game and list.
         auto *box = child<QComboBox>(m_window.get(), "cbGame");
@@ -806,14 +808,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<unsigned>("seed");
         const unsigned first = qEnvironmentVariableIsSet("KELVO_SEQUENCE_SEEDS") ? 1000 : 1;
-        const int count = qEnvironmentVariableIsSet("KELVO_SEQUENCE_SEEDS") ? qEnvironmentVariableIntValue("KELVO_SEQUENCE_SEEDS") : 12;
+        const int count
+            = qEnvironmentVariableIsSet("KELVO_SEQUENCE_SEEDS") ? qEnvironmentVariableIntValue("KELVO_SEQUENCE_SEEDS") : 12;
         for (int i = 0; i < count; ++i)
             QTest::addRow("seed %u", first + unsigned(i)) << first + unsigned(i);
     }
     void randomSequences_keepEveryInvariant()
     {
         QFETCH(unsigned, seed);
-        const int steps = qEnvironmentVariableIsSet("KELVO_SEQUENCE_STEPS") ? qEnvironmentVariableIntValue("KELVO_SEQUENCE_STEPS") : 40;
+        const int steps
+            = qEnvironmentVariableIsSet("KELVO_SEQUENCE_STEPS") ? qEnvironmentVariableIntValue("KELVO_SEQUENCE_STEPS") : 40;
         runSequence(seed, steps);
     }
 };

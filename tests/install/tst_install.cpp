@@ -25,7 +25,8 @@ struct Run {
     QString output;
 };
 
-Run run(const QString &program, const QStringList &arguments, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+Run run(const QString &program, const QStringList &arguments,
+    const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -86,20 +87,19 @@ void TestInstall::initTestCase()
     if (m_cmake.isEmpty())
         QSKIP("cmake is not on the PATH");
     QVERIFY2(QFileInfo::exists(buildDir() + QStringLiteral("/CMakeCache.txt")), qPrintable(buildDir()));
-    const Run install = run(m_cmake, {QStringLiteral("--install"), buildDir(), QStringLiteral("--prefix"), m_prefix.path()});
+    const Run install = run(m_cmake, { QStringLiteral("--install"), buildDir(), QStringLiteral("--prefix"), m_prefix.path() });
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
 }
 
 void TestInstall::installTree_holdsWhatItShould_data()
 {
     QTest::addColumn<QString>("path");
-    for (const QString &path : {QStringLiteral("bin/kelvo"), QStringLiteral("bin/kelvo-make"),
-                                QStringLiteral("share/kelvo/kelvo.int"), QStringLiteral("share/kelvo/kelvo.det"),
-                                QStringLiteral("share/kelvo/kelvo.frt"), QStringLiteral("share/kelvo/kelvo.est"),
-                                QStringLiteral("share/kelvo/kelvo.itt"),
-                                QStringLiteral("share/applications/") + appId + QStringLiteral(".desktop"),
-                                QStringLiteral("share/icons/hicolor/scalable/apps/") + appId + QStringLiteral(".svg"),
-                                QStringLiteral("share/metainfo/") + appId + QStringLiteral(".metainfo.xml")})
+    for (const QString &path : { QStringLiteral("bin/kelvo"), QStringLiteral("bin/kelvo-make"),
+             QStringLiteral("share/kelvo/kelvo.int"), QStringLiteral("share/kelvo/kelvo.det"),
+             QStringLiteral("share/kelvo/kelvo.frt"), QStringLiteral("share/kelvo/kelvo.est"),
+             QStringLiteral("share/kelvo/kelvo.itt"), QStringLiteral("share/applications/") + appId + QStringLiteral(".desktop"),
+             QStringLiteral("share/icons/hicolor/scalable/apps/") + appId + QStringLiteral(".svg"),
+             QStringLiteral("share/metainfo/") + appId + QStringLiteral(".metainfo.xml") })
         QTest::newRow(qPrintable(path)) << path;
 }
 
@@ -123,7 +123,8 @@ void TestInstall::desktopFile_namesTheInstalledProgramAndIcon()
     const QString exec = desktopValue(desktop, QStringLiteral("Exec")).section(u' ', 0, 0);
     QVERIFY(QFileInfo(m_prefix.filePath(QStringLiteral("bin/") + exec)).isExecutable());
     const QString icon = desktopValue(desktop, QStringLiteral("Icon"));
-    QVERIFY(QFileInfo::exists(m_prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg"))));
+    QVERIFY(QFileInfo::exists(
+        m_prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg"))));
     QVERIFY(desktopValue(desktop, QStringLiteral("Categories")).split(u';').contains(QStringLiteral("Development")));
 
     QFile svg(m_prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/") + icon + QStringLiteral(".svg")));
@@ -132,7 +133,7 @@ void TestInstall::desktopFile_namesTheInstalledProgramAndIcon()
 
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (!validator.isEmpty()) {
-        const Run check = run(validator, {desktop});
+        const Run check = run(validator, { desktop });
         QVERIFY2(check.exitCode == 0, qPrintable(check.output));
     }
 }
@@ -151,7 +152,8 @@ void TestInstall::metainfo_isValidAndCurrent()
     const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
     if (appstream.isEmpty())
         QSKIP("appstreamcli is not installed; the metadata was only checked by hand");
-    const Run check = run(appstream, {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--strict"), path});
+    const Run check
+        = run(appstream, { QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--strict"), path });
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
 }
 
@@ -159,10 +161,10 @@ void TestInstall::installedPrograms_run()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const Run kelvo = run(m_prefix.filePath(QStringLiteral("bin/kelvo")), {QStringLiteral("--version")}, env);
+    const Run kelvo = run(m_prefix.filePath(QStringLiteral("bin/kelvo")), { QStringLiteral("--version") }, env);
     QCOMPARE(kelvo.exitCode, 0);
     QVERIFY2(kelvo.output.contains(QStringLiteral(KELVO_VERSION)), qPrintable(kelvo.output));
-    const Run make = run(m_prefix.filePath(QStringLiteral("bin/kelvo-make")), {QStringLiteral("--version")}, env);
+    const Run make = run(m_prefix.filePath(QStringLiteral("bin/kelvo-make")), { QStringLiteral("--version") }, env);
     QCOMPARE(make.exitCode, 0);
     QVERIFY2(make.output.contains(QStringLiteral(KELVO_VERSION)), qPrintable(make.output));
 }
@@ -170,7 +172,7 @@ void TestInstall::installedPrograms_run()
 void TestInstall::installedKelvo_findsItsLanguageFiles_data()
 {
     QTest::addColumn<QString>("language");
-    for (const char *language : {"int", "det", "frt", "est", "itt"})
+    for (const char *language : { "int", "det", "frt", "est", "itt" })
         QTest::newRow(language) << QString::fromLatin1(language);
 }
 
@@ -182,7 +184,7 @@ void TestInstall::installedKelvo_findsItsLanguageFiles()
     const QString probe = m_prefix.filePath(QStringLiteral("bin/kelvo.probe"));
     if (!QFileInfo::exists(probe))
         QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), probe));
-    const Run asked = run(probe, {QStringLiteral("--language-file"), language});
+    const Run asked = run(probe, { QStringLiteral("--language-file"), language });
     QCOMPARE(asked.exitCode, 0);
     const QString expected = m_prefix.filePath(QStringLiteral("share/kelvo/kelvo.") + language);
     QCOMPARE(QFileInfo(asked.output.trimmed()).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
@@ -197,24 +199,25 @@ void TestInstall::cpack_makesADebWithTheSameTree()
     if (cpack.isEmpty() || dpkgDeb.isEmpty() || shlibdeps.isEmpty())
         QSKIP("cpack, dpkg-deb or dpkg-shlibdeps is not installed");
     QTemporaryDir out;
-    const Run pack = run(cpack, {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                                 buildDir() + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), out.path()});
+    const Run pack = run(cpack,
+        { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+            buildDir() + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), out.path() });
     QVERIFY2(pack.exitCode == 0, qPrintable(pack.output));
-    const QStringList debs = QDir(out.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    const QStringList debs = QDir(out.path()).entryList({ QStringLiteral("*.deb") }, QDir::Files);
     QCOMPARE(debs.size(), 1);
     const QString deb = out.filePath(debs.first());
 
-    const Run contents = run(dpkgDeb, {QStringLiteral("--contents"), deb});
+    const Run contents = run(dpkgDeb, { QStringLiteral("--contents"), deb });
     QCOMPARE(contents.exitCode, 0);
-    for (const QString &path : {QStringLiteral("./usr/bin/kelvo"), QStringLiteral("./usr/bin/kelvo-make"),
-                                QStringLiteral("./usr/share/kelvo/kelvo.det"),
-                                QStringLiteral("./usr/share/applications/") + appId + QStringLiteral(".desktop"),
-                                QStringLiteral("./usr/share/icons/hicolor/scalable/apps/") + appId + QStringLiteral(".svg"),
-                                QStringLiteral("./usr/share/metainfo/") + appId + QStringLiteral(".metainfo.xml")})
+    for (const QString &path : { QStringLiteral("./usr/bin/kelvo"), QStringLiteral("./usr/bin/kelvo-make"),
+             QStringLiteral("./usr/share/kelvo/kelvo.det"),
+             QStringLiteral("./usr/share/applications/") + appId + QStringLiteral(".desktop"),
+             QStringLiteral("./usr/share/icons/hicolor/scalable/apps/") + appId + QStringLiteral(".svg"),
+             QStringLiteral("./usr/share/metainfo/") + appId + QStringLiteral(".metainfo.xml") })
         QVERIFY2(contents.output.contains(path + u'\n'), qPrintable(path));
 
-    const Run fields = run(dpkgDeb, {QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Version"),
-                                     QStringLiteral("Depends")});
+    const Run fields = run(dpkgDeb,
+        { QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Version"), QStringLiteral("Depends") });
     QCOMPARE(fields.exitCode, 0);
     QVERIFY2(fields.output.contains(QStringLiteral("Package: kelvo")), qPrintable(fields.output));
     QVERIFY2(fields.output.contains(QStringLiteral("Version: " KELVO_VERSION)), qPrintable(fields.output));

@@ -39,21 +39,35 @@ void TestChangedPackages::changed_data()
     QTest::addColumn<int>("compiledHoursAgo"); // -1: no .u
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("source newer than .u") << QStringList{QStringLiteral("Mod/Classes/A.uc:1"), QStringLiteral("Mod/Classes/B.uc:10")} << 5 << true;
-    QTest::newRow(".u newer than every source") << QStringList{QStringLiteral("Mod/Classes/A.uc:6"), QStringLiteral("Mod/Classes/B.uc:10")} << 5 << false;
-    QTest::newRow("same time is not newer") << QStringList{QStringLiteral("Mod/Classes/A.uc:5")} << 5 << false;
-    QTest::newRow("no .u") << QStringList{QStringLiteral("Mod/Classes/A.uc:50")} << -1 << true;
-    QTest::newRow("no sources, stock package") << QStringList{} << 5 << false;
-    QTest::newRow("no sources and no .u") << QStringList{} << -1 << false;
-    QTest::newRow("upper-case extension") << QStringList{QStringLiteral("Mod/Classes/A.UC:1")} << 5 << true;
-    QTest::newRow("folders in other letter case") << QStringList{QStringLiteral("mod/classes/a.uc:1")} << 5 << true;
-    QTest::newRow("changed flags file") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Mod.upkg:1")} << 5 << true;
-    QTest::newRow("changed include file") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Defs.uci:1")} << 5 << true;
-    QTest::newRow("other files do not count") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/notes.txt:1"), QStringLiteral("Mod/Classes/A.uc.bak:1"), QStringLiteral("Mod/Textures/T.pcx:1")} << 5 << false;
-    QTest::newRow("source in a folder below Classes") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Weapons/B.uc:1")} << 5 << true;
-    QTest::newRow("source two folders below Classes") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Weapons/Old/B.uc:1")} << 5 << true;
-    QTest::newRow("old source below Classes") << QStringList{QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Weapons/B.uc:8")} << 5 << false;
-    QTest::newRow("sources only below Classes, no .u") << QStringList{QStringLiteral("Mod/Classes/Weapons/B.uc:50")} << -1 << true;
+    QTest::newRow("source newer than .u") << QStringList { QStringLiteral("Mod/Classes/A.uc:1"),
+        QStringLiteral("Mod/Classes/B.uc:10") }
+                                          << 5 << true;
+    QTest::newRow(".u newer than every source")
+        << QStringList { QStringLiteral("Mod/Classes/A.uc:6"), QStringLiteral("Mod/Classes/B.uc:10") } << 5 << false;
+    QTest::newRow("same time is not newer") << QStringList { QStringLiteral("Mod/Classes/A.uc:5") } << 5 << false;
+    QTest::newRow("no .u") << QStringList { QStringLiteral("Mod/Classes/A.uc:50") } << -1 << true;
+    QTest::newRow("no sources, stock package") << QStringList {} << 5 << false;
+    QTest::newRow("no sources and no .u") << QStringList {} << -1 << false;
+    QTest::newRow("upper-case extension") << QStringList { QStringLiteral("Mod/Classes/A.UC:1") } << 5 << true;
+    QTest::newRow("folders in other letter case") << QStringList { QStringLiteral("mod/classes/a.uc:1") } << 5 << true;
+    QTest::newRow("changed flags file") << QStringList { QStringLiteral("Mod/Classes/A.uc:9"),
+        QStringLiteral("Mod/Classes/Mod.upkg:1") }
+                                        << 5 << true;
+    QTest::newRow("changed include file") << QStringList { QStringLiteral("Mod/Classes/A.uc:9"),
+        QStringLiteral("Mod/Classes/Defs.uci:1") }
+                                          << 5 << true;
+    QTest::newRow("other files do not count")
+        << QStringList { QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/notes.txt:1"),
+               QStringLiteral("Mod/Classes/A.uc.bak:1"), QStringLiteral("Mod/Textures/T.pcx:1") }
+        << 5 << false;
+    QTest::newRow("source in a folder below Classes")
+        << QStringList { QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Weapons/B.uc:1") } << 5 << true;
+    QTest::newRow("source two folders below Classes")
+        << QStringList { QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Weapons/Old/B.uc:1") } << 5 << true;
+    QTest::newRow("old source below Classes")
+        << QStringList { QStringLiteral("Mod/Classes/A.uc:9"), QStringLiteral("Mod/Classes/Weapons/B.uc:8") } << 5 << false;
+    QTest::newRow("sources only below Classes, no .u")
+        << QStringList { QStringLiteral("Mod/Classes/Weapons/B.uc:50") } << -1 << true;
 }
 
 void TestChangedPackages::changed()
@@ -72,8 +86,8 @@ void TestChangedPackages::changed()
         writeAged(m_game + QStringLiteral("/System/Mod.u"), compiledHoursAgo);
 
     QCOMPARE(IsPackageChanged(m_game, QStringLiteral("Mod")), expected);
-    QCOMPARE(ChangedPackages(m_game, {QStringLiteral("Core"), QStringLiteral("Mod")}),
-             expected ? QStringList{QStringLiteral("Mod")} : QStringList{});
+    QCOMPARE(ChangedPackages(m_game, { QStringLiteral("Core"), QStringLiteral("Mod") }),
+        expected ? QStringList { QStringLiteral("Mod") } : QStringList {});
 }
 
 void TestChangedPackages::unsafeNamesAndNoGame_areNeverChanged()
@@ -109,9 +123,10 @@ void TestChangedPackages::tick_ticksExactlyTheChangedOnes()
     list.setCurrentRow(1);
 
     QCOMPARE(TickChangedPackages(m_game, list), 2);
-    QCOMPARE(list.checkedNames(), (QStringList{QStringLiteral("NewMod"), QStringLiteral("FreshMod")}));
-    QCOMPARE(list.names(), (QStringList{QStringLiteral("Engine"), QStringLiteral("OldMod"), QStringLiteral("NewMod"),
-                                        QStringLiteral("FreshMod"), QStringLiteral("CaseMod")}));
+    QCOMPARE(list.checkedNames(), (QStringList { QStringLiteral("NewMod"), QStringLiteral("FreshMod") }));
+    QCOMPARE(list.names(),
+        (QStringList { QStringLiteral("Engine"), QStringLiteral("OldMod"), QStringLiteral("NewMod"), QStringLiteral("FreshMod"),
+            QStringLiteral("CaseMod") }));
     QCOMPARE(list.currentRow(), 1);
 
     // After a compile every .u is newer: nothing is left to tick.

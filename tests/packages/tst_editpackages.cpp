@@ -56,13 +56,13 @@ ListLines listLines(const QByteArray &bytes)
     for (qsizetype i = 0; i <= bytes.size(); ++i) {
         if (i == bytes.size()) {
             if (start < i)
-                lines.append({bytes.mid(start), QByteArray()});
+                lines.append({ bytes.mid(start), QByteArray() });
             break;
         }
         if (bytes[i] != '\r' && bytes[i] != '\n')
             continue;
         const qsizetype endLength = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
-        lines.append({bytes.mid(start, i - start), bytes.mid(i, endLength)});
+        lines.append({ bytes.mid(start, i - start), bytes.mid(i, endLength) });
         i += endLength - 1;
         start = i + 1;
     }
@@ -78,8 +78,9 @@ ListLines listLines(const QByteArray &bytes)
         if (!m.hasMatch() && looksLikePackageLine(text) && !withPackages.contains(section))
             withPackages.append(section);
     }
-    const QString listSection = withPackages.contains(QStringLiteral("editor.editorengine")) ? QStringLiteral("editor.editorengine")
-                                                                                             : withPackages.value(0);
+    const QString listSection = withPackages.contains(QStringLiteral("editor.editorengine"))
+        ? QStringLiteral("editor.editorengine")
+        : withPackages.value(0);
     ListLines result;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!lines[i].second.isEmpty())
@@ -124,36 +125,32 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("names");
 
-        QTest::newRow("in path excluded")
-            << QByteArray("[Editor.EditorEngine]\nEditPackages=Core\nEditPackages=Engine\nEditPackagesInPath=..\\Mods\n")
-            << QStringList{"Core", "Engine"};
-        QTest::newRow("out path excluded")
-            << QByteArray("EditPackagesOutPath=..\\..\\UDKGame\\Script\nEditPackages=UDKBase\n")
-            << QStringList{"UDKBase"};
-        QTest::newRow("letter case, comments and UE3 forms excluded")
-            << QByteArray("editpackages=Foo\n;EditPackages=IpDrv\n//EditPackages=Old\n+EditPackages=Ue3\n"
-                          "ModEditPackages=MyMod\nEditPackages=Core\n")
-            << QStringList{"Core"};
+        QTest::newRow("in path excluded") << QByteArray(
+            "[Editor.EditorEngine]\nEditPackages=Core\nEditPackages=Engine\nEditPackagesInPath=..\\Mods\n")
+                                          << QStringList { "Core", "Engine" };
+        QTest::newRow("out path excluded") << QByteArray("EditPackagesOutPath=..\\..\\UDKGame\\Script\nEditPackages=UDKBase\n")
+                                           << QStringList { "UDKBase" };
+        QTest::newRow("letter case, comments and UE3 forms excluded") << QByteArray(
+            "editpackages=Foo\n;EditPackages=IpDrv\n//EditPackages=Old\n+EditPackages=Ue3\n"
+            "ModEditPackages=MyMod\nEditPackages=Core\n") << QStringList { "Core" };
         QTest::newRow("names unchanged, blanks kept")
             << QByteArray("EditPackages=My Mod \nEditPackages=lumpysRPG\nEditPackages=LumpysRPG\n")
-            << QStringList{"My Mod ", "lumpysRPG", "LumpysRPG"};
+            << QStringList { "My Mod ", "lumpysRPG", "LumpysRPG" };
         // Deliberate: hand-edited INIs put blanks before and after the key; the line still counts.
         QTest::newRow("blanks around the key")
-            << QByteArray("  EditPackages =Core\n\tEditPackages\t=Engine\n")
-            << QStringList{"Core", "Engine"};
+            << QByteArray("  EditPackages =Core\n\tEditPackages\t=Engine\n") << QStringList { "Core", "Engine" };
         // The list is the compiler's section; the editor's own list is another setting.
         QTest::newRow("two sections: the compiler's")
             << QByteArray("[UnrealEd.UnrealEdEngine]\nEditPackages=UnrealEd\n[Editor.EditorEngine]\nEditPackages=Core\n"
                           "[editor.editorengine]\nEditPackages=Engine\n")
-            << QStringList{"Core", "Engine"};
+            << QStringList { "Core", "Engine" };
         QTest::newRow("no compiler's section: the first that lists packages")
             << QByteArray("[Other]\nX=1\n[UnrealEd.UnrealEdEngine]\nEditPackages=UnrealEd\n[Third]\nEditPackages=Third\n")
-            << QStringList{"UnrealEd"};
+            << QStringList { "UnrealEd" };
         QTest::newRow("lines before any section")
             << QByteArray("EditPackages=Core\nEditPackages=Engine\n[UnrealEd.UnrealEdEngine]\nEditPackages=UnrealEd\n")
-            << QStringList{"Core", "Engine"};
-        QTest::newRow("no package line") << QByteArray("[Engine.Engine]\nGameEngine=Engine.GameEngine\n")
-                                         << QStringList{};
+            << QStringList { "Core", "Engine" };
+        QTest::newRow("no package line") << QByteArray("[Engine.Engine]\nGameEngine=Engine.GameEngine\n") << QStringList {};
     }
 
     void read_takesOnlyPackageLines()
@@ -171,14 +168,11 @@ private Q_SLOTS:
         list.append(QStringLiteral("Old"), true);
         list.append(QStringLiteral("Older"), true);
         ReadEditPackages(m_ini, list);
-        QCOMPARE(list.names(), (QStringList{"Core", "Engine"}));
+        QCOMPARE(list.names(), (QStringList { "Core", "Engine" }));
         QCOMPARE(list.checkedCount(), 0);
     }
 
-    void read_missingFileThrows()
-    {
-        QVERIFY_THROWS_EXCEPTION(FileError, readEditPackageNames(m_ini));
-    }
+    void read_missingFileThrows() { QVERIFY_THROWS_EXCEPTION(FileError, readEditPackageNames(m_ini)); }
 
     void write_replacesListWhereFirstPackageLineStood()
     {
@@ -186,9 +180,12 @@ private Q_SLOTS:
         for (int i = 0; i < 9; ++i)
             lines.append("Line" + QByteArray::number(i) + "=x");
         lines[0] = "[Editor.EditorEngine]";
-        lines << "EditPackages=Core" << "EditPackages=Engine" << "EditPackages=Fire" << "CutdownPackages=Core"
+        lines << "EditPackages=Core"
+              << "EditPackages=Engine"
+              << "EditPackages=Fire"
+              << "CutdownPackages=Core"
               << "Tail=1";
-        const QByteArray after = rewrite(joinCrLf(lines), {"Core", "MyMod"});
+        const QByteArray after = rewrite(joinCrLf(lines), { "Core", "MyMod" });
 
         QList<QByteArray> expected = lines;
         expected.remove(9, 3);
@@ -200,8 +197,10 @@ private Q_SLOTS:
     // Control bytes, 8-bit letters and look-alike keys must come back as they were.
     void write_keepsEveryOtherLineByteForByte()
     {
-        const QByteArray before = "[Default\x1b" "DM MaplistRecord]\n"
-                                  "ServerName=\"\x1b d\x01" "F\xe9te\"\n"
+        const QByteArray before = "[Default\x1b"
+                                  "DM MaplistRecord]\n"
+                                  "ServerName=\"\x1b d\x01"
+                                  "F\xe9te\"\n"
                                   "[Editor.EditorEngine]\n"
                                   "editpackages=Foo\n"
                                   "EditPackagesInPath=..\\Mods\n"
@@ -210,10 +209,12 @@ private Q_SLOTS:
                                   "EditPackages=Engine\n"
                                   "ParticleSafeMode=0\t//normal\n"
                                   "Last=no newline";
-        const QByteArray after = rewrite(before, {"Engine", "Core", "MyMod"});
+        const QByteArray after = rewrite(before, { "Engine", "Core", "MyMod" });
         // The names fill the package lines where they stand; the line between them stays.
-        const QByteArray expected = "[Default\x1b" "DM MaplistRecord]\n"
-                                    "ServerName=\"\x1b d\x01" "F\xe9te\"\n"
+        const QByteArray expected = "[Default\x1b"
+                                    "DM MaplistRecord]\n"
+                                    "ServerName=\"\x1b d\x01"
+                                    "F\xe9te\"\n"
                                     "[Editor.EditorEngine]\n"
                                     "editpackages=Foo\n"
                                     "EditPackagesInPath=..\\Mods\n"
@@ -233,16 +234,16 @@ private Q_SLOTS:
                                   "[UnrealEd.UnrealEdEngine]\r\nEditPackages=Core\r\nEditPackages=UnrealEd\r\nC=3\r\n";
         writeBytes(m_ini, before);
         const EditPackagesList list = readEditPackages(m_ini);
-        QCOMPARE(list.names, QStringList{"Core"});
+        QCOMPARE(list.names, QStringList { "Core" });
         QCOMPARE(list.section, QStringLiteral("Editor.EditorEngine"));
-        QCOMPARE(list.otherSections, QStringList{"UnrealEd.UnrealEdEngine"});
+        QCOMPARE(list.otherSections, QStringList { "UnrealEd.UnrealEdEngine" });
 
-        QCOMPARE(rewrite(before, {"Core", "MyMod"}),
-                 QByteArray("[Editor.EditorEngine]\r\nA=1\r\nEditPackages=Core\r\nEditPackages=MyMod\r\nB=2\r\n"
-                            "[UnrealEd.UnrealEdEngine]\r\nEditPackages=Core\r\nEditPackages=UnrealEd\r\nC=3\r\n"));
+        QCOMPARE(rewrite(before, { "Core", "MyMod" }),
+            QByteArray("[Editor.EditorEngine]\r\nA=1\r\nEditPackages=Core\r\nEditPackages=MyMod\r\nB=2\r\n"
+                       "[UnrealEd.UnrealEdEngine]\r\nEditPackages=Core\r\nEditPackages=UnrealEd\r\nC=3\r\n"));
         QCOMPARE(rewrite(before, {}),
-                 QByteArray("[Editor.EditorEngine]\r\nA=1\r\nB=2\r\n"
-                            "[UnrealEd.UnrealEdEngine]\r\nEditPackages=Core\r\nEditPackages=UnrealEd\r\nC=3\r\n"));
+            QByteArray("[Editor.EditorEngine]\r\nA=1\r\nB=2\r\n"
+                       "[UnrealEd.UnrealEdEngine]\r\nEditPackages=Core\r\nEditPackages=UnrealEd\r\nC=3\r\n"));
     }
 
     // Comments, keys and blank lines between package lines keep their places; names
@@ -252,15 +253,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QByteArray>("expected");
         const QByteArray head = "[Editor.EditorEngine]\n";
-        QTest::newRow("one added") << QStringList{"Core", "Engine", "Fire", "MyMod"}
-                                   << head + "EditPackages=Core\n;EditPackages=IpDrv\nEditPackages=Engine\n\nCacheSizeMegs=32\n"
-                                             "EditPackages=Fire\nEditPackages=MyMod\n[Next]\nX=1\n";
-        QTest::newRow("first removed") << QStringList{"Engine", "Fire"}
-                                       << head + "EditPackages=Engine\n;EditPackages=IpDrv\nEditPackages=Fire\n\nCacheSizeMegs=32\n[Next]\nX=1\n";
-        QTest::newRow("last moved first") << QStringList{"Fire", "Core", "Engine"}
-                                          << head + "EditPackages=Fire\n;EditPackages=IpDrv\nEditPackages=Core\n\nCacheSizeMegs=32\n"
-                                                    "EditPackages=Engine\n[Next]\nX=1\n";
-        QTest::newRow("all removed") << QStringList{} << head + ";EditPackages=IpDrv\n\nCacheSizeMegs=32\n[Next]\nX=1\n";
+        QTest::newRow("one added") << QStringList { "Core", "Engine", "Fire", "MyMod" }
+                                   << head
+                + "EditPackages=Core\n;EditPackages=IpDrv\nEditPackages=Engine\n\nCacheSizeMegs=32\n"
+                  "EditPackages=Fire\nEditPackages=MyMod\n[Next]\nX=1\n";
+        QTest::newRow("first removed") << QStringList { "Engine",
+            "Fire" } << head + "EditPackages=Engine\n;EditPackages=IpDrv\nEditPackages=Fire\n\nCacheSizeMegs=32\n[Next]\nX=1\n";
+        QTest::newRow("last moved first") << QStringList { "Fire", "Core", "Engine" }
+                                          << head
+                + "EditPackages=Fire\n;EditPackages=IpDrv\nEditPackages=Core\n\nCacheSizeMegs=32\n"
+                  "EditPackages=Engine\n[Next]\nX=1\n";
+        QTest::newRow("all removed") << QStringList {} << head + ";EditPackages=IpDrv\n\nCacheSizeMegs=32\n[Next]\nX=1\n";
     }
 
     void write_namesFillThePackageLinesInPlace()
@@ -280,23 +283,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("LF") << QByteArray("[Editor.EditorEngine]\nEditPackages=Core\nX=1\n") << QStringList{"Core", "MyMod"}
+        QTest::newRow("LF") << QByteArray("[Editor.EditorEngine]\nEditPackages=Core\nX=1\n") << QStringList { "Core", "MyMod" }
                             << QByteArray("[Editor.EditorEngine]\nEditPackages=Core\nEditPackages=MyMod\nX=1\n");
-        QTest::newRow("CR LF") << QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nX=1\r\n") << QStringList{"MyMod"}
+        QTest::newRow("CR LF") << QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nX=1\r\n") << QStringList { "MyMod" }
                                << QByteArray("[Editor.EditorEngine]\r\nEditPackages=MyMod\r\nX=1\r\n");
-        QTest::newRow("CR") << QByteArray("[Editor.EditorEngine]\rEditPackages=Core\rX=1\r") << QStringList{"Core", "MyMod"}
+        QTest::newRow("CR") << QByteArray("[Editor.EditorEngine]\rEditPackages=Core\rX=1\r") << QStringList { "Core", "MyMod" }
                             << QByteArray("[Editor.EditorEngine]\rEditPackages=Core\rEditPackages=MyMod\rX=1\r");
         QTest::newRow("LF, last line a package line without one")
-            << QByteArray("X=1\nEditPackages=Core") << QStringList{"Core", "MyMod"} << QByteArray("X=1\nEditPackages=Core\nEditPackages=MyMod");
-        QTest::newRow("LF, last package line removed") << QByteArray("X=1\nEditPackages=Core\nEditPackages=Old") << QStringList{"Core"}
-                                                       << QByteArray("X=1\nEditPackages=Core\n");
-        QTest::newRow("LF, no package line yet") << QByteArray("[Editor.EditorEngine]\nX=1") << QStringList{"Core"}
+            << QByteArray("X=1\nEditPackages=Core") << QStringList { "Core", "MyMod" }
+            << QByteArray("X=1\nEditPackages=Core\nEditPackages=MyMod");
+        QTest::newRow("LF, last package line removed") << QByteArray("X=1\nEditPackages=Core\nEditPackages=Old")
+                                                       << QStringList { "Core" } << QByteArray("X=1\nEditPackages=Core\n");
+        QTest::newRow("LF, no package line yet") << QByteArray("[Editor.EditorEngine]\nX=1") << QStringList { "Core" }
                                                  << QByteArray("[Editor.EditorEngine]\nX=1\nEditPackages=Core\n");
         // Mixed line ends: each line keeps its own; a new line takes the most common.
-        QTest::newRow("mixed") << QByteArray("A=1\r\nEditPackages=Core\nB=2\r\nEditPackages=Old\rC=3") << QStringList{"Core", "New", "MyMod"}
+        QTest::newRow("mixed") << QByteArray("A=1\r\nEditPackages=Core\nB=2\r\nEditPackages=Old\rC=3")
+                               << QStringList { "Core", "New", "MyMod" }
                                << QByteArray("A=1\r\nEditPackages=Core\nB=2\r\nEditPackages=New\rEditPackages=MyMod\r\nC=3");
-        QTest::newRow("unchanged name keeps its blanks") << QByteArray("  EditPackages = Core\nEditPackages=Engine\n") << QStringList{" Core", "Fire"}
-                                                         << QByteArray("  EditPackages = Core\nEditPackages=Fire\n");
+        QTest::newRow("unchanged name keeps its blanks")
+            << QByteArray("  EditPackages = Core\nEditPackages=Engine\n") << QStringList { " Core", "Fire" }
+            << QByteArray("  EditPackages = Core\nEditPackages=Fire\n");
     }
 
     void write_keepsTheFilesLineEnds()
@@ -315,7 +321,7 @@ private Q_SLOTS:
         const QByteArray digest = readEditPackages(m_ini).digest;
         writeBytes(m_ini, "EditPackages=Core\nEditPackages=PostBox\n");
         try {
-            WriteEditPackages(m_ini, {"Core", "MyMod"}, true, digest);
+            WriteEditPackages(m_ini, { "Core", "MyMod" }, true, digest);
             QFAIL("a changed file was written over");
         } catch (const IniChangedError &e) {
             QCOMPARE(e.path(), m_ini);
@@ -325,9 +331,9 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_ini + QStringLiteral(".backup")));
 
         // The digest a write returns is that of the file now: the next write goes through.
-        const QByteArray next = WriteEditPackages(m_ini, {"Core", "PostBox", "MyMod"}, false, readEditPackages(m_ini).digest);
+        const QByteArray next = WriteEditPackages(m_ini, { "Core", "PostBox", "MyMod" }, false, readEditPackages(m_ini).digest);
         QCOMPARE(next, readEditPackages(m_ini).digest);
-        const QByteArray last = WriteEditPackages(m_ini, {"Core"}, false, next);
+        const QByteArray last = WriteEditPackages(m_ini, { "Core" }, false, next);
         QCOMPARE(last, readEditPackages(m_ini).digest);
         QCOMPARE(readBytes(m_ini), QByteArray("EditPackages=Core\n"));
     }
@@ -356,11 +362,11 @@ private Q_SLOTS:
 
         const QString text = QStringLiteral("[Editor.EditorEngine]\r\nTitle=Caf\u00e9 \u65e5\u672c\r\n"
                                             "EditPackages=Core\r\nEditPackages=Engine\r\n");
-        const QByteArray after = rewrite(mark + enc(text), {"Engine", "Mod\u00e9"});
+        const QByteArray after = rewrite(mark + enc(text), { "Engine", "Mod\u00e9" });
         const QString expected = QStringLiteral("[Editor.EditorEngine]\r\nTitle=Caf\u00e9 \u65e5\u672c\r\n"
                                                 "EditPackages=Engine\r\nEditPackages=Mod\u00e9\r\n");
         QCOMPARE(after, mark + enc(expected));
-        QCOMPARE(readEditPackageNames(m_ini), (QStringList{"Engine", "Mod\u00e9"}));
+        QCOMPARE(readEditPackageNames(m_ini), (QStringList { "Engine", "Mod\u00e9" }));
     }
 
     // Package lines apart from each other in files of every encoding, names outside
@@ -370,12 +376,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QByteArray>("mark");
         QTest::addColumn<QStringList>("names");
-        const QStringList ascii{"Engine", "Core", "MyMod"};
-        const QStringList accented{"Engine", "Core", "Mod\u00e9"};
+        const QStringList ascii { "Engine", "Core", "MyMod" };
+        const QStringList accented { "Engine", "Core", "Mod\u00e9" };
         QTest::newRow("UTF-16LE") << QStringLiteral("UTF-16LE") << QByteArray("\xff\xfe") << ascii;
         QTest::newRow("UTF-16BE") << QStringLiteral("UTF-16BE") << QByteArray("\xfe\xff") << ascii;
         QTest::newRow("8-bit, a name outside ASCII") << QStringLiteral("ISO-8859-1") << QByteArray() << accented;
-        QTest::newRow("UTF-8 with mark, a name outside ASCII") << QStringLiteral("UTF-8") << QByteArray("\xef\xbb\xbf") << accented;
+        QTest::newRow("UTF-8 with mark, a name outside ASCII")
+            << QStringLiteral("UTF-8") << QByteArray("\xef\xbb\xbf") << accented;
     }
 
     void write_scatteredLines_filledInPlace()
@@ -401,22 +408,23 @@ private Q_SLOTS:
     {
         const QByteArray before = "[Engine.Engine]\r\nX=1\r\n[editor.editorengine]\r\nCacheSizeMegs=32\r\n\r\n\r\n"
                                   "[Other]\r\nEditPackages2=No\r\n";
-        const QByteArray after = rewrite(before, {"Core", "MyMod"});
-        QCOMPARE(after, QByteArray("[Engine.Engine]\r\nX=1\r\n[editor.editorengine]\r\nCacheSizeMegs=32\r\n"
-                                   "EditPackages=Core\r\nEditPackages=MyMod\r\n\r\n\r\n[Other]\r\nEditPackages2=No\r\n"));
+        const QByteArray after = rewrite(before, { "Core", "MyMod" });
+        QCOMPARE(after,
+            QByteArray("[Engine.Engine]\r\nX=1\r\n[editor.editorengine]\r\nCacheSizeMegs=32\r\n"
+                       "EditPackages=Core\r\nEditPackages=MyMod\r\n\r\n\r\n[Other]\r\nEditPackages2=No\r\n"));
     }
 
     void write_withoutPackageLines_emptyEditorSection()
     {
-        const QByteArray after = rewrite("[Editor.EditorEngine]\r\n[Other]\r\n", {"Core"});
+        const QByteArray after = rewrite("[Editor.EditorEngine]\r\n[Other]\r\n", { "Core" });
         QCOMPARE(after, QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\n[Other]\r\n"));
     }
 
     void write_withoutEditorSection_addsOneAtTheEnd()
     {
-        QCOMPARE(rewrite("[Engine.Engine]\r\nX=1\r\n", {"Core"}),
-                 QByteArray("[Engine.Engine]\r\nX=1\r\n\r\n[Editor.EditorEngine]\r\nEditPackages=Core\r\n"));
-        QCOMPARE(rewrite("", {"Core"}), QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\n"));
+        QCOMPARE(rewrite("[Engine.Engine]\r\nX=1\r\n", { "Core" }),
+            QByteArray("[Engine.Engine]\r\nX=1\r\n\r\n[Editor.EditorEngine]\r\nEditPackages=Core\r\n"));
+        QCOMPARE(rewrite("", { "Core" }), QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\n"));
         // Nothing to write: no empty section is added.
         QCOMPARE(rewrite("[Engine.Engine]\r\nX=1\r\n", {}), QByteArray("[Engine.Engine]\r\nX=1\r\n"));
     }
@@ -428,12 +436,12 @@ private Q_SLOTS:
         writeBytes(m_ini, before);
         writeBytes(backupPath, "an older backup that is longer than the file itself\n");
 
-        WriteEditPackages(m_ini, {"Core"}, true);
+        WriteEditPackages(m_ini, { "Core" }, true);
         QCOMPARE(readBytes(backupPath), before);
         QCOMPARE(readBytes(m_ini), QByteArray("[Editor.EditorEngine]\nEditPackages=Core\n"));
 
         // The next write replaces the backup by the state just before it.
-        WriteEditPackages(m_ini, {"Engine"}, true);
+        WriteEditPackages(m_ini, { "Engine" }, true);
         QCOMPARE(readBytes(backupPath), QByteArray("[Editor.EditorEngine]\nEditPackages=Core\n"));
     }
 
@@ -441,11 +449,11 @@ private Q_SLOTS:
     {
         const QString backupPath = m_ini + QStringLiteral(".backup");
         writeBytes(m_ini, "EditPackages=Core\r\n");
-        WriteEditPackages(m_ini, {"Engine"}, false);
+        WriteEditPackages(m_ini, { "Engine" }, false);
         QVERIFY(!QFile::exists(backupPath));
 
         writeBytes(backupPath, "kept");
-        WriteEditPackages(m_ini, {"Core"}, false);
+        WriteEditPackages(m_ini, { "Core" }, false);
         QCOMPARE(readBytes(backupPath), QByteArray("kept"));
     }
 
@@ -453,7 +461,7 @@ private Q_SLOTS:
     {
         const QString backupPath = m_ini + QStringLiteral(".backup");
         writeBytes(backupPath, "old backup");
-        QVERIFY_THROWS_EXCEPTION(FileError, WriteEditPackages(m_ini, {"Core"}, true));
+        QVERIFY_THROWS_EXCEPTION(FileError, WriteEditPackages(m_ini, { "Core" }, true));
         QVERIFY(!QFile::exists(m_ini));
         QCOMPARE(readBytes(backupPath), QByteArray("old backup"));
     }
@@ -467,7 +475,7 @@ private Q_SLOTS:
         QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         bool threw = false;
         try {
-            WriteEditPackages(m_ini, {"Engine"}, false);
+            WriteEditPackages(m_ini, { "Engine" }, false);
         } catch (const FileError &e) {
             threw = true;
             QVERIFY2(e.message().startsWith(QStringLiteral("Unable to write to")), qPrintable(e.message()));
@@ -485,11 +493,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("action");
         const QString dir = TestSupport::realWorldDir();
-        const QFileInfoList files = dir.isEmpty() ? QFileInfoList()
-                                                  : QDir(dir + QStringLiteral("/ini")).entryInfoList({"*.ini"}, QDir::Files, QDir::Name);
+        const QFileInfoList files = dir.isEmpty()
+            ? QFileInfoList()
+            : QDir(dir + QStringLiteral("/ini")).entryInfoList({ "*.ini" }, QDir::Files, QDir::Name);
         for (const QFileInfo &fi : files) {
-            for (const char *action : {"add", "remove", "move", "fix order"})
-                QTest::newRow(qPrintable(fi.fileName() + u' ' + QLatin1String(action))) << fi.absoluteFilePath() << QString::fromLatin1(action);
+            for (const char *action : { "add", "remove", "move", "fix order" })
+                QTest::newRow(qPrintable(fi.fileName() + u' ' + QLatin1String(action)))
+                    << fi.absoluteFilePath() << QString::fromLatin1(action);
         }
         if (files.isEmpty())
             QTest::newRow("no real INIs") << QString() << QString();
@@ -543,7 +553,7 @@ private Q_SLOTS:
                 QCOMPARE(now.kept.last().first, QByteArray("[Editor.EditorEngine]"));
         }
         QCOMPARE(now.lineEnds, before.lineEnds);
-        for (const char *key : {"EditPackagesOutPath", "EditPackagesInPath", "ModEditPackages", "editpackages="})
+        for (const char *key : { "EditPackagesOutPath", "EditPackagesInPath", "ModEditPackages", "editpackages=" })
             QCOMPARE(after.count(key), original.count(key));
     }
 

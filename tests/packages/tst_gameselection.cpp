@@ -31,19 +31,18 @@ class TestGameSelection : public QObject
         return path;
     }
 
-    QString iniOf(const AppState &state, int game) const
-    {
-        return state.Games[game].Path + QStringLiteral("/System/Game.ini");
-    }
+    QString iniOf(const AppState &state, int game) const { return state.Games[game].Path + QStringLiteral("/System/Game.ini"); }
 
     // Two games as the settings file describes them; the first was active with these marks.
-    void setUpTwoGames(AppState &state, const QByteArray &packagesSection = "[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=Engine,true\r\n")
+    void setUpTwoGames(AppState &state,
+        const QByteArray &packagesSection = "[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=Engine,true\r\n")
     {
         state.settingsPath = m_dir->filePath(QStringLiteral("kelvo.ini"));
-        const QByteArray ut2004 = makeGame("UT2004", {"Core", "Engine", "MyMod"}).toUtf8();
-        const QByteArray ut99 = makeGame("UT99", {"Core", "Botpack"}).toUtf8();
-        writeBytes(state.settingsPath, packagesSection + "[InstalledGames]\r\nNumGames=2\r\nActiveGame=0\r\nGame0=UT2004|" + ut2004
-                                           + "|Game.ini|True\r\nGame1=UT99|" + ut99 + "|Game.ini|False\r\n");
+        const QByteArray ut2004 = makeGame("UT2004", { "Core", "Engine", "MyMod" }).toUtf8();
+        const QByteArray ut99 = makeGame("UT99", { "Core", "Botpack" }).toUtf8();
+        writeBytes(state.settingsPath,
+            packagesSection + "[InstalledGames]\r\nNumGames=2\r\nActiveGame=0\r\nGame0=UT2004|" + ut2004
+                + "|Game.ini|True\r\nGame1=UT99|" + ut99 + "|Game.ini|False\r\n");
         WindowSettings window;
         ReadSettingsFile(state, window);
         applyGameTable(state, state.Games, savedChosenGame(state));
@@ -61,9 +60,9 @@ private Q_SLOTS:
         AppState state;
         setUpTwoGames(state);
         QCOMPARE(state.SelectedGameIndex(), 0);
-        QCOMPARE(state.chooser.stringList(), (QStringList{"UT2004", "UT99"}));
-        QCOMPARE(state.packages.names(), (QStringList{"Core", "Engine", "MyMod"}));
-        QCOMPARE(state.packages.checkedNames(), QStringList{"Engine"});
+        QCOMPARE(state.chooser.stringList(), (QStringList { "UT2004", "UT99" }));
+        QCOMPARE(state.packages.names(), (QStringList { "Core", "Engine", "MyMod" }));
+        QCOMPARE(state.packages.checkedNames(), QStringList { "Engine" });
         QCOMPARE(state.packages.source().iniPath, iniOf(state, 0));
         QVERIFY(!state.PackagesChanged());
     }
@@ -75,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(!SelectGame(state, 1));
         QCOMPARE(state.GamePath(), state.Games[1].Path);
         QCOMPARE(state.GameIni(), QStringLiteral("Game.ini"));
-        QCOMPARE(state.packages.names(), (QStringList{"Core", "Botpack"}));
+        QCOMPARE(state.packages.names(), (QStringList { "Core", "Botpack" }));
         QCOMPARE(state.packages.checkedCount(), 0); // not the saved game: no ticks
         QCOMPARE(state.chooser.currentIndex(), 1);
         QCOMPARE(state.packages.source().iniPath, iniOf(state, 1));
@@ -87,10 +86,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("iniPackages");
         QTest::addColumn<QStringList>("ticked");
-        QTest::newRow("same list") << QByteArray("Core Engine MyMod") << QStringList{"MyMod"};
-        QTest::newRow("a package left before it") << QByteArray("Core MyMod") << QStringList{"MyMod"};
-        QTest::newRow("the ticked package left") << QByteArray("Core Engine") << QStringList{};
-        QTest::newRow("a package was inserted before it") << QByteArray("Core Engine Fire MyMod") << QStringList{"MyMod"};
+        QTest::newRow("same list") << QByteArray("Core Engine MyMod") << QStringList { "MyMod" };
+        QTest::newRow("a package left before it") << QByteArray("Core MyMod") << QStringList { "MyMod" };
+        QTest::newRow("the ticked package left") << QByteArray("Core Engine") << QStringList {};
+        QTest::newRow("a package was inserted before it") << QByteArray("Core Engine Fire MyMod") << QStringList { "MyMod" };
     }
     void savedTicks_applyByName()
     {
@@ -99,8 +98,10 @@ private Q_SLOTS:
         AppState state;
         state.settingsPath = m_dir->filePath(QStringLiteral("kelvo.ini"));
         const QString game = makeGame("UT", QString::fromLatin1(iniPackages).split(u' '));
-        writeBytes(state.settingsPath, "[Packages]\r\nNumPkg=3\r\nPackage0=Core,False\r\nPackage1=Engine,False\r\nPackage2=MyMod,True\r\n"
-                                       "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=UT|" + game.toUtf8() + "|Game.ini|True\r\n");
+        writeBytes(state.settingsPath,
+            "[Packages]\r\nNumPkg=3\r\nPackage0=Core,False\r\nPackage1=Engine,False\r\nPackage2=MyMod,True\r\n"
+            "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=UT|"
+                + game.toUtf8() + "|Game.ini|True\r\n");
         WindowSettings window;
         ReadSettingsFile(state, window);
         QCOMPARE(applyGameTable(state, state.Games, 0), !ticked.isEmpty());
@@ -116,9 +117,9 @@ private Q_SLOTS:
         SelectGame(state, 1);
         state.packages.setChecked(1, true);
         QVERIFY(SelectGame(state, 0));
-        QCOMPARE(state.packages.checkedNames(), (QStringList{"Engine", "MyMod"}));
+        QCOMPARE(state.packages.checkedNames(), (QStringList { "Engine", "MyMod" }));
         QVERIFY(SelectGame(state, 1));
-        QCOMPARE(state.packages.checkedNames(), QStringList{"Botpack"});
+        QCOMPARE(state.packages.checkedNames(), QStringList { "Botpack" });
     }
 
     // Another game's packages must not stay in the list for a game whose INI is missing.
@@ -177,13 +178,13 @@ private Q_SLOTS:
         state.packages.append(QStringLiteral("NewMod"));
         QVERIFY(state.PackagesChanged());
         // The table is rebuilt with the games swapped: the list's game is found by folder.
-        applyGameTable(state, {state.Games[1], state.Games[0]}, 0);
-        QCOMPARE(state.packages.names(), (QStringList{"Core", "Botpack", "NewMod"}));
+        applyGameTable(state, { state.Games[1], state.Games[0] }, 0);
+        QCOMPARE(state.packages.names(), (QStringList { "Core", "Botpack", "NewMod" }));
         QVERIFY(state.PackagesChanged());
         saveGameList(state, false);
         QVERIFY(!state.PackagesChanged());
         QCOMPARE(readBytes(state.Games[0].Path + QStringLiteral("/System/Game.ini")),
-                 QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Botpack\r\nEditPackages=NewMod\r\n"));
+            QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Botpack\r\nEditPackages=NewMod\r\n"));
         QCOMPARE(readBytes(state.Games[1].Path + QStringLiteral("/System/Game.ini")), first);
     }
 
@@ -200,11 +201,11 @@ private Q_SLOTS:
         QList<GameEntry> renamed = state.Games;
         renamed[0].Name = QStringLiteral("UT2004 ECE");
         QVERIFY(applyGameTable(state, renamed, 0));
-        QCOMPARE(state.packages.names(), (QStringList{"MyMod", "Core", "Engine"}));
+        QCOMPARE(state.packages.names(), (QStringList { "MyMod", "Core", "Engine" }));
         QVERIFY(state.PackagesChanged());
         QCOMPARE(state.chooser.stringList().first(), QStringLiteral("UT2004 ECE"));
 
-        applyGameTable(state, {renamed[1]}, -1);
+        applyGameTable(state, { renamed[1] }, -1);
         QCOMPARE(state.SelectedGameIndex(), -1);
         QCOMPARE(state.packages.count(), 0);
         QVERIFY(!state.PackagesChanged());
@@ -215,11 +216,11 @@ private Q_SLOTS:
         AppState state;
         setUpTwoGames(state);
         SelectGame(state, 1);
-        state.editor.rows = {GameRow{"kept", "/k", "k.ini", {}}};
+        state.editor.rows = { GameRow { "kept", "/k", "k.ini", {} } };
         state.bBackup = true;
 
         QVERIFY(FillGameLists(state));
-        QCOMPARE(state.chooser.stringList(), (QStringList{"UT2004", "UT99"}));
+        QCOMPARE(state.chooser.stringList(), (QStringList { "UT2004", "UT99" }));
         QCOMPARE(state.chooser.currentIndex(), 1);
         QCOMPARE(state.editor.rows.size(), 3);
         QCOMPARE(state.editor.rows[2].name, QStringLiteral("UT99"));
@@ -230,7 +231,7 @@ private Q_SLOTS:
     void fill_noChosenGame_addButtonDisabled()
     {
         AppState state;
-        state.Games = {GameEntry{"UT2004", "/g/ut2004", "UT2004.ini", false}};
+        state.Games = { GameEntry { "UT2004", "/g/ut2004", "UT2004.ini", false } };
         QVERIFY(!FillGameLists(state));
         QCOMPARE(state.chooser.currentIndex(), -1);
         QCOMPARE(state.editor.selectedRow, -1);

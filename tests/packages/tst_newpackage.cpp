@@ -19,7 +19,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<NewPackageProblem>("problem");
         QTest::addColumn<QString>("messageKey");
-        const QStringList list{QStringLiteral("Core"), QStringLiteral("MyMod")};
+        const QStringList list { QStringLiteral("Core"), QStringLiteral("MyMod") };
         QTest::newRow("exact duplicate") << list << "MyMod" << NewPackageProblem::AlreadyListed << "Msg5";
         // Deliberate: the compiler takes package names without regard to letter case, so
         // "mymod" beside "MyMod" would be a second folder on Linux for one package.
@@ -29,13 +29,14 @@ private Q_SLOTS:
         QTest::newRow("three characters") << list << "Abc" << NewPackageProblem::TooShort << "Msg7";
         QTest::newRow("short after trimming") << list << "  Abc  " << NewPackageProblem::TooShort << "Msg7";
         QTest::newRow("four characters pass the length test") << list << "Ab_1" << NewPackageProblem::None << "";
-        QTest::newRow("leading blank fails the character test") << list << " MyMod" << NewPackageProblem::InvalidCharacter << "Msg8";
+        QTest::newRow("leading blank fails the character test")
+            << list << " MyMod" << NewPackageProblem::InvalidCharacter << "Msg8";
         QTest::newRow("hyphen") << list << "Pkg-2" << NewPackageProblem::InvalidCharacter << "Msg8";
         QTest::newRow("separator") << list << "My/Mod" << NewPackageProblem::InvalidCharacter << "Msg8";
         QTest::newRow("dot dot") << list << "..Mod" << NewPackageProblem::InvalidCharacter << "Msg8";
         QTest::newRow("non-ASCII letter") << list << QStringLiteral("MyMöd") << NewPackageProblem::InvalidCharacter << "Msg8";
         // The duplicate test comes first, even for a name that would fail a later test.
-        QTest::newRow("listed short name") << QStringList{"Abc"} << "Abc" << NewPackageProblem::AlreadyListed << "Msg5";
+        QTest::newRow("listed short name") << QStringList { "Abc" } << "Abc" << NewPackageProblem::AlreadyListed << "Msg5";
     }
     void checkName()
     {
@@ -53,8 +54,7 @@ private Q_SLOTS:
         createPackageSkeleton(game.path(), QStringLiteral("MyMod"));
         const QString path = game.path() + QStringLiteral("/MyMod/Classes/MyMod.uc");
         QCOMPARE(skeletonClassPath(game.path(), QStringLiteral("MyMod")), path);
-        QCOMPARE(TestSupport::readBytes(path),
-                 QByteArray("class MyMod extends Actor;\r\n\r\ndefaultproperties\r\n{\r\n}\r\n"));
+        QCOMPARE(TestSupport::readBytes(path), QByteArray("class MyMod extends Actor;\r\n\r\ndefaultproperties\r\n{\r\n}\r\n"));
     }
 
     void skeleton_createsMissingParents()
@@ -106,7 +106,7 @@ private Q_SLOTS:
         } catch (const FileError &e) {
             QVERIFY(e.message().contains(name));
         }
-        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Game"});
+        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "Game" });
         QVERIFY(QDir(game).isEmpty());
     }
 };

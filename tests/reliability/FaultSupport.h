@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <functional>
-
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,10 +21,10 @@ inline constexpr uid_t kNobody = 65534;
 
 // What a write run in a child process did.
 struct ChildOutcome {
-    bool dropped = true;   // the child could run as an unprivileged user
-    bool threw = false;    // the write raised a FileError
+    bool dropped = true; // the child could run as an unprivileged user
+    bool threw = false; // the write raised a FileError
     bool finished = false; // the child ended normally
-    QString message;       // the FileError's text
+    QString message; // the FileError's text
 };
 
 // Runs body in a forked child. Permissions do not bind root, so a root parent's child
@@ -81,8 +80,8 @@ inline ChildOutcome runUnprivileged(const std::function<void()> &body)
 inline QMap<QString, QByteArray> snapshotTree(const QString &dir)
 {
     QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);

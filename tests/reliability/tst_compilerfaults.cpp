@@ -110,7 +110,7 @@ void checkSummaryLast(const CompileOutcome &o, bool success)
 {
     QVERIFY(!o.rows.isEmpty());
     QVERIFY2(o.rows.last().message.startsWith(success ? QStringLiteral("Done, ") : QStringLiteral("Failed, ")),
-             qPrintable(o.rows.last().message));
+        qPrintable(o.rows.last().message));
 }
 
 } // namespace
@@ -264,7 +264,8 @@ private Q_SLOTS:
     void compilerNotAProgram_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("garbage") << QByteArray("\x7F" "ELF broken");
+        QTest::newRow("garbage") << QByteArray("\x7F"
+                                               "ELF broken");
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("script without interpreter") << QByteArray("#!/nonexistent/shell\n");
     }
@@ -279,7 +280,8 @@ private Q_SLOTS:
         QVERIFY(r.finished);
         QVERIFY(!r.outcome.started);
         QVERIFY(!r.outcome.success);
-        QVERIFY2(r.outcome.failureReason.contains(QDir::toNativeSeparators(game.path(QStringLiteral("ucc")))), qPrintable(r.outcome.failureReason));
+        QVERIFY2(r.outcome.failureReason.contains(QDir::toNativeSeparators(game.path(QStringLiteral("ucc")))),
+            qPrintable(r.outcome.failureReason));
         checkSummaryLast(r.outcome, false);
     }
 
@@ -299,7 +301,7 @@ private Q_SLOTS:
         const Game *g = &game;
         const FaultSupport::ChildOutcome child = FaultSupport::runUnprivileged([g] {
             CompileRun run;
-            const Run r = runToEnd(run, g->request({QStringLiteral("MyMod")}, true));
+            const Run r = runToEnd(run, g->request({ QStringLiteral("MyMod") }, true));
             QStringList messages;
             for (const ErrorRow &row : r.outcome.rows)
                 messages.append(row.message);
@@ -332,27 +334,32 @@ private Q_SLOTS:
         current = &game;
         // The child writes its rows' messages here (outside the System folder), one a line.
         const QString report = game.root() + QStringLiteral("/rows.txt");
-        const int status = TestSupport::runWithFileSizeLimit(64 * 1024, ignoreSignal, [](const QString &reportPath) {
-            CompileRun run;
-            const Run r = runToEnd(run, current->request({QStringLiteral("MyMod")}, true));
-            QStringList messages;
-            for (const ErrorRow &row : r.outcome.rows)
-                messages.append(row.message);
-            QFile out(reportPath);
-            if (!r.finished || !out.open(QIODevice::WriteOnly) || out.write(messages.join(u'\n').toUtf8()) < 0)
-                _exit(4);
-            out.close();
-            _exit(0);
-        }, report);
+        const int status = TestSupport::runWithFileSizeLimit(
+            64 * 1024, ignoreSignal,
+            [](const QString &reportPath) {
+                CompileRun run;
+                const Run r = runToEnd(run, current->request({ QStringLiteral("MyMod") }, true));
+                QStringList messages;
+                for (const ErrorRow &row : r.outcome.rows)
+                    messages.append(row.message);
+                QFile out(reportPath);
+                if (!r.finished || !out.open(QIODevice::WriteOnly) || out.write(messages.join(u'\n').toUtf8()) < 0)
+                    _exit(4);
+                out.close();
+                _exit(0);
+            },
+            report);
         if (ignoreSignal) {
             // The child must have got through the whole run and told the user, not died
             // before the copy.
             QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
             const QStringList rows = QString::fromUtf8(TestSupport::readBytes(report)).split(u'\n');
             const QString first = rows.value(0);
-            QVERIFY2(first.startsWith(QStringLiteral("Unable to back up %1 (").arg(QDir::toNativeSeparators(game.path(QStringLiteral("MyMod.u")))))
-                         && first.endsWith(QLatin1String("); it was not deleted")),
-                     qPrintable(first));
+            QVERIFY2(
+                first.startsWith(
+                    QStringLiteral("Unable to back up %1 (").arg(QDir::toNativeSeparators(game.path(QStringLiteral("MyMod.u")))))
+                    && first.endsWith(QLatin1String("); it was not deleted")),
+                qPrintable(first));
             QVERIFY2(rows.last().startsWith(QStringLiteral("Failed, ")), qPrintable(rows.last()));
         } else {
             QVERIFY(WIFSIGNALED(status));
@@ -363,7 +370,8 @@ private Q_SLOTS:
         // Nothing half-copied is left: only the compiler's own files beside MyMod.u.
         const QStringList left = QDir(game.system()).entryList(QDir::Files | QDir::Hidden);
         for (const QString &name : left)
-            QVERIFY2(!name.contains(QLatin1String(".kelvo")) && !name.startsWith(QLatin1String("MyMod.u.")), qPrintable(left.join(u' ')));
+            QVERIFY2(!name.contains(QLatin1String(".kelvo")) && !name.startsWith(QLatin1String("MyMod.u.")),
+                qPrintable(left.join(u' ')));
     }
 
     // After a failed compile the last good compiled file cannot be put back: the row
@@ -385,12 +393,14 @@ private Q_SLOTS:
             TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), good);
             game.control("Log: Log file open, 01/02/25 10:00:00\r\nError: A.uc(1) : Error, Bad\r\n", "readonly=1\n");
             CompileRun run;
-            const Run r = runToEnd(run, game.request({QStringLiteral("MyMod")}, true));
+            const Run r = runToEnd(run, game.request({ QStringLiteral("MyMod") }, true));
             for (const ErrorRow &row : r.outcome.rows)
                 facts.append(row.type + QStringLiteral(": ") + row.message);
             facts.append(QStringLiteral("restored=") + r.outcome.restored.join(u','));
-            facts.append(QStringLiteral("backup kept=") + (TestSupport::readBytes(game.path(QStringLiteral("MyMod.u.backup"))) == good ? u'1' : u'0'));
-            facts.append(QStringLiteral("files=") + QDir(game.system()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u','));
+            facts.append(QStringLiteral("backup kept=")
+                + (TestSupport::readBytes(game.path(QStringLiteral("MyMod.u.backup"))) == good ? u'1' : u'0'));
+            facts.append(
+                QStringLiteral("files=") + QDir(game.system()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u','));
             QFile::setPermissions(game.system(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             throw FileError(facts.join(u'\n'));
         });
@@ -399,10 +409,12 @@ private Q_SLOTS:
         const QString facts = child.message;
         QVERIFY2(facts.contains(QStringLiteral("Note: The previous /")), qPrintable(facts));
         QVERIFY2(facts.contains(QStringLiteral("/System/MyMod.u could not be put back (")), qPrintable(facts));
-        QVERIFY2(facts.contains(QStringLiteral("; it is kept as /")) && facts.contains(QStringLiteral("/held/run-")), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("; it is kept as /")) && facts.contains(QStringLiteral("/held/run-")),
+            qPrintable(facts));
         QVERIFY2(facts.contains(QStringLiteral("restored=\n")), qPrintable(facts));
         QVERIFY2(facts.contains(QStringLiteral("backup kept=1")), qPrintable(facts));
-        QVERIFY2(facts.contains(QStringLiteral("files=MyMod.u.backup,given.log,ucc,ucc-standin.args,ucc-standin.ini,ucc.log")), qPrintable(facts));
+        QVERIFY2(facts.contains(QStringLiteral("files=MyMod.u.backup,given.log,ucc,ucc-standin.args,ucc-standin.ini,ucc.log")),
+            qPrintable(facts));
         QVERIFY2(facts.contains(QStringLiteral(": Failed, ")), qPrintable(facts));
     }
 
@@ -423,11 +435,14 @@ private Q_SLOTS:
         TestSupport::writeBytes(held, good);
         static const Game *current = nullptr;
         current = &game;
-        const int status = TestSupport::runWithFileSizeLimit(64 * 1024, ignoreSignal, [](const QString &) {
-            const QString reason = CopyKeepingTimes(current->path(QStringLiteral("MyMod.u.held")), current->path(QStringLiteral("MyMod.u")));
-            // Exit 3: the failure was reported.
-            _exit(!reason.isEmpty() ? 3 : 4);
-        }, {});
+        const int status = TestSupport::runWithFileSizeLimit(64 * 1024, ignoreSignal,
+            [](const QString &) {
+                const QString reason
+                    = CopyKeepingTimes(current->path(QStringLiteral("MyMod.u.held")), current->path(QStringLiteral("MyMod.u")));
+                // Exit 3: the failure was reported.
+                _exit(!reason.isEmpty() ? 3 : 4);
+            },
+            {});
         if (ignoreSignal)
             QCOMPARE(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3);
         else
@@ -436,7 +451,7 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readBytes(held), good);
         const QStringList left = QDir(game.system()).entryList(QDir::Files | QDir::Hidden);
         if (ignoreSignal)
-            QCOMPARE(left, QStringList{QStringLiteral("MyMod.u.held")});
+            QCOMPARE(left, QStringList { QStringLiteral("MyMod.u.held") });
     }
 };
 

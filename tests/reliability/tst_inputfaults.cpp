@@ -13,8 +13,7 @@
 using Encoding = LineFile::Encoding;
 
 // The bytes of a literal that holds NUL characters.
-template<qsizetype N>
-QByteArray bin(const char (&text)[N])
+template <qsizetype N> QByteArray bin(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
 }
@@ -57,12 +56,14 @@ private Q_SLOTS:
         QCOMPARE(file.toBytes(), bytes);
 
         // A second mark after the first, or after a stray byte, is text too.
-        const QByteArray marks("\xEF\xBB\xBF\xEF\xBB\xBF" "A=1\r\n\xAF\xEF\xBB\xBF\r\n");
+        const QByteArray marks("\xEF\xBB\xBF\xEF\xBB\xBF"
+                               "A=1\r\n\xAF\xEF\xBB\xBF\r\n");
         QCOMPARE(LineFile::fromBytes(marks).toBytes(), marks);
 
         const QByteArray after = rewrite(bytes);
-        QCOMPARE(after, QByteArray("\xEF\xBB\xBF[Engine]\r\nName=Caf\xE9 \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\xFF\r\n"
-                                   "EditPackages=Core\r\nEditPackages=MyMod\r\nLast=\xC3\r\n"));
+        QCOMPARE(after,
+            QByteArray("\xEF\xBB\xBF[Engine]\r\nName=Caf\xE9 \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\xFF\r\n"
+                       "EditPackages=Core\r\nEditPackages=MyMod\r\nLast=\xC3\r\n"));
     }
 
     // Shapes of game INIs met in the wild; every other line keeps its bytes and its line
@@ -75,16 +76,19 @@ private Q_SLOTS:
                                    << bin("[A]\r\nX=\0\0y\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n\0\r\n");
         QTest::newRow("no final line end") << QByteArray("[A]\nEditPackages=Core\nLast=1")
                                            << QByteArray("[A]\nEditPackages=Core\nEditPackages=MyMod\nLast=1");
-        QTest::newRow("package line is the last, unterminated") << QByteArray("[A]\r\nEditPackages=Core")
-                                                                << QByteArray("[A]\r\nEditPackages=Core\r\nEditPackages=MyMod");
+        QTest::newRow("package line is the last, unterminated")
+            << QByteArray("[A]\r\nEditPackages=Core") << QByteArray("[A]\r\nEditPackages=Core\r\nEditPackages=MyMod");
         // Lines before any section are a section of their own; the first with package lines
         // is the list when [Editor.EditorEngine] has none.
-        QTest::newRow("package line first, before any section") << QByteArray("EditPackages=Core\r\n[A]\r\nEditPackages=Engine\r\n")
-                                                                << QByteArray("EditPackages=Core\r\nEditPackages=MyMod\r\n[A]\r\nEditPackages=Engine\r\n");
+        QTest::newRow("package line first, before any section")
+            << QByteArray("EditPackages=Core\r\n[A]\r\nEditPackages=Engine\r\n")
+            << QByteArray("EditPackages=Core\r\nEditPackages=MyMod\r\n[A]\r\nEditPackages=Engine\r\n");
         // Deliberate: a hand-edited line with blanks before the key is still a package
         // line; [Editor.EditorEngine]'s lines are the list wherever that section stands.
-        QTest::newRow("in a comment section and after blanks") << QByteArray("; x\r\n[Z]\r\n\r\n  EditPackages = Sp \r\n[Editor.EditorEngine]\r\nEditPackages=Core\r\n")
-                                                               << QByteArray("; x\r\n[Z]\r\n\r\n  EditPackages = Sp \r\n[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n");
+        QTest::newRow("in a comment section and after blanks")
+            << QByteArray("; x\r\n[Z]\r\n\r\n  EditPackages = Sp \r\n[Editor.EditorEngine]\r\nEditPackages=Core\r\n")
+            << QByteArray("; x\r\n[Z]\r\n\r\n  EditPackages = Sp "
+                          "\r\n[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n");
         QTest::newRow("lone CR line ends") << QByteArray("[A]\rEditPackages=Core\rB=2\r")
                                            << QByteArray("[A]\rEditPackages=Core\rEditPackages=MyMod\rB=2\r");
         QTest::newRow("empty name and no '='") << QByteArray("EditPackages=\r\nEditPackages\r\n")
@@ -131,12 +135,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("games");
         QTest::addColumn<int>("selected");
-        QTest::newRow("garbage values") << QByteArray("[Main]\r\nbShowLog=maybe\r\nHWndPos=\xFF\xFE,x\r\nHWndSize=,,,\r\nActiveView=-1e9\r\n"
-                                                      "[InstalledGames]\r\nNumGames=two\r\nActiveGame=zz\r\nGame0=A|B|C|True\r\n")
+        QTest::newRow("garbage values") << QByteArray(
+            "[Main]\r\nbShowLog=maybe\r\nHWndPos=\xFF\xFE,x\r\nHWndSize=,,,\r\nActiveView=-1e9\r\n"
+            "[InstalledGames]\r\nNumGames=two\r\nActiveGame=zz\r\nGame0=A|B|C|True\r\n")
                                         << 0 << -1;
         QTest::newRow("huge count") << QByteArray("[InstalledGames]\r\nNumGames=2000000000\r\nGame1=A|B|C|True\r\n") << 3 << 1;
-        QTest::newRow("count over 32 bits") << QByteArray("[InstalledGames]\r\nNumGames=99999999999999\r\nGame0=A|B|C|True\r\n") << 0 << -1;
-        QTest::newRow("negative count and indexes") << QByteArray("[InstalledGames]\r\nNumGames=-3\r\nActiveGame=-2147483648\r\nGame-1=A|B|C|True\r\n") << 0 << -1;
+        QTest::newRow("count over 32 bits") << QByteArray("[InstalledGames]\r\nNumGames=99999999999999\r\nGame0=A|B|C|True\r\n")
+                                            << 0 << -1;
+        QTest::newRow("negative count and indexes")
+            << QByteArray("[InstalledGames]\r\nNumGames=-3\r\nActiveGame=-2147483648\r\nGame-1=A|B|C|True\r\n") << 0 << -1;
         QTest::newRow("missing sections") << QByteArray("just text\r\n=\r\n[\r\n]") << 0 << -1;
         QTest::newRow("too few fields") << QByteArray("[InstalledGames]\r\nNumGames=1\r\nGame0=OnlyAName\r\n") << 1 << -1;
         QTest::newRow("NUL bytes") << bin("[InstalledGames]\r\nNumGames=1\r\nGame0=A\0|B|C|True\r\n") << 1 << 0;
@@ -175,7 +182,7 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         AppState state;
         state.settingsPath = path(QStringLiteral("kelvo.ini"));
-        state.Games.append({QStringLiteral("UT"), folder, QStringLiteral("UT2004.ini"), false});
+        state.Games.append({ QStringLiteral("UT"), folder, QStringLiteral("UT2004.ini"), false });
         WriteSettingsFile(state, WindowSettings());
         AppState again;
         again.settingsPath = state.settingsPath;
@@ -191,17 +198,19 @@ private Q_SLOTS:
     {
         const QString gameDir = path(QStringLiteral("Game (x86) l'été"));
         QVERIFY(QDir().mkpath(gameDir + QStringLiteral("/System")));
-        TestSupport::writeBytes(gameDir + QStringLiteral("/System/Game.ini"), "[E]\r\nEditPackages=Core\r\nEditPackages=Mine\r\n");
+        TestSupport::writeBytes(
+            gameDir + QStringLiteral("/System/Game.ini"), "[E]\r\nEditPackages=Core\r\nEditPackages=Mine\r\n");
         AppState state;
         state.settingsPath = path(QStringLiteral("kelvo.ini"));
         TestSupport::writeBytes(state.settingsPath,
-                                "[Packages]\r\nNumPkg=2000000000\r\nPackage0=Core\r\nPackage1=Mine,TRUE,extra\r\nPackage2=Gone,True\r\n"
-                                "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=G|" + gameDir.toUtf8() + "|Game.ini|True\r\n");
+            "[Packages]\r\nNumPkg=2000000000\r\nPackage0=Core\r\nPackage1=Mine,TRUE,extra\r\nPackage2=Gone,True\r\n"
+            "[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=G|"
+                + gameDir.toUtf8() + "|Game.ini|True\r\n");
         WindowSettings window;
         ReadSettingsFile(state, window);
         QVERIFY(SelectGame(state, 0));
-        QCOMPARE(state.packages.names(), (QStringList{QStringLiteral("Core"), QStringLiteral("Mine")}));
-        QCOMPARE(state.packages.checkedNames(), QStringList{QStringLiteral("Mine")});
+        QCOMPARE(state.packages.names(), (QStringList { QStringLiteral("Core"), QStringLiteral("Mine") }));
+        QCOMPARE(state.packages.checkedNames(), QStringList { QStringLiteral("Mine") });
     }
 };
 

@@ -39,8 +39,7 @@ struct Layout {
         , upkg(classes + QStringLiteral("/MyMod.upkg"))
         , skeleton(classes + QStringLiteral("/MyMod.uc"))
         , settings(base + QStringLiteral("/Kelvo Ünïcode/kelvo.ini"))
-    {
-    }
+    { }
 };
 
 void populate(const Layout &l, Target target)
@@ -49,7 +48,8 @@ void populate(const Layout &l, Target target)
     QDir().mkpath(QFileInfo(l.settings).path());
     TestSupport::writeBytes(l.ini, "[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=Engine\r\n");
     TestSupport::writeBytes(l.backup, "old backup, must survive\r\n");
-    TestSupport::writeBytes(l.settings, "[Main]\r\nbShowLog=true\r\n[InstalledGames]\r\nNumGames=1\r\nGame0=UT|/g|UT2004.ini|True\r\n");
+    TestSupport::writeBytes(
+        l.settings, "[Main]\r\nbShowLog=true\r\n[InstalledGames]\r\nNumGames=1\r\nGame0=UT|/g|UT2004.ini|True\r\n");
     if (target == Target::Skeleton)
         QDir().mkpath(QFileInfo(l.game + QStringLiteral("/MyMod")).filePath());
     else
@@ -64,11 +64,16 @@ void populate(const Layout &l, Target target)
 QString targetFile(const Layout &l, Target target)
 {
     switch (target) {
-    case Target::GameIni: return l.ini;
-    case Target::GameIniBackup: return l.backup;
-    case Target::Upkg: return l.upkg;
-    case Target::Skeleton: return l.skeleton;
-    case Target::Settings: return l.settings;
+    case Target::GameIni:
+        return l.ini;
+    case Target::GameIniBackup:
+        return l.backup;
+    case Target::Upkg:
+        return l.upkg;
+    case Target::Skeleton:
+        return l.skeleton;
+    case Target::Settings:
+        return l.settings;
     }
     return {};
 }
@@ -77,13 +82,13 @@ void performWrite(const Layout &l, Target target)
 {
     switch (target) {
     case Target::GameIni:
-        WriteEditPackages(l.ini, {QStringLiteral("Core"), QStringLiteral("MyMod")}, false);
+        WriteEditPackages(l.ini, { QStringLiteral("Core"), QStringLiteral("MyMod") }, false);
         break;
     case Target::GameIniBackup:
-        WriteEditPackages(l.ini, {QStringLiteral("Core"), QStringLiteral("MyMod")}, true);
+        WriteEditPackages(l.ini, { QStringLiteral("Core"), QStringLiteral("MyMod") }, true);
         break;
     case Target::Upkg:
-        writePackageSettings(l.game, QStringLiteral("MyMod"), {false, false, false}, {true, false, true, false, true, false});
+        writePackageSettings(l.game, QStringLiteral("MyMod"), { false, false, false }, { true, false, true, false, true, false });
         break;
     case Target::Skeleton:
         createPackageSkeleton(l.game, QStringLiteral("MyMod"));
@@ -92,7 +97,7 @@ void performWrite(const Layout &l, Target target)
         AppState state;
         state.settingsPath = l.settings;
         WindowSettings window;
-        state.Games.append({QStringLiteral("UT"), l.game, QStringLiteral("UT2004.ini"), false});
+        state.Games.append({ QStringLiteral("UT"), l.game, QStringLiteral("UT2004.ini"), false });
         WriteSettingsFile(state, window);
         break;
     }
@@ -126,15 +131,15 @@ private Q_SLOTS:
         const struct {
             const char *name;
             Target target;
-        } targets[] = {{"game INI", Target::GameIni}, {"game INI backup", Target::GameIniBackup}, {".upkg", Target::Upkg},
-                       {"first class", Target::Skeleton}, {"kelvo.ini", Target::Settings}};
+        } targets[] = { { "game INI", Target::GameIni }, { "game INI backup", Target::GameIniBackup }, { ".upkg", Target::Upkg },
+            { "first class", Target::Skeleton }, { "kelvo.ini", Target::Settings } };
         const struct {
             const char *name;
             Fault fault;
-        } faults[] = {{"read-only file", Fault::ReadOnlyFile}, {"read-only folder", Fault::ReadOnlyFolder},
-                      {"read-only parent folder", Fault::ReadOnlyParent}, {"missing folder", Fault::MissingFolder},
-                      {"cut off, error", Fault::CutOff}, {"cut off, killed", Fault::CutOffKilled},
-                      {"commit fails", Fault::CommitFails}};
+        } faults[] = { { "read-only file", Fault::ReadOnlyFile }, { "read-only folder", Fault::ReadOnlyFolder },
+            { "read-only parent folder", Fault::ReadOnlyParent }, { "missing folder", Fault::MissingFolder },
+            { "cut off, error", Fault::CutOff }, { "cut off, killed", Fault::CutOffKilled },
+            { "commit fails", Fault::CommitFails } };
         for (const auto &t : targets) {
             for (const auto &f : faults) {
                 // The first class is never replaced, and the .upkg and the first class
@@ -186,7 +191,8 @@ private Q_SLOTS:
             g_target = target;
             const int status = TestSupport::runWithFileSizeLimit(16, fault == Fault::CutOff, cutOffBody, {});
             if (fault == Fault::CutOff)
-                QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 3, qPrintable(QStringLiteral("the cut-off write was not reported: status %1").arg(status)));
+                QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 3,
+                    qPrintable(QStringLiteral("the cut-off write was not reported: status %1").arg(status)));
             else
                 QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
         } else if (fault == Fault::CommitFails) {
@@ -252,7 +258,8 @@ private Q_SLOTS:
         if (target == Target::GameIniBackup)
             QCOMPARE(TestSupport::readBytes(l.backup), iniBefore);
         if (target == Target::GameIni || target == Target::GameIniBackup)
-            QCOMPARE(TestSupport::readBytes(l.ini), QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n"));
+            QCOMPARE(TestSupport::readBytes(l.ini),
+                QByteArray("[Editor.EditorEngine]\r\nEditPackages=Core\r\nEditPackages=MyMod\r\n"));
     }
 };
 

@@ -32,7 +32,8 @@ QString realWorldMissing(const QString &relative)
 {
     const QString dir = realWorldLookedFor();
     if (!QFileInfo(dir).isDir())
-        return QStringLiteral("the folder of real samples %1 is not there (configure KELVO_REALWORLD_DIR to point at it)").arg(dir);
+        return QStringLiteral("the folder of real samples %1 is not there (configure KELVO_REALWORLD_DIR to point at it)")
+            .arg(dir);
     if (relative.isEmpty())
         return {};
     const QString path = dir + u'/' + relative;
@@ -51,7 +52,8 @@ bool installStandInCompiler(const QString &target)
         failure = QStringLiteral("cannot replace %1").arg(target);
     else if (!QFile::copy(standIn, target))
         failure = QStringLiteral("cannot copy %1 to %2").arg(standIn, target);
-    else if (!QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther))
+    else if (!QFile::setPermissions(
+                 target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther))
         failure = QStringLiteral("cannot make %1 executable").arg(target);
     if (failure.isEmpty())
         return true;
@@ -97,7 +99,7 @@ int runWithFileSizeLimit(qint64 limitBytes, bool ignoreSignal, void (*body)(cons
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        rlimit limit{rlim_t(limitBytes), rlim_t(limitBytes)};
+        rlimit limit { rlim_t(limitBytes), rlim_t(limitBytes) };
         setrlimit(RLIMIT_FSIZE, &limit);
         if (ignoreSignal)
             signal(SIGXFSZ, SIG_IGN);
@@ -123,7 +125,7 @@ void TestSupport::chooseGame(AppState &state, const QString &gamePath, const QSt
     for (const QString &p : packages)
         bytes += "EditPackages=" + p.toUtf8() + "\r\n";
     writeBytes(gamePath + QStringLiteral("/System/") + ini, bytes);
-    applyGameTable(state, {GameEntry{QStringLiteral("Game"), gamePath, ini, true}}, 0);
+    applyGameTable(state, { GameEntry { QStringLiteral("Game"), gamePath, ini, true } }, 0);
 }
 
 #include <QDateTime>

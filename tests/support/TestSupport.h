@@ -44,19 +44,19 @@ namespace TestSupport {
 
 // Sets up gamePath as the one game of the table and chooses it: its System folder gets
 // an INI named ini listing packages, and the list is loaded from it as the window would.
-void chooseGame(AppState &state, const QString &gamePath, const QStringList &packages,
-                const QString &ini = QStringLiteral("Game.ini"));
+void chooseGame(
+    AppState &state, const QString &gamePath, const QStringList &packages, const QString &ini = QStringLiteral("Game.ini"));
 
 } // namespace TestSupport
 
 // Ends the current test when the real sample at relative (see realWorldMissing) is not
 // there: a skip naming the path looked for, or a failure under KELVO_REQUIRE_REALWORLD=1.
-#define KELVO_REQUIRE_REALWORLD(relative)                                   \
-    do {                                                                    \
-        const QString kelvoMissing_ = TestSupport::realWorldMissing(relative); \
-        if (!kelvoMissing_.isEmpty()) {                                     \
-            if (TestSupport::realWorldRequired())                           \
-                QFAIL(qPrintable(kelvoMissing_));                           \
-            QSKIP(qPrintable(kelvoMissing_));                               \
-        }                                                                   \
+#define KELVO_REQUIRE_REALWORLD(relative)                                                                                        \
+    do {                                                                                                                         \
+        const QString kelvoMissing_ = TestSupport::realWorldMissing(relative);                                                   \
+        if (!kelvoMissing_.isEmpty()) {                                                                                          \
+            if (TestSupport::realWorldRequired())                                                                                \
+                QFAIL(qPrintable(kelvoMissing_));                                                                                \
+            QSKIP(qPrintable(kelvoMissing_));                                                                                    \
+        }                                                                                                                        \
     } while (false)

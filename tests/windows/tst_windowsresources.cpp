@@ -52,12 +52,14 @@ Manifest readManifest(const QString &path)
 
 quint32 le32(const QByteArray &b, qsizetype at)
 {
-    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
+        | quint32(uchar(b[at + 3])) << 24;
 }
 
 quint32 be32(const QByteArray &b, qsizetype at)
 {
-    return quint32(uchar(b[at])) << 24 | quint32(uchar(b[at + 1])) << 16 | quint32(uchar(b[at + 2])) << 8 | quint32(uchar(b[at + 3]));
+    return quint32(uchar(b[at])) << 24 | quint32(uchar(b[at + 1])) << 16 | quint32(uchar(b[at + 2])) << 8
+        | quint32(uchar(b[at + 3]));
 }
 
 } // namespace
@@ -81,13 +83,14 @@ private Q_SLOTS:
         QFETCH(QString, level);
         const Manifest m = readManifest(ResourceDir + u'/' + program + QStringLiteral(".manifest"));
         QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
-        QCOMPARE(m.values.values(QStringLiteral("requestedExecutionLevel@level")), QStringList{level});
-        QVERIFY(m.values.values(QStringLiteral("assemblyIdentity@name")).contains(QStringLiteral("Microsoft.Windows.Common-Controls")));
+        QCOMPARE(m.values.values(QStringLiteral("requestedExecutionLevel@level")), QStringList { level });
+        QVERIFY(m.values.values(QStringLiteral("assemblyIdentity@name"))
+                    .contains(QStringLiteral("Microsoft.Windows.Common-Controls")));
         QVERIFY(m.values.values(QStringLiteral("assemblyIdentity@version")).contains(QStringLiteral("6.0.0.0")));
         QVERIFY(m.values.values(QStringLiteral("assemblyIdentity@version")).contains(version4()));
-        QCOMPARE(m.values.values(QStringLiteral("dpiAwareness")), QStringList{QStringLiteral("PerMonitorV2, PerMonitor")});
-        QCOMPARE(m.values.values(QStringLiteral("dpiAware")), QStringList{QStringLiteral("true/pm")});
-        QCOMPARE(m.values.values(QStringLiteral("longPathAware")), QStringList{QStringLiteral("true")});
+        QCOMPARE(m.values.values(QStringLiteral("dpiAwareness")), QStringList { QStringLiteral("PerMonitorV2, PerMonitor") });
+        QCOMPARE(m.values.values(QStringLiteral("dpiAware")), QStringList { QStringLiteral("true/pm") });
+        QCOMPARE(m.values.values(QStringLiteral("longPathAware")), QStringList { QStringLiteral("true") });
         // A UTF-8 active code page would make GetACP report 65001, not the system's.
         QVERIFY(!m.values.contains(QStringLiteral("activeCodePage")));
     }
@@ -114,7 +117,7 @@ private Q_SLOTS:
         const QRegularExpressionMatch manifest = QRegularExpression(QStringLiteral("\\n1 24 \"([^\"]+)\"")).match(rc);
         QVERIFY(manifest.hasMatch());
         QCOMPARE(QFileInfo(manifest.captured(1)).canonicalFilePath(),
-                 QFileInfo(ResourceDir + u'/' + program + QStringLiteral(".manifest")).canonicalFilePath());
+            QFileInfo(ResourceDir + u'/' + program + QStringLiteral(".manifest")).canonicalFilePath());
     }
 
     // Every image of the icon is a PNG of the size its directory entry gives, and the
@@ -140,7 +143,7 @@ private Q_SLOTS:
             QCOMPARE(be32(image, 20), quint32(size)); // IHDR height
             sizes.insert(size);
         }
-        for (int size : {16, 24, 32, 48, 256})
+        for (int size : { 16, 24, 32, 48, 256 })
             QVERIFY2(sizes.contains(size), qPrintable(QString::number(size)));
     }
 };

@@ -96,7 +96,7 @@ class BrokenHud extends HUD;
 UC
 
 # Two stock packages (compiled, no sources) and a BrokenMod.u from a build before its
-# sources changed: a failed compile puts it back from its backup.
+# sources changed: a failed compile puts it back as it was.
 printf 'stand-in package %s\n' Core > "$system/Core.u"
 printf 'stand-in package %s\n' Engine > "$system/Engine.u"
 printf 'stand-in package %s\n' BrokenMod > "$system/BrokenMod.u"

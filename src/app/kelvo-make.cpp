@@ -4,6 +4,7 @@
 #include "CheckOrderCommand.h"
 #include "TerminalProgress.h"
 
+#include "compiler/CompilePlan.h"
 #include "compiler/CompileRun.h"
 #include "compiler/CompileTexts.h"
 #include "compiler/LogParser.h"
@@ -494,8 +495,6 @@ int main(int argc, char *argv[])
                 added.append(*folder);
             }
         }
-        if (!added.isEmpty())
-            saveGameList(state, state.bBackup);
     } catch (const FileError &e) {
         return setupError(e.message());
     }
@@ -507,6 +506,30 @@ int main(int argc, char *argv[])
     request.tickedPackages = state.packages.checkedNames();
     request.backup = state.bBackup;
     request.params = parser.isSet(paramsOption) ? parser.value(paramsOption) : state.Games[index].Params.value_or(window.params);
+    // Parameters naming another INI ("ini=MAKE.ini") build that INI's list: a package it
+    // does not name would lose its compiled file for nothing.
+    const CompilePlan plan = PlanCompile(state.Games[index].Path, request.systemDir, request.tickedPackages, request.params);
+    if (!plan.compilerIniError.isEmpty())
+        return setupError(plan.compilerIniError);
+    if (!plan.notInCompilerList.isEmpty())
+        return setupError(
+            QStringLiteral("%1 not in the package list of %2, the INI the parameters name, so ucc make would not rebuild "
+                           "them; nothing was compiled")
+                .arg(plan.notInCompilerList.join(QStringLiteral(", "))
+                        + (plan.notInCompilerList.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")),
+                    QDir::toNativeSeparators(plan.compilerIni)));
+    // Without a compiler to start nothing is changed, the INI included.
+    if (const CompilerLaunch launch = FindCompiler(request.systemDir); !launch.found)
+        return setupError(QStringLiteral("no compiler could be started; looked for %1; nothing was changed")
+                              .arg(launch.lookedFor.join(QStringLiteral(", "))));
+    // An added package joins the INI through the same operation as the window's, before the run.
+    if (!added.isEmpty()) {
+        try {
+            saveGameList(state, state.bBackup);
+        } catch (const FileError &e) {
+            return setupError(e.message());
+        }
+    }
     SetCompileTexts(request, state.ui);
 
     CompileRun run;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
@@ -190,9 +191,8 @@ void CompileRun::start(const CompileRequest &request)
     m_running = true;
     m_startTime = QDateTime::currentDateTimeUtc();
     // Another INI given in the parameters holds another list: the count is unknown then.
-    m_progress->start(ParamsNameOwnIni(request.params)
-            ? std::nullopt
-            : std::optional(ExpectedBuilds(request.packageList, request.tickedPackages, request.systemDir)));
+    m_expectedBuilds = ExpectedBuilds(request.packageList, request.tickedPackages, request.systemDir);
+    m_progress->start(ParamsNameOwnIni(request.params) ? std::nullopt : std::optional(m_expectedBuilds));
 
     // Without a compiler nothing is touched.
     const CompilerLaunch launch = FindCompiler(request.systemDir);
@@ -371,11 +371,46 @@ void CompileRun::processFinished(int exitCode, QProcess::ExitStatus status)
         if (row.type.compare(QLatin1String("Warning"), Qt::CaseInsensitive) == 0 && (row.file.isEmpty() || row.line.isEmpty()))
             row.type = QStringLiteral("Note");
     }
+    groupNotLoadedYet(logRows);
     if (m_outcome.crashed)
         reasons.append(QStringLiteral("The compiler crashed."));
     else if (m_outcome.exitCode != 0)
         reasons.append(QStringLiteral("The compiler ended with exit code %1.").arg(m_outcome.exitCode));
     complete(reasons, logRows, logSuccess);
+}
+
+void CompileRun::groupNotLoadedYet(QList<ErrorRow> &rows) const
+{
+    // The compiler says so for every package this run builds anew, before building it:
+    // one row for all of them keeps the real warnings in sight.
+    static const QRegularExpression notLoaded(QStringLiteral("(?:Failed to load|Can't find file) '([^']+)'"));
+    QStringList names;
+    qsizetype first = -1;
+    QList<ErrorRow> kept;
+    kept.reserve(rows.size());
+    for (const ErrorRow &row : std::as_const(rows)) {
+        const QRegularExpressionMatch m
+            = row.type == QLatin1String("Note") ? notLoaded.match(row.message) : QRegularExpressionMatch();
+        if (m.hasMatch()) {
+            QString name = QString(m.captured(1)).replace(u'\\', u'/').section(u'/', -1);
+            if (name.endsWith(QLatin1String(".u"), Qt::CaseInsensitive))
+                name.chop(2);
+            if (m_expectedBuilds.contains(name, Qt::CaseInsensitive)) {
+                if (first < 0)
+                    first = kept.size();
+                if (!names.contains(name, Qt::CaseInsensitive))
+                    names.append(name);
+                continue;
+            }
+        }
+        kept.append(row);
+    }
+    if (names.isEmpty())
+        return;
+    const QString text = m_request.msgNotCompiledYet.isEmpty() ? UiText::defaultText(QStringLiteral("NotCompiledYet"))
+                                                               : m_request.msgNotCompiledYet;
+    kept.insert(first, noteRow(FillPlaceholders(text, { QString::number(names.size()), names.join(QStringLiteral(", ")) })));
+    rows = std::move(kept);
 }
 
 void CompileRun::complete(QStringList reasons, const QList<ErrorRow> &logRows, bool logSuccess)

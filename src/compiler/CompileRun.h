@@ -29,6 +29,7 @@ struct CompileRequest {
     // SetCompileTexts (CompileTexts.h) fills these from the language file.
     QString msgSuccessWarnings, msgCounts;
     QString msgRestoreFailed; // the row for a compiled file that could not be put back
+    QString msgNotCompiledYet; // "%s packages were not compiled yet when first loaded: %s"
     // Where the ticked packages' compiled files wait while the run lasts; empty: a
     // folder in the user's cache.
     QString holdFolder;
@@ -114,10 +115,12 @@ private:
     void finishNotStarted(const QString &reason);
     void complete(QStringList reasons, const QList<ErrorRow> &logRows, bool logSuccess);
     void putBackHeld(bool &success);
+    void groupNotLoadedYet(QList<ErrorRow> &rows) const;
 
     QProcess *m_process = nullptr;
     CompileProgress *m_progress = nullptr;
     HeldCompiledFiles m_held; // the ticked packages' compiled files while the run lasts
+    QStringList m_expectedBuilds; // the packages this run builds anew: ticked, or listed without a .u
     CompileRequest m_request;
     CompileOutcome m_outcome;
     QList<ErrorRow> m_preparationRows;

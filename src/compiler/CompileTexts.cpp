@@ -30,6 +30,7 @@ void SetCompileTexts(CompileRequest &request, const UiText &ui)
     request.msgSuccessWarnings = text(ui, QStringLiteral("SuccessWarnings"));
     request.msgCounts = text(ui, QStringLiteral("SummaryCounts"));
     request.msgRestoreFailed = text(ui, QStringLiteral("RestoreFailed"));
+    request.msgNotCompiledYet = text(ui, QStringLiteral("NotCompiledYet"));
 }
 
 QString ElapsedText(qint64 ms)

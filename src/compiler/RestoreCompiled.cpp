@@ -92,7 +92,7 @@ QString HeldCompiledFiles::begin(const QString &systemDir, const QString &parent
     m_systemDir = systemDir;
     m_packages.clear();
     const QString parent = parentDir.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/held")
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kelvo/held")
         : parentDir;
     if (!QDir().mkpath(parent))
         return QStringLiteral("%1 cannot be made").arg(QDir::toNativeSeparators(parent));

@@ -41,7 +41,8 @@ public:
     HeldCompiledFiles &operator=(const HeldCompiledFiles &) = delete;
 
     // Starts a run in systemDir; the held files go to a new folder under parentDir
-    // (the user's cache folder when empty). Returns why no folder could be made.
+    // (the user's cache folder, ~/.cache/kelvo/held on Linux, when empty; the window and
+    // kelvo-make share it). Returns why no folder could be made.
     QString begin(const QString &systemDir, const QString &parentDir = {});
     // Moves <package>.u aside. Returns why it could not; the file then stays in place
     // and must not be deleted.

@@ -79,9 +79,10 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
         }
     }
 
-    // The tick marks belong to the game that was active; they are kept by name, so a
-    // package that left the INI takes its mark with it instead of passing it on.
-    if (state.SavedActiveGame >= 0 && state.SavedActiveGame < state.Games.size()) {
+    // The active game's marks of a file written before they were kept per game: by name,
+    // so a package that left the INI takes its mark with it instead of passing it on.
+    if (state.SavedActiveGame >= 0 && state.SavedActiveGame < state.Games.size()
+        && !state.tickMemory.contains(gameKey(state.Games[state.SavedActiveGame].Path, state.Games[state.SavedActiveGame].Ini))) {
         const int saved = std::clamp(ini.ReadInteger(QStringLiteral("Packages"), QStringLiteral("NumPkg"), 0), 0, maxCount);
         QSet<QString> ticked;
         for (int i = 0; i < saved; ++i) {

@@ -70,6 +70,9 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     { u"IniReloaded", u"%s changed on disk; its package list was read again." },
     { u"IniChangedUnsaved", u"%s changed on disk; saving your changed list will ask first." },
     { u"ReloadList", u"Reload" },
+    { u"NotCompiledYet", u"%s packages were not compiled yet when first loaded, as every package built anew: %s" },
+    { u"UnlistedFolders", u"Package folders not in the list:" },
+    { u"NewClassExtends", u"New class extends:" },
     { u"SaveList", u"Save the package list" },
     { u"RevertList", u"Revert the package list" },
     { u"ListSaved", u"The package list was saved to %s." },
@@ -164,6 +167,9 @@ constexpr DefaultText kAddedMessageDefaults[] = {
     { u"EditorTestFailed", u"The editor could not be started: %s" },
     { u"AskCloseWhileCompiling",
         u"A compile is running. Stop it and close Kelvo?\\nThe packages it has not rebuilt yet are put back as they were." },
+    { u"AskNotInCompilerList",
+        u"%s is not in the package list of %s, the INI the parameters name, so the compiler would not rebuild it.\\nDelete its "
+        u"compiled file anyway?" },
     { u"AskRevertList", u"Drop the changes to the package list and read it again from %s?" },
     { u"AskIniChanged",
         u"%s was changed outside Kelvo after its package list was read.\\nReload it (the changes to the list on screen are "

@@ -23,13 +23,21 @@ QString newPackageMessageKey(NewPackageProblem problem);
 QString classesFolder(const QString &gamePath, const QString &packageName);
 QString skeletonClassPath(const QString &gamePath, const QString &packageName);
 
-// The five-line first class of a new package: 8-bit, no mark, CR LF line ends.
-LineFile skeletonClass(const QString &packageName);
+// The five-line first class of a new package: 8-bit, no mark, CR LF line ends. It
+// extends parent (Actor unless given).
+LineFile skeletonClass(const QString &packageName, const QString &parent = QStringLiteral("Actor"));
 
 // Creates the Classes folder with its parents and, unless the file is there already,
 // the skeleton class. Throws FileError; a name that would leave the game folder is
 // refused before anything is touched.
-void createPackageSkeleton(const QString &gamePath, const QString &packageName);
+void createPackageSkeleton(const QString &gamePath, const QString &packageName, const QString &parent = QStringLiteral("Actor"));
+
+// The game's package folders (those with a Classes folder, any letter case) that the
+// list does not name (letter case aside), sorted: what Add Package offers.
+QStringList unlistedPackageFolders(const QString &gamePath, const QStringList &listed);
+// The classes a new package's first class may extend: Actor first, then the classes of
+// the listed packages that have sources (their Classes/*.uc file names), sorted.
+QStringList parentClassChoices(const QString &gamePath, const QStringList &listed);
 
 // Creates path with every missing parent; an existing folder is left alone.
 // Throws FileError when it cannot.

@@ -16,9 +16,21 @@ TfrmAddPkg::TfrmAddPkg(AppState &state, QWidget *parent)
     , m_ui(std::make_unique<Ui::TfrmAddPkg>())
 {
     m_ui->setupUi(this);
-    setFixedSize(size().expandedTo(minimumSizeHint()));
+    setMinimumSize(size().expandedTo(minimumSizeHint()));
 
     connect(m_ui->btnBrowse, &QToolButton::clicked, this, &TfrmAddPkg::btnBrowseClick);
+    // Typing filters the folders not listed yet; picking one fills in its name.
+    connect(m_ui->txtPkgName, &QLineEdit::textChanged, this, &TfrmAddPkg::filterFolders);
+    connect(m_ui->lstFolders, &QListWidget::currentTextChanged, this, [this](const QString &text) {
+        if (!text.isEmpty() && m_ui->lstFolders->hasFocus())
+            m_ui->txtPkgName->setText(text);
+    });
+    connect(m_ui->lstFolders, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem *item) { m_ui->txtPkgName->setText(item->text()); });
+    connect(m_ui->lstFolders, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        m_ui->txtPkgName->setText(item->text());
+        btnOKClick();
+    });
     connect(m_ui->btnOK, &QPushButton::clicked, this, &TfrmAddPkg::btnOKClick);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -32,6 +44,8 @@ const LanguageTable &TfrmAddPkg::languageTable()
         LanguageBinding::bind(QStringLiteral("AddPkg"), QString(), T::WindowTitle),
         LanguageBinding::bind(QStringLiteral("PkgName"), QStringLiteral("lbPkgName"), T::Text),
         LanguageBinding::bind(QStringLiteral("BrowseExistPkg"), QStringLiteral("btnBrowse"), T::ToolTip),
+        LanguageBinding::bind(QStringLiteral("UnlistedFolders"), QStringLiteral("lbFolders"), T::Text),
+        LanguageBinding::bind(QStringLiteral("NewClassExtends"), QStringLiteral("lbParent"), T::Text),
         LanguageBinding::bind(QStringLiteral("OK"), QStringLiteral("btnOK"), T::Text),
         LanguageBinding::bind(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), T::Text),
     };
@@ -45,9 +59,30 @@ void TfrmAddPkg::applyLanguage()
 
 void TfrmAddPkg::showEvent(QShowEvent *event)
 {
+    const QStringList listed = m_state.packages.names();
+    m_ui->lstFolders->clear();
+    if (!m_state.GamePath().isEmpty()) {
+        m_ui->lstFolders->addItems(unlistedPackageFolders(m_state.GamePath(), listed));
+        m_ui->cbParent->clear();
+        m_ui->cbParent->addItems(parentClassChoices(m_state.GamePath(), listed));
+    }
+    m_ui->cbParent->setCurrentText(QStringLiteral("Actor"));
     m_ui->txtPkgName->clear();
+    filterFolders();
     m_ui->txtPkgName->setFocus();
     QDialog::showEvent(event);
+}
+
+void TfrmAddPkg::filterFolders()
+{
+    const QString typed = m_ui->txtPkgName->text().trimmed();
+    for (int i = 0; i < m_ui->lstFolders->count(); ++i) {
+        QListWidgetItem *item = m_ui->lstFolders->item(i);
+        item->setHidden(!item->text().contains(typed, Qt::CaseInsensitive));
+    }
+    // The parent class is for a package made anew, not for one whose folder is there.
+    const bool exists = !typed.isEmpty() && QFileInfo(classesFolder(m_state.GamePath(), typed)).isDir();
+    m_ui->cbParent->setEnabled(!exists);
 }
 
 void TfrmAddPkg::btnBrowseClick()
@@ -85,8 +120,9 @@ void TfrmAddPkg::AddPackage()
     if (!QFileInfo(classesFolder(gamePath, name)).isDir() && !compiled) {
         if (!askQuestion(m_state.ui, QStringLiteral("Msg9"), name))
             return;
-        createPackageSkeleton(gamePath, name);
+        createPackageSkeleton(gamePath, name, m_ui->cbParent->currentText());
     }
-    m_state.packages.append(name.trimmed(), false);
+    // Added to be compiled: it comes ticked.
+    m_state.packages.append(name.trimmed(), true);
     accept();
 }

@@ -31,6 +31,7 @@ private:
     void btnBrowseClick();
     void btnOKClick();
     void AddPackage();
+    void filterFolders();
 
     AppState &m_state;
     std::unique_ptr<Ui::TfrmAddPkg> m_ui;

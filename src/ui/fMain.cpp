@@ -2,8 +2,10 @@
 
 #include "ui_fMain.h"
 
+#include "compiler/CompilePlan.h"
 #include "compiler/CompileProgress.h"
 #include "compiler/CompileRun.h"
+#include "compiler/CompileSummary.h"
 #include "compiler/CompileTexts.h"
 #include "compiler/ErrorListModel.h"
 #include "core/AppPaths.h"
@@ -978,27 +980,34 @@ void TfrmMain::CompileCommand()
     if (isCompiling())
         return;
     // The question names the compiled files it is about to delete; a package without
-    // sources cannot be rebuilt, so its file goes only when the user names it too.
-    const QDir system(m_state.systemDir());
-    QStringList files;
-    for (const QString &name : m_state.packages.checkedNames()) {
-        if (QFileInfo(system.filePath(name + QStringLiteral(".u"))).isFile())
-            files.append(name + QStringLiteral(".u"));
-    }
-    QString question = ExpandMessage(m_state.ui.text(QStringLiteral("Msg11")));
-    if (!files.isEmpty())
+    // sources cannot be rebuilt, and one the compiler's own list (ini=) does not name is
+    // not rebuilt, so their files go only when the user names them too.
+    const UiText &ui = m_state.ui;
+    const CompilePlan plan
+        = PlanCompile(m_state.GamePath(), m_state.systemDir(), m_state.packages.checkedNames(), m_state.effectiveParams());
+    QString question = ExpandMessage(ui.text(QStringLiteral("Msg11")));
+    if (!plan.compiledFiles.isEmpty())
         question += QStringLiteral("\r\n\r\n")
-            + ExpandMessage(m_state.ui.text(QStringLiteral("FilesToDelete")), files.join(QStringLiteral(", ")));
-    if (ShowMessageDialog(m_state.ui, question, MessageKind::Question, { MessageButton::Yes, MessageButton::No },
-            { m_state.ui.text(QStringLiteral("Yes")), m_state.ui.text(QStringLiteral("No")) })
+            + ExpandMessage(ui.text(QStringLiteral("FilesToDelete")), plan.compiledFiles.join(QStringLiteral(", ")));
+    if (!plan.compilerIniError.isEmpty())
+        question += QStringLiteral("\r\n\r\n") + plan.compilerIniError;
+    if (ShowMessageDialog(ui, question, MessageKind::Question, { MessageButton::Yes, MessageButton::No },
+            { ui.text(QStringLiteral("Yes")), ui.text(QStringLiteral("No")) })
         != MessageButton::Yes)
         return;
     QStringList ticked;
     for (const QString &name : m_state.packages.checkedNames()) {
-        const bool compiled = files.contains(name + QStringLiteral(".u"));
-        const bool sources = QFileInfo(classesFolder(m_state.GamePath(), name)).isDir();
-        if (compiled && !sources && !askDestructiveQuestion(m_state.ui, QStringLiteral("AskDeleteWithoutSources"), name))
+        if (plan.withoutSources.contains(name) && !askDestructiveQuestion(ui, QStringLiteral("AskDeleteWithoutSources"), name))
             continue;
+        if (plan.notInCompilerList.contains(name)) {
+            QString text = ui.text(QStringLiteral("AskNotInCompilerList"));
+            text = FillPlaceholders(
+                text.replace(QLatin1String("\\n"), QLatin1String("\r\n")), { name, QDir::toNativeSeparators(plan.compilerIni) });
+            if (ShowMessageDialog(ui, text, MessageKind::Question, { MessageButton::Yes, MessageButton::No },
+                    { ui.text(QStringLiteral("Yes")), ui.text(QStringLiteral("No")) }, MessageButton::No)
+                != MessageButton::Yes)
+                continue;
+        }
         ticked.append(name);
     }
     // The changed list goes to its own INI before anything else happens; a refused

@@ -503,6 +503,39 @@ private Q_SLOTS:
         QVERIFY(o.rows[0].message.contains(QStringLiteral("../Evil")));
     }
 
+    // "Failed to load" for the packages this run builds is one note for all of them; one
+    // for another package stays a note of its own; neither counts as a warning, and the
+    // counts are the warning and error rows on show.
+    void notLoadedYet_isOneNote()
+    {
+        Game game;
+        QVERIFY(game.installCompiler());
+        game.control("Log: Log file open, 01/02/25 10:00:00\r\n"
+                     "Warning: Failed to load 'MyMod.u': Can't find file 'MyMod.u'\r\n"
+                     "Warning: Failed loading package: Can't find file 'MyMod.u'\r\n"
+                     "Warning: Failed to load '..\\GUIRes\\NewMod.u': Can't find file '..\\GUIRes\\NewMod.u'\r\n"
+                     "Warning: Failed to load 'Elsewhere.u': Can't find file 'Elsewhere.u'\r\n"
+                     "Warning: C:\\G\\MyMod\\Classes\\A.uc(4) : Warning, 'i' : unreferenced local variable\r\n"
+                     "Log: Success - 0 error(s), 1 warning(s)\r\n",
+            "built=MyMod,NewMod\n");
+        TestSupport::writeBytes(game.path(QStringLiteral("MyMod.u")), "old");
+        CompileRequest r = game.request();
+        r.packageList = { QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("NewMod") };
+        r.tickedPackages = { QStringLiteral("MyMod") };
+        CompileRun run;
+        const CompileOutcome o = runToEnd(run, r);
+        QVERIFY(o.success);
+        QCOMPARE(o.rows.size(), 4);
+        QCOMPARE(o.rows[0].type, QStringLiteral("Note"));
+        QCOMPARE(o.rows[0].message,
+            QStringLiteral("2 packages were not compiled yet when first loaded, as every package built anew: MyMod, NewMod"));
+        QCOMPARE(o.rows[1].type, QStringLiteral("Note"));
+        QVERIFY(o.rows[1].message.contains(QStringLiteral("Elsewhere.u")));
+        QCOMPARE(o.rows[2].type, QStringLiteral("Warning"));
+        QCOMPARE(o.counts, (DiagnosticCounts { 0, 1 }));
+        QCOMPARE(o.result, CompileResult::SucceededWithWarnings);
+    }
+
     // The run compiles; writing the list is the caller's, before it.
     void runNeverWritesTheIni()
     {

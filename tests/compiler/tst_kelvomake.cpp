@@ -151,8 +151,11 @@ private Q_SLOTS:
         QCOMPARE(r.out.size(), 4);
         QCOMPARE(r.out[0], QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc:40: warning: 'i' : unreferenced local variable"));
         QCOMPARE(r.out[1], QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc:12: error: Unexpected end of file"));
-        // Written for every package built anew and not counted by the compiler: a note.
-        QCOMPARE(r.out[2], QStringLiteral("kelvo-make: note: Failed to load 'MyMod.u'"));
+        // Written for every package built anew and not counted by the compiler: a note,
+        // one for all the packages the run builds.
+        QCOMPARE(r.out[2],
+            QStringLiteral(
+                "kelvo-make: note: 1 packages were not compiled yet when first loaded, as every package built anew: MyMod"));
         QVERIFY(r.out[3].startsWith(QStringLiteral("kelvo-make: note: ")));
         QVERIFY(r.out[3].endsWith(QStringLiteral(",  01/02/25 10:00:00")));
         QVERIFY(r.err.contains(QStringLiteral("Log: Failure - 1 error(s), 1 warning(s)"))); // the compiler's output
@@ -321,6 +324,23 @@ private Q_SLOTS:
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(r.err.count(u'\n'), 1);
+    }
+
+    // Parameters naming another INI build that INI's list: a ticked package it does not
+    // name would lose its compiled file for nothing, so nothing runs and nothing is touched.
+    void packageNotInTheCompilersList_isRefused()
+    {
+        Setup s;
+        QVERIFY(s.installCompiler(SuccessLog));
+        TestSupport::writeBytes(s.system() + QStringLiteral("/MAKE.ini"), "[Editor.EditorEngine]\r\nEditPackages=Core\r\n");
+        TestSupport::writeBytes(s.system() + QStringLiteral("/MyMod.u"), "x");
+        const Result r = s.run({ QStringLiteral("--params"), QStringLiteral("-silent ini=MAKE.ini"), QStringLiteral("MyMod") });
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(
+            r.err.contains(QStringLiteral("MyMod is not in the package list of ")) && r.err.contains(QStringLiteral("MAKE.ini")),
+            qPrintable(r.err));
+        QCOMPARE(TestSupport::readBytes(s.system() + QStringLiteral("/MyMod.u")), QByteArray("x"));
+        QVERIFY(!QFileInfo::exists(s.system() + QStringLiteral("/ucc-standin.args")));
     }
 
     // A name the package list does not hold is compiled only when its sources are

@@ -4,10 +4,12 @@
 #include "ui/Dialogs.h"
 #include "ui/fAddPkg.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -93,6 +95,8 @@ private Q_SLOTS:
         QCOMPARE(button("btnOK")->text(), QStringLiteral("OK"));
         QCOMPARE(button("btnCancel")->text(), QStringLiteral("Cancel"));
         QVERIFY(m_dialog->width() >= 301 && m_dialog->height() >= 105);
+        QCOMPARE(m_dialog->findChild<QComboBox *>(QStringLiteral("cbParent"))->accessibleName(),
+            QStringLiteral("Parent class of the new class"));
     }
 
     void show_emptiesTheName()
@@ -194,6 +198,46 @@ private Q_SLOTS:
         QCOMPARE(m_state->packages.names().last(), QStringLiteral("Ab_1"));
         QVERIFY(m_state->PackagesChanged());
         QVERIFY(!m_dialog->isVisible());
+    }
+
+    // The game's package folders not listed yet are offered, filtered as the name is
+    // typed; picking one takes its name. A package added comes ticked, and a new one's
+    // first class extends the class chosen (from the listed packages' classes).
+    void unlistedFolders_offeredFilteredAndPicked()
+    {
+        for (const char *folder : { "MyMod/Classes", "WeaponPack/Classes", "weaponfx/classes", "Maps", "Core/Classes" })
+            QVERIFY(QDir(m_game->path()).mkpath(QLatin1String(folder)));
+        TestSupport::writeBytes(m_game->path() + QStringLiteral("/MyMod/Classes/MyWeapon.uc"), "class MyWeapon extends Weapon;");
+        m_dialog->show();
+        auto *list = m_dialog->findChild<QListWidget *>(QStringLiteral("lstFolders"));
+        QStringList offered;
+        for (int i = 0; i < list->count(); ++i)
+            offered.append(list->item(i)->text());
+        QCOMPARE(offered, (QStringList { "weaponfx", "WeaponPack" }));
+        QTest::keyClicks(name(), QStringLiteral("FX"));
+        QVERIFY(!list->item(0)->isHidden());
+        QVERIFY(list->item(1)->isHidden());
+
+        name()->clear();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(name()->text(), QStringLiteral("WeaponPack"));
+        QVERIFY(!m_dialog->findChild<QComboBox *>(QStringLiteral("cbParent"))->isEnabled()); // its folder is there
+        QTest::mouseClick(button("btnOK"), Qt::LeftButton);
+        QCOMPARE(m_state->packages.names().last(), QStringLiteral("WeaponPack"));
+        QCOMPARE(m_state->packages.checkedNames(), QStringList { "WeaponPack" });
+
+        m_dialog->show();
+        auto *parent = m_dialog->findChild<QComboBox *>(QStringLiteral("cbParent"));
+        QCOMPARE(parent->currentText(), QStringLiteral("Actor"));
+        QVERIFY(parent->findText(QStringLiteral("MyWeapon")) >= 0);
+        QTest::keyClicks(name(), QStringLiteral("NewGun"));
+        QVERIFY(parent->isEnabled());
+        parent->setCurrentText(QStringLiteral("MyWeapon"));
+        m_messages.answers = { MessageButton::Yes };
+        QTest::mouseClick(button("btnOK"), Qt::LeftButton);
+        QCOMPARE(TestSupport::readBytes(m_game->path() + QStringLiteral("/NewGun/Classes/NewGun.uc")),
+            QByteArray("class NewGun extends MyWeapon;\r\n\r\ndefaultproperties\r\n{\r\n}\r\n"));
+        QCOMPARE(m_state->packages.checkedNames(), (QStringList { "WeaponPack", "NewGun" }));
     }
 
     void existingClassesFolder_noQuestionNoFile()

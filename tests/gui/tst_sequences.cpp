@@ -399,6 +399,7 @@ class TestSequences : public QObject
         }
         if (added) {
             m_list.append(name);
+            m_ticked.insert(name); // added to be compiled: it comes ticked
             m_changed = true;
         }
         QCOMPARE(dialog->isVisible(), !added);

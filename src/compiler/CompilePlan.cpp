@@ -48,7 +48,8 @@ CompilePlan PlanCompile(const QString &gamePath, const QString &systemDir, const
         return plan;
     }
     for (const QString &name : ticked) {
-        const bool found = std::any_of(listed.cbegin(), listed.cend(), [&](const QString &l) { return l.compare(name, Qt::CaseInsensitive) == 0; });
+        const bool found = std::any_of(
+            listed.cbegin(), listed.cend(), [&](const QString &l) { return l.compare(name, Qt::CaseInsensitive) == 0; });
         if (!found)
             plan.notInCompilerList.append(name);
     }

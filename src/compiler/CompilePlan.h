@@ -7,7 +7,7 @@
 // anything happens so that the user can be asked about it. The window and kelvo-make
 // both decide from it.
 struct CompilePlan {
-    QStringList compiledFiles;  // "<name>.u" of the ticked packages that have one: set aside first
+    QStringList compiledFiles; // "<name>.u" of the ticked packages that have one: set aside first
     QStringList withoutSources; // ticked packages with a compiled file and no sources: cannot be rebuilt
     // The INI whose list "ucc make" builds when the parameters name one ("ini=FILE"),
     // and the ticked packages that list does not name: the compiler would not rebuild

@@ -409,7 +409,7 @@ void CompileRun::groupNotLoadedYet(QList<ErrorRow> &rows) const
         return;
     const QString text = m_request.msgNotCompiledYet.isEmpty() ? UiText::defaultText(QStringLiteral("NotCompiledYet"))
                                                                : m_request.msgNotCompiledYet;
-    kept.insert(first, noteRow(FillPlaceholders(text, { QString::number(names.size()), names.join(QStringLiteral(", ")) })));
+    kept.insert(first, noteRow(FillPlaceholders(text, { names.join(QStringLiteral(", ")) })));
     rows = std::move(kept);
 }
 

@@ -29,7 +29,7 @@ struct CompileRequest {
     // SetCompileTexts (CompileTexts.h) fills these from the language file.
     QString msgSuccessWarnings, msgCounts;
     QString msgRestoreFailed; // the row for a compiled file that could not be put back
-    QString msgNotCompiledYet; // "%s packages were not compiled yet when first loaded: %s"
+    QString msgNotCompiledYet; // "Not compiled yet when first loaded, ...: %s" (the packages)
     // Where the ticked packages' compiled files wait while the run lasts; empty: a
     // folder in the user's cache.
     QString holdFolder;

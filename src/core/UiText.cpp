@@ -70,7 +70,7 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     { u"IniReloaded", u"%s changed on disk; its package list was read again." },
     { u"IniChangedUnsaved", u"%s changed on disk; saving your changed list will ask first." },
     { u"ReloadList", u"Reload" },
-    { u"NotCompiledYet", u"%s packages were not compiled yet when first loaded, as every package built anew: %s" },
+    { u"NotCompiledYet", u"Not compiled yet when first loaded, as every package built anew: %s" },
     { u"UnlistedFolders", u"Package folders not in the list:" },
     { u"NewClassExtends", u"New class extends:" },
     { u"SaveList", u"Save the package list" },

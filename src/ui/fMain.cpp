@@ -1097,8 +1097,6 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
     if (!isActiveWindow())
         QApplication::alert(this);
 
-    if (!m_state.bAdvancedLog)
-        m_errors->clear();
     // The whole log in one piece, so a long log shows at once. Without a log of this
     // run the compiler's output, as it arrived, stays on show.
     // The lines are shared with the outcome, not copied.

@@ -527,8 +527,8 @@ private Q_SLOTS:
         QVERIFY(o.success);
         QCOMPARE(o.rows.size(), 4);
         QCOMPARE(o.rows[0].type, QStringLiteral("Note"));
-        QCOMPARE(o.rows[0].message,
-            QStringLiteral("2 packages were not compiled yet when first loaded, as every package built anew: MyMod, NewMod"));
+        QCOMPARE(
+            o.rows[0].message, QStringLiteral("Not compiled yet when first loaded, as every package built anew: MyMod, NewMod"));
         QCOMPARE(o.rows[1].type, QStringLiteral("Note"));
         QVERIFY(o.rows[1].message.contains(QStringLiteral("Elsewhere.u")));
         QCOMPARE(o.rows[2].type, QStringLiteral("Warning"));

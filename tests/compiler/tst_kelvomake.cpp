@@ -153,9 +153,8 @@ private Q_SLOTS:
         QCOMPARE(r.out[1], QStringLiteral("C:\\G\\MyMod\\Classes\\A.uc:12: error: Unexpected end of file"));
         // Written for every package built anew and not counted by the compiler: a note,
         // one for all the packages the run builds.
-        QCOMPARE(r.out[2],
-            QStringLiteral(
-                "kelvo-make: note: 1 packages were not compiled yet when first loaded, as every package built anew: MyMod"));
+        QCOMPARE(
+            r.out[2], QStringLiteral("kelvo-make: note: Not compiled yet when first loaded, as every package built anew: MyMod"));
         QVERIFY(r.out[3].startsWith(QStringLiteral("kelvo-make: note: ")));
         QVERIFY(r.out[3].endsWith(QStringLiteral(",  01/02/25 10:00:00")));
         QVERIFY(r.err.contains(QStringLiteral("Log: Failure - 1 error(s), 1 warning(s)"))); // the compiler's output

@@ -33,6 +33,9 @@ struct GameRow {
 struct GameEditorState {
     QList<GameRow> rows;
     int selectedRow = -1;
+    // The row the user asked to become the chosen game ("Use this game"); -1: the game
+    // chosen now stays chosen. Selecting a row only shows it for editing.
+    int useRow = -1;
     bool backupChecked = false;
     // The editor command as typed in the dialog, to be stored when it is applied; none
     // while the user has not changed it (kelvo.ini keeps what it holds).

@@ -70,6 +70,9 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     { u"IniReloaded", u"%s changed on disk; its package list was read again." },
     { u"IniChangedUnsaved", u"%s changed on disk; saving your changed list will ask first." },
     { u"ReloadList", u"Reload" },
+    { u"UseGame", u"Use this game" },
+    { u"UseGameHint", u"Make the selected game the one the main window shows when you press Apply or OK" },
+    { u"ChangeGame", u"Change" },
     { u"NotCompiledYet", u"Not compiled yet when first loaded, as every package built anew: %s" },
     { u"UnlistedFolders", u"Package folders not in the list:" },
     { u"NewClassExtends", u"New class extends:" },
@@ -170,6 +173,7 @@ constexpr DefaultText kAddedMessageDefaults[] = {
     { u"AskNotInCompilerList",
         u"%s is not in the package list of %s, the INI the parameters name, so the compiler would not rebuild it.\\nDelete its "
         u"compiled file anyway?" },
+    { u"AskDropOptions", u"Drop the changes made in Options?" },
     { u"AskRevertList", u"Drop the changes to the package list and read it again from %s?" },
     { u"AskIniChanged",
         u"%s was changed outside Kelvo after its package list was read.\\nReload it (the changes to the list on screen are "

@@ -37,8 +37,14 @@ bool storeGameRow(GameEditorState &editor, const QString &name, const QString &p
 
 void deleteSelectedGameRow(GameEditorState &editor)
 {
-    if (editor.selectedRow >= 0 && editor.selectedRow < editor.rows.size())
-        editor.rows.removeAt(editor.selectedRow);
+    const int row = editor.selectedRow;
+    if (row >= 0 && row < editor.rows.size()) {
+        editor.rows.removeAt(row);
+        if (editor.useRow == row)
+            editor.useRow = -1;
+        else if (editor.useRow > row)
+            --editor.useRow;
+    }
     editor.selectedRow = -1;
 }
 
@@ -46,6 +52,7 @@ void deleteAllGames(GameEditorState &editor)
 {
     editor.rows.clear();
     editor.selectedRow = -1;
+    editor.useRow = -1;
 }
 
 QList<GameEntry> editorGames(const GameEditorState &editor)
@@ -59,14 +66,15 @@ QList<GameEntry> editorGames(const GameEditorState &editor)
 int gameToChoose(const AppState &state)
 {
     const GameEditorState &editor = state.editor;
-    if (editor.selectedRow >= 0 && editor.selectedRow < editor.rows.size())
-        return editor.selectedRow;
+    if (editor.useRow >= 0 && editor.useRow < editor.rows.size())
+        return editor.useRow;
     const QList<GameEntry> games = editorGames(editor);
     for (int i = 0; i < games.size(); ++i) {
         if (!wouldReplaceList(state, games, i))
             return i;
     }
-    return -1;
+    // A game is always chosen when there is one.
+    return games.isEmpty() ? -1 : 0;
 }
 
 bool ApplyGames(AppState &state, const WindowSettings &window, bool writeSettings)

@@ -31,8 +31,9 @@ void deleteAllGames(GameEditorState &editor);
 QList<GameEntry> editorGames(const GameEditorState &editor);
 
 // Which of the editor's rows becomes the chosen game when the dialog is applied: the
-// selected row; without one, the row of the game whose list is loaded now, if it is
-// still there; otherwise none (-1).
+// row the user asked to use; without one, the row of the game whose list is loaded now,
+// if it is still there; otherwise the first row (-1 without rows). Selecting a row to
+// edit it chooses nothing.
 int gameToChoose(const AppState &state);
 
 // Apply / OK of the Options dialog: installs the editor's rows as the game table with

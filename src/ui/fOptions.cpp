@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -88,6 +89,7 @@ TfrmOptions::TfrmOptions(AppState &state, std::function<WindowSettings()> window
     connect(m_ui->GameList, &QTreeWidget::itemPressed, this, [this] { GameListMouseDown(); });
     connect(m_ui->btnAdd, &QPushButton::clicked, this, &TfrmOptions::btnAddClick);
     connect(m_ui->btnDelete, &QPushButton::clicked, this, &TfrmOptions::btnDeleteClick);
+    connect(m_ui->btnUseGame, &QPushButton::clicked, this, &TfrmOptions::btnUseGameClick);
     connect(m_ui->btnDelAll, &QPushButton::clicked, this, &TfrmOptions::btnDelAllClick);
     connect(m_ui->btnFindGames, &QPushButton::clicked, this, &TfrmOptions::btnFindGamesClick);
     connect(m_ui->btnBrowseFolder, &QToolButton::clicked, this, &TfrmOptions::btnBrowseFolderClick);
@@ -138,6 +140,8 @@ const LanguageTable &TfrmOptions::languageTable()
         LanguageBinding::bind(QStringLiteral("GameIni"), QStringLiteral("lbGameIni"), T::Text),
         LanguageBinding::bind(QStringLiteral("FindGames"), QStringLiteral("btnFindGames"), T::Text),
         LanguageBinding::bind(QStringLiteral("Delete"), QStringLiteral("btnDelete"), T::Text),
+        LanguageBinding::bind(QStringLiteral("UseGame"), QStringLiteral("btnUseGame"), T::Text),
+        LanguageBinding::bind(QStringLiteral("UseGameHint"), QStringLiteral("btnUseGame"), T::ToolTip),
         LanguageBinding::bind(QStringLiteral("DeleteAll"), QStringLiteral("btnDelAll"), T::Text),
         LanguageBinding::bind(QStringLiteral("BrowseFolder"), QStringLiteral("btnBrowseFolder"), T::ToolTip),
         LanguageBinding::bind(QStringLiteral("BrowseIni"), QStringLiteral("btnBrowseIni"), T::ToolTip),
@@ -196,6 +200,7 @@ void TfrmOptions::FormShow()
     ClearInput();
     m_state.editor.rows.clear();
     m_state.editor.selectedRow = -1;
+    m_state.editor.useRow = -1;
     m_ui->btnApply->setEnabled(false);
     m_ui->btnDelete->setEnabled(false);
     setIniControlsEnabled(false);
@@ -229,11 +234,13 @@ void TfrmOptions::GameListMouseDown()
         setIniControlsEnabled(true);
         setAddMode(false);
         m_ui->btnDelete->setEnabled(true);
+        m_ui->btnUseGame->setEnabled(true);
     } else {
         m_state.editor.selectedRow = -1;
         ClearInput();
         setAddMode(true);
         m_ui->btnDelete->setEnabled(false);
+        m_ui->btnUseGame->setEnabled(false);
         setIniControlsEnabled(false);
     }
 }
@@ -262,10 +269,27 @@ void TfrmOptions::btnAddClick()
     m_ui->btnApply->setEnabled(true);
 }
 
+void TfrmOptions::reject()
+{
+    if (m_ui->btnApply->isEnabled() && !askDestructiveQuestion(m_state.ui, QStringLiteral("AskDropOptions")))
+        return;
+    QDialog::reject();
+}
+
+void TfrmOptions::btnUseGameClick()
+{
+    if (m_state.editor.selectedRow < 0)
+        return;
+    m_state.editor.useRow = m_state.editor.selectedRow;
+    showRows();
+    m_ui->btnApply->setEnabled(true);
+}
+
 void TfrmOptions::btnDeleteClick()
 {
     deleteSelectedGameRow(m_state.editor);
     showRows();
+    m_ui->btnUseGame->setEnabled(false);
     if (m_state.editor.rows.isEmpty())
         m_ui->btnDelAll->setEnabled(false);
     ClearInput();
@@ -431,7 +455,8 @@ void TfrmOptions::ClearInput()
 void TfrmOptions::setAddMode(bool addMode)
 {
     m_addMode = addMode;
-    m_ui->btnAdd->setText(m_state.ui.text(addMode ? QStringLiteral("Add") : QStringLiteral("Apply")));
+    // Editing a row changes it; Apply is the dialog's own button alone.
+    m_ui->btnAdd->setText(m_state.ui.text(addMode ? QStringLiteral("Add") : QStringLiteral("ChangeGame")));
 }
 
 void TfrmOptions::setIniControlsEnabled(bool enabled)
@@ -445,8 +470,17 @@ void TfrmOptions::showRows()
     m_showingRows = true;
     QTreeWidget *list = m_ui->GameList;
     list->clear();
+    const int chosen = gameToChoose(m_state);
     for (const GameRow &row : m_state.editor.rows) {
         auto *item = new QTreeWidgetItem(QStringList { row.name, row.path, row.ini });
+        // The game Apply or OK will choose stands out.
+        if (list->topLevelItemCount() == chosen) {
+            for (int column = 0; column < item->columnCount(); ++column) {
+                QFont font = item->font(column);
+                font.setBold(true);
+                item->setFont(column, font);
+            }
+        }
         // The columns cut long names and folders; the whole text is one hover away.
         for (int column = 0; column < item->columnCount(); ++column)
             item->setToolTip(column, item->text(column));

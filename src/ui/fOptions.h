@@ -21,7 +21,8 @@ class TfrmOptions;
 // The Options dialog: the game editor (one row per game: name, folder, INI), game
 // discovery, the editor command that opens files from the error list, and the backup
 // option. Apply and OK write kelvo.ini, rebuild the main window's game chooser and
-// load the chosen game; Cancel keeps all of it as it was.
+// load the chosen game (the one "Use this game" named, else the one chosen before, else
+// the first); Cancel keeps all of it as it was, asking first when there are changes.
 class TfrmOptions : public QDialog
 {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
     static const LanguageTable &languageTable();
     void applyLanguage();
 
+    // Cancel, Escape or the title bar with changes not applied ask before dropping them.
+    void reject() override;
+
 Q_SIGNALS:
     // After Apply or OK tried to write the settings, rebuild the chooser and load the
     // chosen game (also when a file error stopped it part way), so the main window
@@ -68,6 +72,7 @@ private:
     void GameListMouseDown();
     void btnAddClick();
     void btnDeleteClick();
+    void btnUseGameClick();
     void btnDelAllClick();
     void btnFindGamesClick();
     void btnBrowseFolderClick();

@@ -320,6 +320,26 @@ void TestFindGames::gameToChoose_followsTheLoadedGameWithoutSelection()
     QCOMPARE(state.editor.selectedRow, 0);
     ApplyGames(state, WindowSettings {}, true);
     QCOMPARE(state.GamePath(), folders[1]);
+
+    // The row "Use this game" named follows its game when a row above it goes; when
+    // its own row goes, the loaded game stays chosen; with none loaded, the first row.
+    state.editor.useRow = 1; // C
+    state.editor.selectedRow = 0;
+    deleteSelectedGameRow(state.editor); // B
+    QCOMPARE(state.editor.useRow, 0);
+    QCOMPARE(gameToChoose(state), 0);
+    state.editor.selectedRow = 0;
+    deleteSelectedGameRow(state.editor); // C
+    QCOMPARE(state.editor.useRow, -1);
+    QVERIFY(state.editor.rows.isEmpty());
+    QCOMPARE(gameToChoose(state), -1);
+
+    AppState fresh;
+    fresh.settingsPath = state.settingsPath;
+    fresh.editor.rows = { { QStringLiteral("A"), folders[0], QStringLiteral("G.ini"), {} },
+        { QStringLiteral("C"), folders[2], QStringLiteral("G.ini"), {} } };
+    fresh.editor.selectedRow = 1;
+    QCOMPARE(gameToChoose(fresh), 0);
 }
 
 void TestFindGames::applyGames_otherGameLoadsItsPackagesWithoutTicks()
@@ -342,7 +362,7 @@ void TestFindGames::applyGames_otherGameLoadsItsPackagesWithoutTicks()
     state.packages.setChecked(0, true);
     state.packages.setChecked(1, true);
 
-    state.editor.selectedRow = 1;
+    state.editor.useRow = 1; // "Use this game"; a selected row alone chooses nothing
     QVERIFY(!ApplyGames(state, WindowSettings {}, true));
     QCOMPARE(state.chooser.currentIndex(), 1);
     QCOMPARE(state.GamePath(), b);
@@ -378,7 +398,7 @@ void TestFindGames::applyGames_writesSettingsFromRows()
     state.settingsPath = dir.filePath(QStringLiteral("kelvo.ini"));
     state.editor.rows = { { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), {} },
         { QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), {} } };
-    state.editor.selectedRow = 1;
+    state.editor.useRow = 1;
     state.editor.backupChecked = true;
 
     ApplyGames(state, WindowSettings {}, true);

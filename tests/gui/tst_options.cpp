@@ -242,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(edit("txtIni")->text(), QStringLiteral("B.ini"));
         QVERIFY(edit("txtIni")->isEnabled());
         QVERIFY(button("btnDelete")->isEnabled());
-        QCOMPARE(button("btnAdd")->text(), QStringLiteral("Apply"));
+        // One Apply: editing a row is Change.
+        QCOMPARE(button("btnAdd")->text(), QStringLiteral("Change"));
 
         edit("txtGame")->setText(QStringLiteral("B renamed"));
         click("btnAdd");
@@ -271,7 +272,7 @@ private Q_SLOTS:
     {
         showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false } });
         clickRow(0);
-        QCOMPARE(button("btnAdd")->text(), QStringLiteral("Apply"));
+        QCOMPARE(button("btnAdd")->text(), QStringLiteral("Change"));
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(10, list()->viewport()->height() - 5));
         QVERIFY(list()->selectedItems().isEmpty());
         QVERIFY(edit("txtGame")->text().isEmpty());
@@ -317,6 +318,7 @@ private Q_SLOTS:
         QVERIFY(!button("btnDelAll")->isEnabled());
         QVERIFY(!QFile::exists(m_state->settingsPath)); // nothing written before OK or Apply
 
+        m_answers = { MessageButton::Yes }; // drop the changes
         click("btnCancel");
         QCOMPARE(m_state->Games.size(), 1);
         QCOMPARE(m_state->chooser.rowCount(), 1);
@@ -531,6 +533,7 @@ private Q_SLOTS:
         showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true } });
         edit("txtEditor")->selectAll();
         QTest::keyClicks(edit("txtEditor"), QStringLiteral("gedit +%l %f"));
+        m_answers = { MessageButton::Yes }; // drop the changes
         click("btnCancel");
         QCOMPARE(EditorCommand::readSetting(m_state->settingsPath), QStringLiteral("kate --line %l \"%f\""));
 
@@ -641,7 +644,9 @@ private Q_SLOTS:
         QCOMPARE(edit("txtIni")->text(), QStringLiteral("UT2004.ini"));
     }
 
-    void apply_withSecondRowSelectedLoadsThatGame()
+    // Selecting a row only shows it for editing; "Use this game" makes it the chosen
+    // game on Apply, and the list shows which game that will be.
+    void apply_usesTheGameAskedForNotTheSelectedOne()
     {
         const QString a
             = gameFolder(QStringLiteral("A"), { QStringLiteral("A.ini") }, { QStringLiteral("Core"), QStringLiteral("AMod") });
@@ -656,8 +661,16 @@ private Q_SLOTS:
         click("btnAdd"); // stores the row unchanged and enables Apply
         QVERIFY(button("btnApply")->isEnabled());
         click("btnApply");
+        QCOMPARE(m_state->chooser.currentIndex(), 0); // selecting chose nothing
+        QCOMPARE(m_state->GamePath(), a);
 
-        QCOMPARE(applied.count(), 1);
+        clickRow(1);
+        click("btnUseGame");
+        QVERIFY(list()->topLevelItem(1)->font(0).bold());
+        QVERIFY(!list()->topLevelItem(0)->font(0).bold());
+        QVERIFY(button("btnApply")->isEnabled());
+        click("btnApply");
+        QCOMPARE(applied.count(), 2);
         QCOMPARE(m_state->chooser.stringList(), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
         QCOMPARE(m_state->chooser.currentIndex(), 1);
         QCOMPARE(m_state->SelectedGameIndex(), 1);
@@ -686,6 +699,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->chooser.rowCount(), 1);
     }
 
+    // With games and none chosen, OK chooses the first; a selected row chooses nothing.
     void ok_withApplyDisabledDoesNotWriteSettings()
     {
         showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false },
@@ -694,8 +708,8 @@ private Q_SLOTS:
         click("btnOK");
         QVERIFY(!m_dialog->isVisible());
         QVERIFY(!QFile::exists(m_state->settingsPath));
-        QCOMPARE(m_state->chooser.currentIndex(), 1);
-        QCOMPARE(m_state->SelectedGameIndex(), 1);
+        QCOMPARE(m_state->chooser.currentIndex(), 0);
+        QCOMPARE(m_state->SelectedGameIndex(), 0);
     }
 
     void ok_withApplyEnabledWritesSettings()
@@ -710,7 +724,7 @@ private Q_SLOTS:
         QVERIFY(!m_dialog->isVisible());
         IniStore settings(m_state->settingsPath);
         QCOMPARE(
-            settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game0")), QStringLiteral("A|/a|A.ini|False"));
+            settings.ReadString(QStringLiteral("InstalledGames"), QStringLiteral("Game0")), QStringLiteral("A|/a|A.ini|True"));
         QCOMPARE(settings.ReadString(QStringLiteral("Compiler"), QStringLiteral("bBackup")), QStringLiteral("True"));
         QVERIFY(m_state->bBackup);
     }
@@ -720,6 +734,11 @@ private Q_SLOTS:
         showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), false } });
         m_answers = { MessageButton::Yes };
         click("btnDelAll");
+        // Cancel with changes asks; No keeps the dialog and the changes, Yes drops them.
+        click("btnCancel");
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_messages.last().defaultButton, MessageButton::No);
+        m_answers = { MessageButton::Yes };
         click("btnCancel");
         QVERIFY(!m_dialog->isVisible());
         QVERIFY(m_state->editor.rows.isEmpty());
@@ -762,7 +781,7 @@ private Q_SLOTS:
         QCOMPARE(button("btnBrowseFolder")->toolTip(), QStringLiteral("Ordner wählen"));
         QCOMPARE(button("btnAdd")->text(), QStringLiteral("Hinzufügen"));
         clickRow(0);
-        QCOMPARE(button("btnAdd")->text(), QStringLiteral("Übernehmen"));
+        QCOMPARE(button("btnAdd")->text(), QStringLiteral("Change")); // an added key the file lacks: English
         QVERIFY(button("btnDelete")->text().isEmpty()); // a key the file lacks
         // Keys added later fall back to English in a file that lacks them.
         QCOMPARE(button("btnTestEditor")->text(), QStringLiteral("Test"));

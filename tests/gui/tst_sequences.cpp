@@ -568,6 +568,8 @@ class TestSequences : public QObject
             QCOMPARE(list->indexOfTopLevelItem(list->selectedItems().value(0)), selected);
         bool backupBox = m_backup;
         QCOMPARE(child<QCheckBox>(dialog, "cbBackup")->isChecked(), backupBox);
+        int use = -1; // the row "Use this game" named
+        bool dirty = false; // changes not applied yet (Apply is enabled)
 
         auto selectRowIn = [&](int row) {
             QTreeWidgetItem *item = list->topLevelItem(row);
@@ -578,7 +580,7 @@ class TestSequences : public QObject
         };
         const int edits = 1 + pick(3);
         for (int e = 0; e < edits; ++e) {
-            switch (pick(5)) {
+            switch (pick(6)) {
             case 0: // delete a row
                 if (!rows.isEmpty()) {
                     const int row = pick(int(rows.size()));
@@ -587,6 +589,8 @@ class TestSequences : public QObject
                     QTest::mouseClick(child<QPushButton>(dialog, "btnDelete"), Qt::LeftButton);
                     rows.removeAt(row);
                     selected = -1;
+                    use = use == row ? -1 : use > row ? use - 1 : use;
+                    dirty = true;
                 }
                 break;
             case 1: { // Delete All
@@ -598,6 +602,8 @@ class TestSequences : public QObject
                 if (answerTo("AskDeleteAllGames") == MessageButton::Yes) {
                     rows.clear();
                     selected = -1;
+                    use = -1;
+                    dirty = true;
                 }
                 break;
             }
@@ -618,9 +624,10 @@ class TestSequences : public QObject
                 child<QLineEdit>(dialog, "txtIni")->setText(row.ini);
                 QTest::mouseClick(child<QPushButton>(dialog, "btnAdd"), Qt::LeftButton);
                 rows.append(row);
+                dirty = true;
                 break;
             }
-            case 3: // select a row (it becomes the chosen game on Apply)
+            case 3: // select a row: shown for editing, chosen by nothing
                 if (!rows.isEmpty()) {
                     const int row = pick(int(rows.size()));
                     m_trace << QStringLiteral("  select row %1").arg(row);
@@ -631,40 +638,65 @@ class TestSequences : public QObject
                 m_trace << QStringLiteral("  backup box");
                 child<QCheckBox>(dialog, "cbBackup")->click();
                 backupBox = !backupBox;
+                dirty = true;
+                break;
+            case 5: // "Use this game": the row becomes the chosen game on Apply
+                if (!rows.isEmpty()) {
+                    const int row = pick(int(rows.size()));
+                    m_trace << QStringLiteral("  use row %1").arg(row);
+                    selectRowIn(row);
+                    QTest::mouseClick(child<QPushButton>(dialog, "btnUseGame"), Qt::LeftButton);
+                    use = row;
+                    dirty = true;
+                }
                 break;
             }
         }
+        QCOMPARE(child<QPushButton>(dialog, "btnApply")->isEnabled(), dirty);
+        // Cancel drops unapplied changes only when the user says so; until then the
+        // dialog stays.
+        auto cancel = [&] {
+            for (int tries = 0; tries < 40 && dialog->isVisible(); ++tries) {
+                m_asked.clear();
+                QTest::mouseClick(child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
+                const MessageButton answer = answerTo("AskDropOptions");
+                QCOMPARE(answer != MessageButton::None, dirty);
+                QCOMPARE(dialog->isVisible(), answer == MessageButton::No);
+            }
+            QVERIFY(!dialog->isVisible());
+        };
         const int end = pick(3);
         m_asked.clear();
         if (end == 2) {
             m_trace << QStringLiteral("  cancel");
-            QTest::mouseClick(child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
-            QVERIFY(!dialog->isVisible());
+            cancel();
             return;
         }
         m_trace << (end == 0 ? QStringLiteral("  apply") : QStringLiteral("  ok"));
         auto *apply = child<QPushButton>(dialog, end == 0 ? "btnApply" : "btnOK");
         if (!apply->isEnabled()) {
-            QTest::mouseClick(child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
+            cancel();
             return;
         }
         QTest::mouseClick(apply, Qt::LeftButton);
 
-        // Which game the table chooses: the selected row, or the loaded game's row.
-        int target = selected;
+        // Which game the table chooses: the row named by "Use this game", else the
+        // loaded game's row, else the first: a game is chosen whenever there is one.
+        int target = use;
         const QString loadedKey = m_chosen >= 0 ? m_table[m_chosen].key() : QString();
-        if (target < 0) {
-            for (int i = 0; i < rows.size() && target < 0; ++i) {
-                if (rows[i].key() == loadedKey)
-                    target = i;
-            }
+        for (int i = 0; i < rows.size() && target < 0; ++i) {
+            if (rows[i].key() == loadedKey)
+                target = i;
         }
+        if (target < 0 && !rows.isEmpty())
+            target = 0;
         const bool keep = target >= 0 ? rows[target].key() == loadedKey : m_chosen < 0;
         if (!keep && !modelSettle()) {
             QVERIFY(dialog->isVisible());
-            QTest::mouseClick(child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
+            cancel();
             return;
         }
+        dirty = false;
         m_backup = backupBox;
         rememberModelTicks();
         m_table = rows;
@@ -672,7 +704,7 @@ class TestSequences : public QObject
         if (!keep)
             loadModelList();
         if (dialog->isVisible())
-            QTest::mouseClick(child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
+            cancel();
     }
 
     // ---- what must hold ----

@@ -302,8 +302,10 @@ QByteArray rewrite(const QByteArray &original, const QStringList &names, bool na
         out += layout.encode(name, namesAsUtf8);
     };
     const auto insertNew = [&] {
+        // The blank line before an added section ends as the line above it does: after a
+        // lone CR an LF would join it into one CR LF, and the blank line would be gone.
         if (blankFirst)
-            out += newEnd;
+            out += layout.ending(lineCount - 1).isEmpty() ? newEnd : layout.ending(lineCount - 1).toByteArray();
         if (addSection)
             addNewLine(QString(u'[' + kEditorSection + u']'));
         for (const QString &name : names) {

@@ -300,6 +300,10 @@ private Q_SLOTS:
         QTest::newRow("mixed") << QByteArray("A=1\r\nEditPackages=Core\nB=2\r\nEditPackages=Old\rC=3")
                                << QStringList { "Core", "New", "MyMod" }
                                << QByteArray("A=1\r\nEditPackages=Core\nB=2\r\nEditPackages=New\rEditPackages=MyMod\r\nC=3");
+        // The blank line before an added section after a lone CR: a CR too, or an LF would
+        // join that CR into one CR LF and the blank line would be gone.
+        QTest::newRow("lone CR at the end, no package line") << QByteArray(
+            "[A]\nX=1\r") << QStringList { "Core" } << QByteArray("[A]\nX=1\r\r[Editor.EditorEngine]\nEditPackages=Core\n");
         QTest::newRow("unchanged name keeps its blanks")
             << QByteArray("  EditPackages = Core\nEditPackages=Engine\n") << QStringList { " Core", "Fire" }
             << QByteArray("  EditPackages = Core\nEditPackages=Fire\n");

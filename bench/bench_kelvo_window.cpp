@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
     AppPaths::setConfigDirOverride(configDir);
-    ApplyCarbonStyle(app);
+    applyCarbonStyle(app);
 
     AppState state;
     TfrmMain mainWindow(state);

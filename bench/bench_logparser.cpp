@@ -40,7 +40,7 @@ void BM_Parse(benchmark::State &state)
     const QStringList lines = LineFile::read(g_logPath).lines;
     for (auto _ : state) {
         QList<ErrorRow> rows;
-        benchmark::DoNotOptimize(ParseCompilerLog(lines, QStringLiteral("Failed"), QStringLiteral("Done"), rows));
+        benchmark::DoNotOptimize(parseCompilerLog(lines, QStringLiteral("Failed"), QStringLiteral("Done"), rows));
         benchmark::DoNotOptimize(rows.size());
     }
     perLine(state);
@@ -51,7 +51,7 @@ void BM_ReadSplitAndParse(benchmark::State &state)
     for (auto _ : state) {
         const QStringList lines = LineFile::read(g_logPath).lines;
         QList<ErrorRow> rows;
-        benchmark::DoNotOptimize(ParseCompilerLog(lines, QStringLiteral("Failed"), QStringLiteral("Done"), rows));
+        benchmark::DoNotOptimize(parseCompilerLog(lines, QStringLiteral("Failed"), QStringLiteral("Done"), rows));
     }
     perLine(state);
 }

@@ -142,7 +142,7 @@ void logStages(TfrmMain &window, const QString &logPath)
     const double read = msSince(start);
     start = Clock::now();
     QList<ErrorRow> rows;
-    ParseCompilerLog(lines, QStringLiteral("Failed"), QStringLiteral("Done"), rows);
+    parseCompilerLog(lines, QStringLiteral("Failed"), QStringLiteral("Done"), rows);
     const double parse = msSince(start);
     start = Clock::now();
     window.logModel()->setLines(std::move(lines));
@@ -176,7 +176,7 @@ void figureLogToScreen(const QString &tmp, const QString &logPath, int lines, in
         floors.append(msSince(start));
         start = Clock::now();
         QList<ErrorRow> parsed;
-        ParseCompilerLog(logLines, QStringLiteral("Failed"), QStringLiteral("Done"), parsed);
+        parseCompilerLog(logLines, QStringLiteral("Failed"), QStringLiteral("Done"), parsed);
         parses.append(msSince(start));
 
         double present = 0;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QList<ErrorRow> rows;
     rows.append({ QStringLiteral("1"), QStringLiteral("Error"), QStringLiteral("earlier run"), QString() });
-    const bool success = ParseCompilerLog(lines, QStringLiteral("FAILED"), QStringLiteral("OK"), rows);
+    const bool success = parseCompilerLog(lines, QStringLiteral("FAILED"), QStringLiteral("OK"), rows);
 
     FUZZ_CHECK(rows.first().message == QStringLiteral("earlier run")); // appends, never replaces
     FUZZ_CHECK(rows.size() - 1 <= lines.size() + 1);
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(errorLine || crashAnywhere);
 
     for (const QString &line : lines) {
-        if (const std::optional<ErrorRow> row = ParseLogLine(line))
+        if (const std::optional<ErrorRow> row = parseLogLine(line))
             FUZZ_CHECK(row->message.size() <= line.size() && row->file.size() <= line.size());
     }
     return 0;

@@ -3,7 +3,8 @@
 # sources, one at a time, rebuilds the tests named for it, runs them and prints the
 # faults that no test noticed. Run it after changing a core file; it is not part of
 # ./test and there is no score to reach: a fault that survives is a test to write.
-#   scripts/mutate.sh [-f list] [word ...]
+#   scripts/mutate.sh [--check] [-f list] [word ...]
+# --check only confirms that each entry's old text is in its file once, and builds nothing.
 # With words, only the entries whose description or file holds one of them are made.
 # MUTATE_JOBS (default 2) is the number of build jobs. The scratch copy, its build and
 # the output of every run are kept in build/mutate/; the working tree is never touched.
@@ -13,6 +14,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 list=scripts/mutations.txt
+check=0
+if [ "${1:-}" = --check ]; then
+    check=1
+    shift
+fi
 if [ "${1:-}" = -f ]; then
     list=$2
     shift 2
@@ -66,6 +72,21 @@ flush
 if [ ${#names[@]} -eq 0 ]; then
     echo "mutate: no entry to make" >&2
     exit 2
+fi
+
+# --- --check: every entry can be made (./test runs this, so the table follows the code) ---
+if [ $check = 1 ]; then
+    stale=0
+    for i in "${!names[@]}"; do
+        count=0
+        [ -f "${files[$i]}" ] && count=$(grep -cF -- "${olds[$i]}" "${files[$i]}" || true)
+        if [ "$count" != 1 ]; then
+            echo "mutate: \"${names[$i]}\": its old text is on $count lines of ${files[$i]}" >&2
+            stale=1
+        fi
+    done
+    [ $stale = 0 ] && echo "mutate: all ${#names[@]} entries of $list can be made"
+    exit $stale
 fi
 
 # --- the scratch copy -----------------------------------------------------------------

@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     AppPaths::setConfigDirOverride(parser.positionalArguments().at(0));
     const QString folder = parser.positionalArguments().at(1);
     QDir().mkpath(folder);
-    ApplyCarbonStyle(app);
+    applyCarbonStyle(app);
 
     AppState state;
     const std::unique_ptr<TfrmMain> mainWindow = createAppWindows(state);

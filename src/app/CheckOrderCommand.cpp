@@ -65,7 +65,7 @@ void loadTexts(AppState &state)
     const QString name = QStringLiteral("kelvo.") + state.Language;
     for (const QString &path :
         { AppPaths::appDir() + name, QDir::cleanPath(AppPaths::appDir() + QStringLiteral("../share/kelvo/") + name) }) {
-        if (LoadLanguageFile(state.ui, path))
+        if (loadLanguageFile(state.ui, path))
             return;
     }
 }
@@ -120,7 +120,7 @@ int selectTarget(const QCommandLineParser &parser, Target &target)
         if (!list.otherSections.isEmpty())
             write(stderr,
                 QStringLiteral("kelvo-make: note: ")
-                    + ExpandMessage(
+                    + expandMessage(
                         text(state.ui, QStringLiteral("OtherSectionsKept")), list.otherSections.join(QStringLiteral(", ")))
                     + u'\n');
     } catch (const FileError &e) {

@@ -76,7 +76,7 @@ void TerminalProgress::showProgress(const CompileProgressSnapshot &progress)
 {
     if (m_mode == Mode::StatusLine) {
         if (progress.running)
-            drawStatus(ProgressStatusText(progress, m_ui));
+            drawStatus(progressStatusText(progress, m_ui));
         return;
     }
     if (m_mode != Mode::Lines || progress.current == 0)
@@ -86,7 +86,7 @@ void TerminalProgress::showProgress(const CompileProgressSnapshot &progress)
         return;
     m_lastPlain = progress.current;
     m_lastPackage = progress.package;
-    write(QStringLiteral("kelvo-make: ") + ProgressStatusText(progress, m_ui, false) + u'\n');
+    write(QStringLiteral("kelvo-make: ") + progressStatusText(progress, m_ui, false) + u'\n');
 }
 
 void TerminalProgress::runFinished(const CompileOutcome &outcome)

@@ -111,7 +111,7 @@ class PathMapper
 {
 public:
     // systemDir empty: only drive paths are mapped (a log read alone).
-    PathMapper(QString systemDir, bool throughWine, bool raw)
+    PathMapper(const QString &systemDir, bool throughWine, bool raw)
         : m_locator(systemDir)
         , m_throughWine(throughWine)
         , m_raw(raw)
@@ -247,7 +247,7 @@ void loadTexts(AppState &state)
         QDir::cleanPath(AppPaths::appDir() + QStringLiteral("../share/kelvo/") + name) };
     for (const QString &path : candidates) {
         QList<qsizetype> damaged;
-        if (!LoadLanguageFile(state.ui, path, &damaged))
+        if (!loadLanguageFile(state.ui, path, &damaged))
             continue;
         if (!damaged.isEmpty()) {
             QStringList numbers;
@@ -349,7 +349,7 @@ int parseLogOnly(const QString &path, bool json, bool rawPaths)
         bytes = file.readAll();
     QList<ErrorRow> rows;
     const bool success
-        = ParseCompilerLogBytes(bytes, state.ui.text(QStringLiteral("Msg2")), state.ui.text(QStringLiteral("Msg3")), rows);
+        = parseCompilerLogBytes(bytes, state.ui.text(Msg::CompileFailed), state.ui.text(Msg::CompileSucceeded), rows);
     PathMapper mapPath(QString(), false, rawPaths);
     printRows(rows, success, json, mapPath);
     return success ? ExitSuccess : ExitFailed;
@@ -456,7 +456,7 @@ int main(int argc, char *argv[])
         SelectGame(state, index);
         if (const QStringList others = state.packages.source().otherSections; !others.isEmpty())
             writeErr(QStringLiteral("kelvo-make: note: ")
-                + ExpandMessage(state.ui.text(QStringLiteral("OtherSectionsKept")), others.join(QStringLiteral(", "))));
+                + expandMessage(state.ui.text(QStringLiteral("OtherSectionsKept")), others.join(QStringLiteral(", "))));
 
         if (!packages.isEmpty()) {
             PackageListModel &list = state.packages;
@@ -499,16 +499,11 @@ int main(int argc, char *argv[])
         return setupError(e.message());
     }
 
-    CompileRequest request;
-    request.systemDir = AppPaths::systemDir(state.Games[index].Path);
-    request.gameIniPath = iniPath;
-    request.packageList = state.packages.names();
-    request.tickedPackages = state.packages.checkedNames();
-    request.backup = state.bBackup;
-    request.params = parser.isSet(paramsOption) ? parser.value(paramsOption) : state.Games[index].Params.value_or(window.params);
+    const CompileRequest request = compileRequest(state, state.packages.checkedNames(),
+        parser.isSet(paramsOption) ? parser.value(paramsOption) : state.Games[index].Params.value_or(window.params));
     // Parameters naming another INI ("ini=MAKE.ini") build that INI's list: a package it
     // does not name would lose its compiled file for nothing.
-    const CompilePlan plan = PlanCompile(state.Games[index].Path, request.systemDir, request.tickedPackages, request.params);
+    const CompilePlan plan = planCompile(state.Games[index].Path, request.systemDir, request.tickedPackages, request.params);
     if (!plan.compilerIniError.isEmpty())
         return setupError(plan.compilerIniError);
     if (!plan.notInCompilerList.isEmpty())
@@ -519,7 +514,7 @@ int main(int argc, char *argv[])
                         + (plan.notInCompilerList.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")),
                     QDir::toNativeSeparators(plan.compilerIni)));
     // Without a compiler to start nothing is changed, the INI included.
-    if (const CompilerLaunch launch = FindCompiler(request.systemDir); !launch.found)
+    if (const CompilerLaunch launch = findCompiler(request.systemDir); !launch.found)
         return setupError(QStringLiteral("no compiler could be started; looked for %1; nothing was changed")
                               .arg(launch.lookedFor.join(QStringLiteral(", "))));
     // An added package joins the INI through the same operation as the window's, before the run.
@@ -530,7 +525,6 @@ int main(int argc, char *argv[])
             return setupError(e.message());
         }
     }
-    SetCompileTexts(request, state.ui);
 
     CompileRun run;
     CompileOutcome outcome;
@@ -552,7 +546,7 @@ int main(int argc, char *argv[])
     if (!outcome.started)
         return setupError(
             QStringLiteral("no compiler could be started; looked for %1").arg(outcome.lookedFor.join(QStringLiteral(", "))));
-    PathMapper mapPath(request.systemDir, FindCompiler(request.systemDir).throughWine, parser.isSet(rawPathsOption));
+    PathMapper mapPath(request.systemDir, findCompiler(request.systemDir).throughWine, parser.isSet(rawPathsOption));
     printRows(outcome.rows, outcome.success, json, mapPath);
     return outcome.success ? ExitSuccess : ExitFailed;
 }

@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(configDir))
         AppPaths::setConfigDirOverride(parser.value(configDir));
 
-    ApplyCarbonStyle(app);
+    applyCarbonStyle(app);
 
     AppState state;
     const std::unique_ptr<TfrmMain> mainWindow = createAppWindows(state);

@@ -1,6 +1,9 @@
 #include "compiler/CompilePlan.h"
 
+#include "compiler/CompileRun.h"
+#include "compiler/CompileTexts.h"
 #include "core/AppPaths.h"
+#include "core/AppState.h"
 #include "core/FileError.h"
 #include "packages/EditPackages.h"
 #include "packages/NewPackage.h"
@@ -11,7 +14,7 @@
 
 #include <algorithm>
 
-QString CompilerIniPath(const QString &systemDir, const QString &params)
+QString compilerIniPath(const QString &systemDir, const QString &params)
 {
     const QStringList tokens = QProcess::splitCommand(params);
     for (QString token : tokens) {
@@ -25,7 +28,7 @@ QString CompilerIniPath(const QString &systemDir, const QString &params)
     return {};
 }
 
-CompilePlan PlanCompile(const QString &gamePath, const QString &systemDir, const QStringList &ticked, const QString &params)
+CompilePlan planCompile(const QString &gamePath, const QString &systemDir, const QStringList &ticked, const QString &params)
 {
     CompilePlan plan;
     const QDir system(systemDir);
@@ -37,7 +40,7 @@ CompilePlan PlanCompile(const QString &gamePath, const QString &systemDir, const
             plan.withoutSources.append(name);
     }
 
-    plan.compilerIni = CompilerIniPath(systemDir, params);
+    plan.compilerIni = compilerIniPath(systemDir, params);
     if (plan.compilerIni.isEmpty())
         return plan;
     QStringList listed;
@@ -54,4 +57,17 @@ CompilePlan PlanCompile(const QString &gamePath, const QString &systemDir, const
             plan.notInCompilerList.append(name);
     }
     return plan;
+}
+
+CompileRequest compileRequest(const AppState &state, const QStringList &ticked, const QString &params)
+{
+    CompileRequest request;
+    request.systemDir = state.systemDir();
+    request.gameIniPath = state.packages.source().iniPath;
+    request.packageList = state.packages.names();
+    request.tickedPackages = ticked;
+    request.backup = state.bBackup;
+    request.params = params;
+    setCompileTexts(request, state.ui);
+    return request;
 }

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+class AppState;
+struct CompileRequest;
+
 // What compiling the ticked packages will do to the game's files, worked out before
 // anything happens so that the user can be asked about it. The window and kelvo-make
 // both decide from it.
@@ -17,9 +20,14 @@ struct CompilePlan {
     QString compilerIniError; // why that INI could not be read; empty when it could
 };
 
-CompilePlan PlanCompile(const QString &gamePath, const QString &systemDir, const QStringList &ticked, const QString &params);
+CompilePlan planCompile(const QString &gamePath, const QString &systemDir, const QStringList &ticked, const QString &params);
 
 // The INI the parameters name with "ini=FILE" (any letter case, dashes before it are
 // ignored, as ucc does), as a path: a relative name starts from systemDir, "\" separates
 // folders. Empty when they name none.
-QString CompilerIniPath(const QString &systemDir, const QString &params);
+QString compilerIniPath(const QString &systemDir, const QString &params);
+
+// The run that compiles the ticked packages of the loaded list: the list's own INI and
+// game, the backup option and the language file's texts. The window and kelvo-make
+// start the same run; each saves a changed list first.
+CompileRequest compileRequest(const AppState &state, const QStringList &ticked, const QString &params);

@@ -121,9 +121,9 @@ qint64 steadyMs()
 
 } // namespace
 
-QStringList ExpectedBuilds(const QStringList &packageList, const QStringList &tickedPackages, const QString &systemDir)
+QStringList expectedBuilds(const QStringList &packageList, const QStringList &tickedPackages, const QString &systemDir)
 {
-    const QSet<QString> compiled = CompiledPackageNames(systemDir);
+    const QSet<QString> compiled = compiledPackageNames(systemDir);
     QSet<QString> ticked;
     for (const QString &name : tickedPackages)
         ticked.insert(name.toLower());
@@ -140,7 +140,7 @@ QStringList ExpectedBuilds(const QStringList &packageList, const QStringList &ti
     return plan;
 }
 
-bool ParamsNameOwnIni(const QString &params)
+bool paramsNameOwnIni(const QString &params)
 {
     const QStringList tokens = QProcess::splitCommand(params);
     for (QString token : tokens) {

@@ -38,11 +38,11 @@ struct CompileProgressSnapshot {
 // The packages a "make" run is expected to build, in list order: the ticked ones
 // (their compiled files are deleted first) and those of the list that have no compiled
 // file in the System folder. The compiler only loads the others.
-QStringList ExpectedBuilds(const QStringList &packageList, const QStringList &tickedPackages, const QString &systemDir);
+QStringList expectedBuilds(const QStringList &packageList, const QStringList &tickedPackages, const QString &systemDir);
 
 // Whether the compiler parameters name an INI of their own ("ini=", "-ini=" in any
 // letter case): the compiler then builds that INI's list, not the one Kelvo shows.
-bool ParamsNameOwnIni(const QString &params);
+bool paramsNameOwnIni(const QString &params);
 
 // Follows a compile from the compiler's output: the package headings every engine
 // prints ("----Core - Release----", "----Core - Debug----", "----Core----", with or
@@ -64,7 +64,7 @@ public:
     explicit CompileProgress(QObject *parent = nullptr, Clock clock = {});
 
     // Starts following a run; plan holds the packages it is expected to build (see
-    // ExpectedBuilds), or nothing when that is not known.
+    // expectedBuilds), or nothing when that is not known.
     void start(const std::optional<QStringList> &plan);
     void feed(QByteArrayView bytes);
     // The output has ended: a last line without its line end is read, the clock stops.

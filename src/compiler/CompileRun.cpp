@@ -54,7 +54,7 @@ QString existingFileAnyCase(const QString &path)
 
 } // namespace
 
-CompilerLaunch FindCompiler(const QString &systemDir)
+CompilerLaunch findCompiler(const QString &systemDir)
 {
     CompilerLaunch launch;
 #ifdef Q_OS_WIN
@@ -101,7 +101,7 @@ CompilerLaunch FindCompiler(const QString &systemDir)
 #endif
 }
 
-QString CompilerLogPath(const QString &systemDir, const QString &params, bool throughWine)
+QString compilerLogPath(const QString &systemDir, const QString &params, bool throughWine)
 {
     const QStringList tokens = QProcess::splitCommand(params);
     for (QString token : tokens) {
@@ -120,7 +120,7 @@ QString CompilerLogPath(const QString &systemDir, const QString &params, bool th
     return AppPaths::joinPath(systemDir, QStringLiteral("ucc.log"));
 }
 
-QStringList CompilerArguments(const QString &params)
+QStringList compilerArguments(const QString &params)
 {
     QStringList args { QStringLiteral("make") };
     if (!params.trimmed().isEmpty())
@@ -128,7 +128,7 @@ QStringList CompilerArguments(const QString &params)
     return args;
 }
 
-QString StripAnsi(QStringView text)
+QString stripAnsi(QStringView text)
 {
     QString out;
     out.reserve(text.size());
@@ -191,11 +191,11 @@ void CompileRun::start(const CompileRequest &request)
     m_running = true;
     m_startTime = QDateTime::currentDateTimeUtc();
     // Another INI given in the parameters holds another list: the count is unknown then.
-    m_expectedBuilds = ExpectedBuilds(request.packageList, request.tickedPackages, request.systemDir);
-    m_progress->start(ParamsNameOwnIni(request.params) ? std::nullopt : std::optional(m_expectedBuilds));
+    m_expectedBuilds = expectedBuilds(request.packageList, request.tickedPackages, request.systemDir);
+    m_progress->start(paramsNameOwnIni(request.params) ? std::nullopt : std::optional(m_expectedBuilds));
 
     // Without a compiler nothing is touched.
-    const CompilerLaunch launch = FindCompiler(request.systemDir);
+    const CompilerLaunch launch = findCompiler(request.systemDir);
     m_outcome.lookedFor = launch.lookedFor;
     m_throughWine = launch.throughWine;
     if (!launch.found) {
@@ -213,7 +213,7 @@ void CompileRun::start(const CompileRequest &request)
     // A compiler that asks a question reads end-of-file instead of waiting forever.
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->setProgram(launch.program);
-    m_process->setArguments(launch.leadingArguments + CompilerArguments(request.params));
+    m_process->setArguments(launch.leadingArguments + compilerArguments(request.params));
 #ifdef Q_OS_WIN
     // Old ucc builds skip to the first blank of the raw command line, so its first
     // token must hold none; the program itself is named by its full path.
@@ -260,7 +260,7 @@ void CompileRun::prepareSystemFolder()
             if (QFileInfo::exists(backup))
                 QFile::remove(backup);
             // Without its backup the compiled file is kept: deleting it would lose it.
-            if (const QString reason = CopyKeepingTimes(compiled, backup); !reason.isEmpty()) {
+            if (const QString reason = copyKeepingTimes(compiled, backup); !reason.isEmpty()) {
                 m_preparationRows.append(
                     noteRow(QStringLiteral("Unable to back up %1 (%2); it was not deleted").arg(shown(compiled), reason)));
                 continue;
@@ -300,7 +300,7 @@ void CompileRun::readOutput()
 
 void CompileRun::emitLine(const QByteArray &bytes)
 {
-    Q_EMIT outputLine(StripAnsi(LineFile::decode(bytes)));
+    Q_EMIT outputLine(stripAnsi(LineFile::decode(bytes)));
 }
 
 void CompileRun::flushOutput()
@@ -349,7 +349,7 @@ void CompileRun::processFinished(int exitCode, QProcess::ExitStatus status)
     QStringList reasons;
     QList<ErrorRow> logRows;
     bool logSuccess = false;
-    const QString logPath = existingFileAnyCase(CompilerLogPath(m_request.systemDir, m_request.params, m_throughWine));
+    const QString logPath = existingFileAnyCase(compilerLogPath(m_request.systemDir, m_request.params, m_throughWine));
     const QFileInfo log(logPath);
     if (!log.exists()) {
         reasons.append(QStringLiteral("The compiler wrote no log: %1 is missing.").arg(shown(logPath)));
@@ -359,7 +359,7 @@ void CompileRun::processFinished(int exitCode, QProcess::ExitStatus status)
     } else {
         try {
             m_outcome.logLines = LineFile::read(logPath).lines;
-            logSuccess = ParseCompilerLog(m_outcome.logLines, m_request.msgFailure, m_request.msgSuccess, logRows);
+            logSuccess = parseCompilerLog(m_outcome.logLines, m_request.msgFailure, m_request.msgSuccess, logRows);
             logRows.removeLast(); // the summary row is rebuilt below, with every reason known
         } catch (const FileError &e) {
             reasons.append(e.message());
@@ -409,7 +409,7 @@ void CompileRun::groupNotLoadedYet(QList<ErrorRow> &rows) const
         return;
     const QString text = m_request.msgNotCompiledYet.isEmpty() ? UiText::defaultText(QStringLiteral("NotCompiledYet"))
                                                                : m_request.msgNotCompiledYet;
-    kept.insert(first, noteRow(FillPlaceholders(text, { names.join(QStringLiteral(", ")) })));
+    kept.insert(first, noteRow(fillPlaceholders(text, { names.join(QStringLiteral(", ")) })));
     rows = std::move(kept);
 }
 
@@ -423,10 +423,10 @@ void CompileRun::complete(QStringList reasons, const QList<ErrorRow> &logRows, b
     o.success = logSuccess && reasons.isEmpty() && m_preparationRows.isEmpty();
     o.failureReason = reasons.join(u' ');
     putBackHeld(o.success);
-    o.counts = CountDiagnostics(o.rows);
-    o.result = CompileResultOf(o.success, o.counts);
+    o.counts = countDiagnostics(o.rows);
+    o.result = compileResultOf(o.success, o.counts);
     o.rows.append({ QString(), QString(),
-        SummaryRowText(o.result, o.counts, o.logLines,
+        summaryRowText(o.result, o.counts, o.logLines,
             { m_request.msgFailure, m_request.msgSuccess, m_request.msgSuccessWarnings, m_request.msgCounts }),
         QString() });
     m_progress->finish();

@@ -26,7 +26,7 @@ struct CompileRequest {
     QString msgFailure, msgSuccess; // the summary row's texts
     // The summary row after a success with warnings, and its counts ("%s error(s),
     // %s warning(s)"); without the counts text the summary row is the plain one.
-    // SetCompileTexts (CompileTexts.h) fills these from the language file.
+    // setCompileTexts (CompileTexts.h) fills these from the language file.
     QString msgSuccessWarnings, msgCounts;
     QString msgRestoreFailed; // the row for a compiled file that could not be put back
     QString msgNotCompiledYet; // "Not compiled yet when first loaded, ...: %s" (the packages)
@@ -61,20 +61,20 @@ struct CompilerLaunch {
     QStringList lookedFor;
     bool throughWine = false; // a Windows ucc.exe run by wine (never on Windows)
 };
-CompilerLaunch FindCompiler(const QString &systemDir);
+CompilerLaunch findCompiler(const QString &systemDir);
 
 // The log the compiler writes for these parameters: "log=", "-log=" in any letter case
 // name one in systemDir, "abslog=" names one by path, otherwise (and for "-log" with no
 // "=") it is "ucc.log". A ucc.exe under Wine reads the name as a Windows path: "\"
 // separates folders, a relative name starts from systemDir and a drive path lies on a
 // drive of the Wine prefix, found as the error list finds source files.
-QString CompilerLogPath(const QString &systemDir, const QString &params, bool throughWine = false);
+QString compilerLogPath(const QString &systemDir, const QString &params, bool throughWine = false);
 
 // The arguments after the program: "make" and the parameters split like a shell would.
-QStringList CompilerArguments(const QString &params);
+QStringList compilerArguments(const QString &params);
 
 // Text without its ANSI escape sequences (colours, cursor moves).
-QString StripAnsi(QStringView text);
+QString stripAnsi(QStringView text);
 
 // One run of the game's compiler: prepares the System folder, starts the compiler,
 // reports its output while it runs and hands over the parsed log when it has ended.

@@ -2,7 +2,7 @@
 
 #include "compiler/LogParser.h"
 
-DiagnosticCounts CountDiagnostics(const QList<ErrorRow> &rows)
+DiagnosticCounts countDiagnostics(const QList<ErrorRow> &rows)
 {
     DiagnosticCounts counts;
     for (const ErrorRow &row : rows) {
@@ -16,7 +16,7 @@ DiagnosticCounts CountDiagnostics(const QList<ErrorRow> &rows)
     return counts;
 }
 
-QString FillPlaceholders(QString text, const QStringList &values)
+QString fillPlaceholders(QString text, const QStringList &values)
 {
     qsizetype from = 0;
     for (const QString &value : values) {
@@ -29,23 +29,23 @@ QString FillPlaceholders(QString text, const QStringList &values)
     return text;
 }
 
-CompileResult CompileResultOf(bool success, const DiagnosticCounts &counts)
+CompileResult compileResultOf(bool success, const DiagnosticCounts &counts)
 {
     if (!success)
         return CompileResult::Failed;
     return counts.warnings > 0 ? CompileResult::SucceededWithWarnings : CompileResult::Succeeded;
 }
 
-QString SummaryRowText(
+QString summaryRowText(
     CompileResult result, const DiagnosticCounts &counts, const QStringList &logLines, const SummaryTexts &texts)
 {
     const bool success = result != CompileResult::Failed;
     if (texts.counts.isEmpty())
-        return LogSummaryText(logLines, success, texts.failure, texts.success);
+        return logSummaryText(logLines, success, texts.failure, texts.success);
     QString message = result == CompileResult::Failed                                        ? texts.failure
         : result == CompileResult::SucceededWithWarnings && !texts.successWarnings.isEmpty() ? texts.successWarnings
                                                                                              : texts.success;
     message += QStringLiteral(": ")
-        + FillPlaceholders(texts.counts, { QString::number(counts.errors), QString::number(counts.warnings) });
-    return LogSummaryText(logLines, success, message, message);
+        + fillPlaceholders(texts.counts, { QString::number(counts.errors), QString::number(counts.warnings) });
+    return logSummaryText(logLines, success, message, message);
 }

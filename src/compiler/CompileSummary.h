@@ -25,9 +25,9 @@ struct DiagnosticCounts {
 // that is what the compiler counts in its own "Success - 0 error(s), N warning(s)". A
 // compile run shows the others ("Failed to load 'X.u'", written for every package
 // built anew) as notes, so the counts are the rows of each kind on show.
-DiagnosticCounts CountDiagnostics(const QList<ErrorRow> &rows);
+DiagnosticCounts countDiagnostics(const QList<ErrorRow> &rows);
 
-CompileResult CompileResultOf(bool success, const DiagnosticCounts &counts);
+CompileResult compileResultOf(bool success, const DiagnosticCounts &counts);
 
 // The texts of the summary row, from the language file.
 struct SummaryTexts {
@@ -39,10 +39,10 @@ struct SummaryTexts {
 
 // text with each "%s" (either case) replaced by the next of values, in order; "%s"
 // beyond the values stay.
-QString FillPlaceholders(QString text, const QStringList &values);
+QString fillPlaceholders(QString text, const QStringList &values);
 
 // The summary row's message: the result's text, ": " and the counts, then ", " and the
 // log's first line from its first comma on, as the plain summary has it. Without a
 // counts text it is the plain summary.
-QString SummaryRowText(
+QString summaryRowText(
     CompileResult result, const DiagnosticCounts &counts, const QStringList &logLines, const SummaryTexts &texts);

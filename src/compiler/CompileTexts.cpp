@@ -1,10 +1,13 @@
 #include "compiler/CompileTexts.h"
 
+#include "compiler/CompilePlan.h"
 #include "compiler/CompileProgress.h"
 #include "compiler/CompileRun.h"
 #include "compiler/CompileSummary.h"
 #include "core/TextHelpers.h"
 #include "core/UiText.h"
+
+#include <QDir>
 
 namespace {
 
@@ -14,26 +17,31 @@ QString text(const UiText &ui, const QString &key)
     return value.isEmpty() ? UiText::defaultText(key) : value;
 }
 
+QString text(const UiText &ui, Msg message)
+{
+    return text(ui, UiText::key(message));
+}
+
 QString text(const UiText &ui, const QString &key, const QStringList &values)
 {
-    return FillPlaceholders(text(ui, key), values);
+    return fillPlaceholders(text(ui, key), values);
 }
 
 const QString Separator = QStringLiteral(" \u00b7 ");
 
 } // namespace
 
-void SetCompileTexts(CompileRequest &request, const UiText &ui)
+void setCompileTexts(CompileRequest &request, const UiText &ui)
 {
-    request.msgFailure = text(ui, QStringLiteral("Msg2"));
-    request.msgSuccess = text(ui, QStringLiteral("Msg3"));
+    request.msgFailure = text(ui, Msg::CompileFailed);
+    request.msgSuccess = text(ui, Msg::CompileSucceeded);
     request.msgSuccessWarnings = text(ui, QStringLiteral("SuccessWarnings"));
     request.msgCounts = text(ui, QStringLiteral("SummaryCounts"));
     request.msgRestoreFailed = text(ui, QStringLiteral("RestoreFailed"));
     request.msgNotCompiledYet = text(ui, QStringLiteral("NotCompiledYet"));
 }
 
-QString ElapsedText(qint64 ms)
+QString elapsedText(qint64 ms)
 {
     const qint64 seconds = qMax<qint64>(0, ms) / 1000;
     const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
@@ -43,7 +51,7 @@ QString ElapsedText(qint64 ms)
     return QStringLiteral("%1:%2").arg(m).arg(ss);
 }
 
-QString ProgressStatusText(const CompileProgressSnapshot &p, const UiText &ui, bool withClass)
+QString progressStatusText(const CompileProgressSnapshot &p, const UiText &ui, bool withClass)
 {
     QString line;
     switch (p.step) {
@@ -81,17 +89,17 @@ QString ProgressStatusText(const CompileProgressSnapshot &p, const UiText &ui, b
     // After the run's last line the class is done; the package stays on show.
     if (withClass && !work.isEmpty() && (p.step == CompileStep::Analyzing || !p.className.isEmpty()))
         line += (line.isEmpty() ? QString() : Separator) + work;
-    return (line.isEmpty() ? QString() : line + Separator) + ElapsedText(p.elapsedMs);
+    return (line.isEmpty() ? QString() : line + Separator) + elapsedText(p.elapsedMs);
 }
 
-QString OutcomeText(const CompileOutcome &outcome, const UiText &ui)
+QString outcomeText(const CompileOutcome &outcome, const UiText &ui)
 {
     const QString errors = QString::number(outcome.counts.errors), warnings = QString::number(outcome.counts.warnings);
     QString line;
     if (outcome.stopped)
         line = text(ui, QStringLiteral("ResultStopped"));
     else if (outcome.result == CompileResult::Succeeded)
-        line = ExpandMessage(text(ui, QStringLiteral("Msg1"))).replace(QLatin1String("\r\n"), QLatin1String(" "));
+        line = expandMessage(text(ui, Msg::CompiledWithoutErrors)).replace(QLatin1String("\r\n"), QLatin1String(" "));
     else if (outcome.result == CompileResult::SucceededWithWarnings)
         line = text(ui, QStringLiteral("ResultWarnings"), { warnings });
     else
@@ -99,4 +107,28 @@ QString OutcomeText(const CompileOutcome &outcome, const UiText &ui)
     if (!outcome.restored.isEmpty())
         line += u' ' + text(ui, QStringLiteral("Restored"), { outcome.restored.join(QStringLiteral(", ")) });
     return line;
+}
+
+QString compileQuestion(const CompilePlan &plan, const UiText &ui)
+{
+    QString question = expandMessage(text(ui, Msg::AskCompile));
+    if (!plan.compiledFiles.isEmpty())
+        question += QStringLiteral("\r\n\r\n")
+            + expandMessage(text(ui, QStringLiteral("FilesToDelete")), plan.compiledFiles.join(QStringLiteral(", ")));
+    if (!plan.compilerIniError.isEmpty())
+        question += QStringLiteral("\r\n\r\n") + plan.compilerIniError;
+    return question;
+}
+
+QStringList confirmationsFor(const CompilePlan &plan, const QString &name, const UiText &ui)
+{
+    QStringList questions;
+    if (plan.withoutSources.contains(name))
+        questions.append(expandMessage(text(ui, Msg::AskDeleteWithoutSources), name));
+    if (plan.notInCompilerList.contains(name)) {
+        const QString question
+            = QString(text(ui, Msg::AskNotInCompilerList)).replace(QLatin1String("\\n"), QLatin1String("\r\n"));
+        questions.append(fillPlaceholders(question, { name, QDir::toNativeSeparators(plan.compilerIni) }));
+    }
+    return questions;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class UiText;
 struct CompileOutcome;
+struct CompilePlan;
 struct CompileProgressSnapshot;
 struct CompileRequest;
 
@@ -12,18 +14,26 @@ struct CompileRequest;
 
 // Fills the request's texts: the summary row's (Msg2, Msg3, SuccessWarnings and the
 // counts, SummaryCounts) and the row for a compiled file that could not be put back.
-void SetCompileTexts(CompileRequest &request, const UiText &ui);
+void setCompileTexts(CompileRequest &request, const UiText &ui);
 
 // "0:42", "12:05", "1:02:03".
-QString ElapsedText(qint64 ms);
+QString elapsedText(qint64 ms);
 
 // One line for a status bar while the compiler runs, e.g.
 // "Compiling MyMod (2 of 3) · Parsing MyWeapon · 0:42"; without the class being
 // worked on ("Compiling MyMod (2 of 3) · 0:42") when withClass is false.
-QString ProgressStatusText(const CompileProgressSnapshot &progress, const UiText &ui, bool withClass = true);
+QString progressStatusText(const CompileProgressSnapshot &progress, const UiText &ui, bool withClass = true);
 
 // One line saying how a run ended, for a status bar or a desktop notification: the
 // plain no-error message (Msg1) for a clean success, the warning count for a success
 // with warnings, the counts for a failure; then the packages whose last good compiled
 // file was put back, if any.
-QString OutcomeText(const CompileOutcome &outcome, const UiText &ui);
+QString outcomeText(const CompileOutcome &outcome, const UiText &ui);
+
+// The question before a compile (Msg11), followed by the compiled files that go first
+// and, when the compiler's own INI could not be read, why.
+QString compileQuestion(const CompilePlan &plan, const UiText &ui);
+// The questions a ticked package needs answered Yes before its compiled file goes: a
+// package without sources cannot be rebuilt, and one the compiler's own list does not
+// name is not rebuilt. Empty for a package that needs none.
+QStringList confirmationsFor(const CompilePlan &plan, const QString &name, const UiText &ui);

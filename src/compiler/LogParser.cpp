@@ -129,7 +129,7 @@ QStringView withoutSeverity(QStringView text)
 
 } // namespace
 
-std::optional<ErrorRow> ParseLogLine(QStringView line)
+std::optional<ErrorRow> parseLogLine(QStringView line)
 {
     const Marks marks = findMarks(line);
     if (!marks.error && !marks.warning)
@@ -153,7 +153,7 @@ std::optional<ErrorRow> ParseLogLine(QStringView line)
     return row;
 }
 
-QString LogSummaryText(const QStringList &lines, bool success, const QString &msgFailure, const QString &msgSuccess)
+QString logSummaryText(const QStringList &lines, bool success, const QString &msgFailure, const QString &msgSuccess)
 {
     const QString first = lines.isEmpty() ? QString() : ExtractField(lines.first(), u',', 2);
     return (success ? msgSuccess : msgFailure) + QStringLiteral(", ") + first;
@@ -194,7 +194,7 @@ public:
         const Marks marks = findMarks(line);
         if (!marks.error && !marks.warning)
             return;
-        if (std::optional<ErrorRow> row = ParseLogLine(line))
+        if (std::optional<ErrorRow> row = parseLogLine(line))
             m_rows.append(std::move(*row));
         if (marks.error)
             m_success = false;
@@ -230,7 +230,7 @@ bool isLineEnd(char c)
 
 } // namespace
 
-bool ParseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
+bool parseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
 {
     LogScan scan(rows);
     for (const QString &line : lines)
@@ -238,12 +238,12 @@ bool ParseCompilerLog(const QStringList &lines, const QString &msgFailure, const
     return scan.finish(lines.isEmpty() ? QString() : lines.first(), msgFailure, msgSuccess);
 }
 
-bool ParseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
+bool parseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
 {
     qsizetype mark = 0;
     const LineFile::Encoding encoding = LineFile::detect(bytes, &mark);
     if (encoding == LineFile::Encoding::Utf16LE || encoding == LineFile::Encoding::Utf16BE)
-        return ParseCompilerLog(
+        return parseCompilerLog(
             LineFile::splitLines(LineFile::decodePart(bytes.sliced(mark), encoding)), msgFailure, msgSuccess, rows);
 
     // Every mark ends in a colon, and in these encodings a colon, a letter and a line

@@ -14,17 +14,17 @@
 // "Error:", or a line beginning with "Critical:" (a crashed compiler), whose reason
 // becomes a row of its own. A line gives a file and a line number only where the text
 // before "(digits) :" names a file (a path, or a name ending in .uc or .uci).
-bool ParseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows);
+bool parseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows);
 
 // The same for a whole log file's bytes, as LineFile would read them, with the same
 // rows and result; in 8-bit and UTF-8 logs only the lines that hold a mark are
 // decoded, so a long log costs little more than a search through its bytes.
-bool ParseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows);
+bool parseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows);
 
 // The row one log line gives, if any. Lines beginning with "Critical:" give none here;
 // the log as a whole decides which of them states the reason.
-std::optional<ErrorRow> ParseLogLine(QStringView line);
+std::optional<ErrorRow> parseLogLine(QStringView line);
 
 // The summary row's message: msgFailure or msgSuccess, ", " and the log's first line
 // from its first comma on.
-QString LogSummaryText(const QStringList &lines, bool success, const QString &msgFailure, const QString &msgSuccess);
+QString logSummaryText(const QStringList &lines, bool success, const QString &msgFailure, const QString &msgSuccess);

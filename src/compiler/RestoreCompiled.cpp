@@ -27,7 +27,7 @@ std::filesystem::path nativePath(const QString &path)
 
 } // namespace
 
-QString CopyKeepingTimes(const QString &source, const QString &target)
+QString copyKeepingTimes(const QString &source, const QString &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -37,7 +37,7 @@ QString CopyKeepingTimes(const QString &source, const QString &target)
     QTemporaryFile copy(target + QStringLiteral(".XXXXXX.kelvo"));
     if (!copy.open())
         return copy.errorString();
-    QByteArray block(256 * 1024, Qt::Uninitialized);
+    QByteArray block(qsizetype(256) * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(block.data(), block.size());
         if (n < 0)
@@ -58,7 +58,7 @@ QString CopyKeepingTimes(const QString &source, const QString &target)
     return {};
 }
 
-QString MoveKeepingTimes(const QString &source, const QString &target)
+QString moveKeepingTimes(const QString &source, const QString &target)
 {
     if (QFileInfo::exists(target))
         return QStringLiteral("%1 exists").arg(QDir::toNativeSeparators(target));
@@ -68,7 +68,7 @@ QString MoveKeepingTimes(const QString &source, const QString &target)
     std::filesystem::rename(nativePath(source), nativePath(target), error);
     if (!error)
         return {};
-    const QString reason = CopyKeepingTimes(source, target);
+    const QString reason = copyKeepingTimes(source, target);
     if (!reason.isEmpty())
         return reason;
     QFile original(source);
@@ -109,7 +109,7 @@ QString HeldCompiledFiles::hold(const QString &package)
     if (m_folder.isEmpty())
         return QStringLiteral("no folder to hold it in");
     const QString compiled = AppPaths::joinPath(m_systemDir, package + QStringLiteral(".u"));
-    const QString reason = MoveKeepingTimes(compiled, AppPaths::joinPath(m_folder, package + QStringLiteral(".u")));
+    const QString reason = moveKeepingTimes(compiled, AppPaths::joinPath(m_folder, package + QStringLiteral(".u")));
     if (reason.isEmpty())
         m_packages.append(package);
     return reason;
@@ -119,7 +119,7 @@ RestoreReport HeldCompiledFiles::release()
 {
     RestoreReport report;
     // A compiled file in any letter case is the one the engine loads.
-    const QSet<QString> compiledNames = CompiledPackageNames(m_systemDir);
+    const QSet<QString> compiledNames = compiledPackageNames(m_systemDir);
     QStringList stillHeld;
     for (const QString &package : std::as_const(m_packages)) {
         const QString held = AppPaths::joinPath(m_folder, package + QStringLiteral(".u"));
@@ -128,7 +128,7 @@ RestoreReport HeldCompiledFiles::release()
             continue;
         }
         const QString compiled = AppPaths::joinPath(m_systemDir, package + QStringLiteral(".u"));
-        const QString reason = MoveKeepingTimes(held, compiled);
+        const QString reason = moveKeepingTimes(held, compiled);
         if (reason.isEmpty()) {
             report.restored.append(package);
         } else {

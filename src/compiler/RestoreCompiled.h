@@ -7,12 +7,12 @@
 // Copies source to target whole or not at all (a temporary file renamed into place),
 // with source's permissions and modification time, so the copy is the file that was
 // there. Never replaces a target that exists. Returns why it failed; empty on success.
-QString CopyKeepingTimes(const QString &source, const QString &target);
+QString copyKeepingTimes(const QString &source, const QString &target);
 
 // Moves source to target: a rename where one file system holds both, otherwise a copy
 // as above and then source removed. Never replaces a target that exists. Returns why
 // it failed (source then stays); empty on success.
-QString MoveKeepingTimes(const QString &source, const QString &target);
+QString moveKeepingTimes(const QString &source, const QString &target);
 
 struct RestoreFailure {
     QString package;

@@ -12,19 +12,6 @@
 
 #include <optional>
 
-struct GameEntry {
-    QString Name;
-    QString Path;
-    QString Ini;
-    // Chosen when the settings file was written; read at start-up to choose the game.
-    // After that the chooser holds the choice, and a write takes the mark from it.
-    bool Checked = false;
-    // The game's own compiler parameters; without them the default ones ([Compiler] Params).
-    std::optional<QString> Params = std::nullopt;
-
-    friend bool operator==(const GameEntry &, const GameEntry &) = default;
-};
-
 // What tells one game from another: its folder and its INI, as a key for tickMemory.
 QString gameKey(const QString &path, const QString &ini);
 

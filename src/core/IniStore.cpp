@@ -144,7 +144,7 @@ int IniDocument::ReadInteger(const QString &section, const QString &key, int def
 
 bool IniDocument::ReadBool(const QString &section, const QString &key) const
 {
-    return ::ReadBool(ReadString(section, key));
+    return isTrueText(ReadString(section, key));
 }
 
 IniDocument::Section IniDocument::findSection(const QString &section) const
@@ -299,7 +299,7 @@ int IniStore::ReadInteger(const QString &section, const QString &key, int defaul
 
 bool IniStore::ReadBool(const QString &section, const QString &key) const
 {
-    return ::ReadBool(ReadString(section, key));
+    return isTrueText(ReadString(section, key));
 }
 
 bool IniStore::SectionExists(const QString &section) const

@@ -31,7 +31,7 @@ bool isDamaged(QStringView line)
 
 } // namespace
 
-bool LoadLanguageFile(UiText &ui, const QString &path, QList<qsizetype> *damagedLines)
+bool loadLanguageFile(UiText &ui, const QString &path, QList<qsizetype> *damagedLines)
 {
     if (damagedLines)
         damagedLines->clear();
@@ -64,5 +64,5 @@ bool LoadLanguageFile(UiText &ui, const QString &path, QList<qsizetype> *damaged
 
 bool LoadLanguage(AppState &state, QList<qsizetype> *damagedLines)
 {
-    return LoadLanguageFile(state.ui, AppPaths::languageFile(state.Language), damagedLines);
+    return loadLanguageFile(state.ui, AppPaths::languageFile(state.Language), damagedLines);
 }

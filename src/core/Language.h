@@ -13,7 +13,7 @@ class UiText;
 // newline conversion broke reads so on every other line) is damaged: it is skipped,
 // the rest of the file is read, and damagedLines, when given, receives the numbers
 // (from 1) of the skipped lines so the caller can say the file is damaged.
-bool LoadLanguageFile(UiText &ui, const QString &path, QList<qsizetype> *damagedLines = nullptr);
+bool loadLanguageFile(UiText &ui, const QString &path, QList<qsizetype> *damagedLines = nullptr);
 
 // The language file for state.Language next to the executable (kelvo.int by
 // default). Returns whether a file was read; the windows then apply the texts.

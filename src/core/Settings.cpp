@@ -67,7 +67,7 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
         g.Name = ExtractField(value, u'|', 1);
         g.Path = ExtractField(value, u'|', 2);
         g.Ini = ExtractField(value, u'|', 3);
-        g.Checked = ReadBool(ExtractField(value, u'|', 4));
+        g.Checked = isTrueText(ExtractField(value, u'|', 4));
         // A fifth field holds the game's own parameters; files without it read as before.
         if (CountChar(value, u'|') >= 4)
             g.Params = value.section(u'|', 4);
@@ -87,7 +87,7 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
         QSet<QString> ticked;
         for (int i = 0; i < saved; ++i) {
             const QString value = ini.ReadString(QStringLiteral("Packages"), QStringLiteral("Package%1").arg(i));
-            if (ReadBool(ExtractField(value, u',', 2)))
+            if (isTrueText(ExtractField(value, u',', 2)))
                 ticked.insert(ExtractField(value, u',', 1));
         }
         const GameEntry &active = state.Games[state.SavedActiveGame];

@@ -18,20 +18,26 @@ struct WindowSettings {
     QString params = QStringLiteral("-silent");
 };
 
-// One row of the game editor in the Options dialog.
-struct GameRow {
-    QString name;
-    QString path;
-    QString ini;
-    QStringList moreInis; // further INI candidates found by discovery, not shown
-    std::optional<QString> params = std::nullopt; // the game's own compiler parameters
+// One game: a row of the settings file's game table, and of the game editor in Options.
+struct GameEntry {
+    QString Name;
+    QString Path;
+    QString Ini;
+    // Chosen when the settings file was written; read at start-up to choose the game.
+    // After that the chooser holds the choice, and a write takes the mark from it.
+    bool Checked = false;
+    // The game's own compiler parameters; without them the default ones ([Compiler] Params).
+    std::optional<QString> Params = std::nullopt;
+    // Further INI candidates discovery found for the game, offered in the game editor;
+    // not kept in the settings file.
+    QStringList moreInis;
 
-    friend bool operator==(const GameRow &, const GameRow &) = default;
+    friend bool operator==(const GameEntry &, const GameEntry &) = default;
 };
 
 // The game editor's rows, its selected row, the backup box and the editor command.
 struct GameEditorState {
-    QList<GameRow> rows;
+    QList<GameEntry> rows;
     int selectedRow = -1;
     // The row the user asked to become the chosen game ("Use this game"); -1: the game
     // chosen now stays chosen. Selecting a row only shows it for editing.

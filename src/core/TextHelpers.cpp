@@ -33,12 +33,12 @@ bool IsValidPackageName(QStringView name)
     return true;
 }
 
-bool ReadBool(QStringView text)
+bool isTrueText(QStringView text)
 {
     return text.trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
 }
 
-QString ExpandMessage(QString text, const QString &value)
+QString expandMessage(QString text, const QString &value)
 {
     text.replace(QLatin1String("\\n"), QLatin1String("\r\n"), Qt::CaseInsensitive);
     text.replace(QLatin1String("%s"), value, Qt::CaseInsensitive);

@@ -8,6 +8,6 @@ int CountChar(QStringView text, QChar ch);
 // ASCII letters, digits and "_" only; the empty text passes.
 bool IsValidPackageName(QStringView name);
 // "true"/"false" in any letter case; anything else is false.
-bool ReadBool(QStringView text);
+bool isTrueText(QStringView text);
 // Replaces "\n" (either case) by CR LF and "%s" (either case) by value.
-QString ExpandMessage(QString text, const QString &value = {});
+QString expandMessage(QString text, const QString &value = {});

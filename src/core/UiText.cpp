@@ -1,5 +1,7 @@
 #include "core/UiText.h"
 
+#include <iterator>
+
 namespace {
 
 struct DefaultText {
@@ -142,55 +144,72 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     { u"EditorTestLine", u"If the cursor is on this line, the editor command works." },
 };
 
-constexpr DefaultText kMessageDefaults[] = {
-    { u"Msg1", u"The packages were compiled without errors." },
-    { u"Msg2", u"Compile failed (see the errors above)" },
-    { u"Msg3", u"Compile finished without errors" },
-    { u"Msg4", u"Remove the package %s from the list?" },
-    { u"Msg5", u"A package of this name is already in the list." },
-    { u"Msg6", u"Please enter a package name." },
-    { u"Msg7", u"The package name must be at least 4 characters long." },
-    { u"Msg8", u"The package name may hold only letters, digits and underscores." },
-    { u"Msg9", u"The package folder does not exist. Create it?" },
-    { u"Msg10", u"Save the package settings now?\\nMissing folders are created and the package flag file is rewritten." },
-    { u"Msg11", u"Compile the ticked packages now?\\nTheir compiled .u files are deleted first and then rebuilt." },
-    { u"Msg12", u"Search for installed games now?\\nThe games found are added to the game list." },
-    { u"Msg13", u"The package list has changed. Save it to the game INI?" },
-    { u"Msg14", u"Please fill in the name, the path and the game INI." },
+struct MessageText {
+    Msg id;
+    const char16_t *key;
+    const char16_t *text;
 };
 
-// Messages Kelvo added, read from section Messages after the design's ones.
-constexpr DefaultText kAddedMessageDefaults[] = {
-    { u"AskDeleteAllGames", u"Remove every game from the list?\\nThe games' own files are not touched." },
-    { u"NoGamesFound", u"No installed games were found that are not in the list already." },
-    { u"AskCloseWithoutSettings", u"The settings could not be saved.\\nClose Kelvo anyway?" },
-    { u"AskDeleteWithoutSources",
+// Section Messages: the design's Msg1..Msg14, then the ones Kelvo added, in the order of
+// enum Msg (checked below).
+constexpr MessageText kMessages[] = {
+    { Msg::CompiledWithoutErrors, u"Msg1", u"The packages were compiled without errors." },
+    { Msg::CompileFailed, u"Msg2", u"Compile failed (see the errors above)" },
+    { Msg::CompileSucceeded, u"Msg3", u"Compile finished without errors" },
+    { Msg::AskRemovePackage, u"Msg4", u"Remove the package %s from the list?" },
+    { Msg::PackageAlreadyListed, u"Msg5", u"A package of this name is already in the list." },
+    { Msg::EnterPackageName, u"Msg6", u"Please enter a package name." },
+    { Msg::PackageNameTooShort, u"Msg7", u"The package name must be at least 4 characters long." },
+    { Msg::PackageNameInvalid, u"Msg8", u"The package name may hold only letters, digits and underscores." },
+    { Msg::AskCreatePackageFolder, u"Msg9", u"The package folder does not exist. Create it?" },
+    { Msg::AskSavePackageSettings, u"Msg10",
+        u"Save the package settings now?\\nMissing folders are created and the package flag file is rewritten." },
+    { Msg::AskCompile, u"Msg11",
+        u"Compile the ticked packages now?\\nTheir compiled .u files are deleted first and then rebuilt." },
+    { Msg::AskFindGames, u"Msg12", u"Search for installed games now?\\nThe games found are added to the game list." },
+    { Msg::AskSaveChangedList, u"Msg13", u"The package list has changed. Save it to the game INI?" },
+    { Msg::FillInGame, u"Msg14", u"Please fill in the name, the path and the game INI." },
+    { Msg::AskDeleteAllGames, u"AskDeleteAllGames", u"Remove every game from the list?\\nThe games' own files are not touched." },
+    { Msg::NoGamesFound, u"NoGamesFound", u"No installed games were found that are not in the list already." },
+    { Msg::AskCloseWithoutSettings, u"AskCloseWithoutSettings", u"The settings could not be saved.\\nClose Kelvo anyway?" },
+    { Msg::AskDeleteWithoutSources, u"AskDeleteWithoutSources",
         u"%s has no sources in the game folder, so its compiled file cannot be rebuilt.\\nDelete it and compile it anyway?" },
-    { u"EditorNotFound", u"The editor %s was not found.\\nGive the program's full path, or the name of a program on your PATH." },
-    { u"EditorTestFailed", u"The editor could not be started: %s" },
-    { u"AskCloseWhileCompiling",
+    { Msg::EditorNotFound, u"EditorNotFound",
+        u"The editor %s was not found.\\nGive the program's full path, or the name of a program on your PATH." },
+    { Msg::EditorTestFailed, u"EditorTestFailed", u"The editor could not be started: %s" },
+    { Msg::AskCloseWhileCompiling, u"AskCloseWhileCompiling",
         u"A compile is running. Stop it and close Kelvo?\\nThe packages it has not rebuilt yet are put back as they were." },
-    { u"AskNotInCompilerList",
+    { Msg::AskNotInCompilerList, u"AskNotInCompilerList",
         u"%s is not in the package list of %s, the INI the parameters name, so the compiler would not rebuild it.\\nDelete its "
         u"compiled file anyway?" },
-    { u"AskDropOptions", u"Drop the changes made in Options?" },
-    { u"AskRevertList", u"Drop the changes to the package list and read it again from %s?" },
-    { u"AskIniChanged",
+    { Msg::AskDropOptions, u"AskDropOptions", u"Drop the changes made in Options?" },
+    { Msg::AskRevertList, u"AskRevertList", u"Drop the changes to the package list and read it again from %s?" },
+    { Msg::AskIniChanged, u"AskIniChanged",
         u"%s was changed outside Kelvo after its package list was read.\\nReload it (the changes to the list on screen are "
         u"dropped), overwrite it with the list on screen, or cancel?" },
 };
 
-template <std::size_t N> QStringList keysOf(const DefaultText (&table)[N])
+constexpr bool inEnumOrder()
+{
+    for (std::size_t i = 0; i < std::size(kMessages); ++i) {
+        if (static_cast<std::size_t>(kMessages[i].id) != i)
+            return false;
+    }
+    return std::size(kMessages) == static_cast<std::size_t>(Msg::AskIniChanged) + 1;
+}
+static_assert(inEnumOrder(), "kMessages lists every Msg once, in the enum's order");
+
+template <typename Row, std::size_t N> QStringList keysOf(const Row (&table)[N])
 {
     QStringList keys;
-    for (const DefaultText &d : table)
+    for (const Row &d : table)
         keys.append(QString::fromUtf16(d.key));
     return keys;
 }
 
-template <std::size_t N> void insertAll(QHash<QString, QString> &texts, const DefaultText (&table)[N])
+template <typename Row, std::size_t N> void insertAll(QHash<QString, QString> &texts, const Row (&table)[N])
 {
-    for (const DefaultText &d : table)
+    for (const Row &d : table)
         texts.insert(QString::fromUtf16(d.key), QString::fromUtf16(d.text));
 }
 
@@ -199,8 +218,7 @@ QHash<QString, QString> buildDefaults()
     QHash<QString, QString> texts;
     insertAll(texts, kKelvoDefaults);
     insertAll(texts, kAddedKelvoDefaults);
-    insertAll(texts, kMessageDefaults);
-    insertAll(texts, kAddedMessageDefaults);
+    insertAll(texts, kMessages);
     return texts;
 }
 
@@ -214,13 +232,20 @@ const QStringList &UiText::kelvoKeys()
 
 const QStringList &UiText::messageKeys()
 {
-    static const QStringList keys = keysOf(kMessageDefaults) + keysOf(kAddedMessageDefaults);
+    static const QStringList keys = keysOf(kMessages);
     return keys;
 }
 
 bool UiText::isAddedKey(const QString &key)
 {
-    static const QStringList added = keysOf(kAddedKelvoDefaults) + keysOf(kAddedMessageDefaults);
+    static const QStringList added = [] {
+        QStringList keys = keysOf(kAddedKelvoDefaults);
+        for (const MessageText &m : kMessages) {
+            if (m.id >= kFirstAddedMessage)
+                keys.append(QString::fromUtf16(m.key));
+        }
+        return keys;
+    }();
     return added.contains(key);
 }
 
@@ -228,4 +253,9 @@ QString UiText::defaultText(const QString &key)
 {
     static const QHash<QString, QString> defaults = buildDefaults();
     return defaults.value(key);
+}
+
+QString UiText::key(Msg message)
+{
+    return QString::fromUtf16(kMessages[static_cast<std::size_t>(message)].key);
 }

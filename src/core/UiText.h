@@ -4,6 +4,38 @@
 #include <QString>
 #include <QStringList>
 
+// The messages of section Messages, named for what they say; key() gives the name a
+// language file uses for each (Msg1 ... Msg14 for the first ones).
+enum class Msg {
+    CompiledWithoutErrors, // Msg1
+    CompileFailed, // Msg2
+    CompileSucceeded, // Msg3
+    AskRemovePackage, // Msg4
+    PackageAlreadyListed, // Msg5
+    EnterPackageName, // Msg6
+    PackageNameTooShort, // Msg7
+    PackageNameInvalid, // Msg8
+    AskCreatePackageFolder, // Msg9
+    AskSavePackageSettings, // Msg10
+    AskCompile, // Msg11
+    AskFindGames, // Msg12
+    AskSaveChangedList, // Msg13
+    FillInGame, // Msg14
+    // Kelvo's own: language files written before one existed may lack it.
+    AskDeleteAllGames,
+    NoGamesFound,
+    AskCloseWithoutSettings,
+    AskDeleteWithoutSources,
+    EditorNotFound,
+    EditorTestFailed,
+    AskCloseWhileCompiling,
+    AskNotInCompilerList,
+    AskDropOptions,
+    AskRevertList,
+    AskIniChanged,
+};
+inline constexpr Msg kFirstAddedMessage = Msg::AskDeleteAllGames;
+
 // The interface texts, one per language-file key. value() is what the language file
 // gave (empty until one is read, and for the window design's keys it lacks); text()
 // falls back to the built-in English wording while no language file has been read, so
@@ -19,6 +51,7 @@ public:
         return v.isEmpty() && isAddedKey(key) ? defaultText(key) : v;
     }
     QString text(const QString &key) const { return m_loaded ? value(key) : defaultText(key); }
+    QString text(Msg message) const { return text(key(message)); }
     void set(const QString &key, const QString &text) { m_texts.insert(key, text); }
     bool isLoaded() const { return m_loaded; }
     void setLoaded(bool loaded) { m_loaded = loaded; }
@@ -34,8 +67,11 @@ public:
     static inline const QString kelvoSection = QStringLiteral("KELVO");
     static inline const QString messagesSection = QStringLiteral("Messages");
 
+    // The language-file key of a message.
+    static QString key(Msg message);
     // The built-in English text of a key; empty for an unknown key.
     static QString defaultText(const QString &key);
+    static QString defaultText(Msg message) { return defaultText(key(message)); }
     // Keys that are not in the window design's set; they are read from the same sections.
     static bool isAddedKey(const QString &key);
 

@@ -57,24 +57,26 @@ int FindGames(const GameRegistry &registry, GameEditorState &editor)
 {
     auto known = [&editor](const QString &folder) {
         const QString key = QDir::cleanPath(QDir::fromNativeSeparators(folder));
-        return std::any_of(editor.rows.cbegin(), editor.rows.cend(), [&key](const GameRow &row) {
-            return QDir::cleanPath(QDir::fromNativeSeparators(row.path)).compare(key, Qt::CaseInsensitive) == 0;
+        return std::any_of(editor.rows.cbegin(), editor.rows.cend(), [&key](const GameEntry &row) {
+            return QDir::cleanPath(QDir::fromNativeSeparators(row.Path)).compare(key, Qt::CaseInsensitive) == 0;
         });
     };
-    QList<GameRow> found;
+    QList<GameEntry> found;
     for (const InstalledApp &app : registry.installedApps()) {
         if (!app.folder.isEmpty() && known(app.folder))
             continue;
-        GameRow row { app.name, app.folder, {}, {} };
+        GameEntry row;
+        row.Name = app.name;
+        row.Path = app.folder;
         QStringList inis = findGameInis(app.folder);
         if (!inis.isEmpty())
-            row.ini = inis.takeFirst();
+            row.Ini = inis.takeFirst();
         row.moreInis = inis;
         found.append(row);
     }
-    std::stable_sort(found.begin(), found.end(), [](const GameRow &a, const GameRow &b) {
-        const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a.name < b.name;
+    std::stable_sort(found.begin(), found.end(), [](const GameEntry &a, const GameEntry &b) {
+        const int folded = a.Name.compare(b.Name, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.Name < b.Name;
     });
     editor.rows.append(found);
     return int(found.size());

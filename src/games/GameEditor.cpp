@@ -14,7 +14,11 @@ bool addGameRow(GameEditorState &editor, const QString &name, const QString &pat
 {
     if (!isValidGameField(name) || !isValidGameField(path) || !isValidGameField(ini))
         return false;
-    editor.rows.append({ name, path, ini, {} });
+    GameEntry row;
+    row.Name = name;
+    row.Path = path;
+    row.Ini = ini;
+    editor.rows.append(row);
     return true;
 }
 
@@ -26,12 +30,12 @@ bool storeGameRow(GameEditorState &editor, const QString &name, const QString &p
     }
     if (editor.selectedRow < 0 || editor.selectedRow >= editor.rows.size())
         return true;
-    GameRow &row = editor.rows[editor.selectedRow];
-    if (row.path != path || row.ini != ini)
+    GameEntry &row = editor.rows[editor.selectedRow];
+    if (row.Path != path || row.Ini != ini)
         row.moreInis.clear(); // found for the old folder
-    row.name = name;
-    row.path = path;
-    row.ini = ini;
+    row.Name = name;
+    row.Path = path;
+    row.Ini = ini;
     return true;
 }
 
@@ -58,8 +62,12 @@ void deleteAllGames(GameEditorState &editor)
 QList<GameEntry> editorGames(const GameEditorState &editor)
 {
     QList<GameEntry> games;
-    for (const GameRow &row : editor.rows)
-        games.append({ row.name, row.path, row.ini, false, row.params });
+    for (GameEntry game : editor.rows) {
+        // The chooser holds the choice; what discovery offered stays in the editor.
+        game.Checked = false;
+        game.moreInis.clear();
+        games.append(game);
+    }
     return games;
 }
 
@@ -77,7 +85,7 @@ int gameToChoose(const AppState &state)
     return games.isEmpty() ? -1 : 0;
 }
 
-bool ApplyGames(AppState &state, const WindowSettings &window, bool writeSettings)
+bool applyGames(AppState &state, const WindowSettings &window, bool writeSettings)
 {
     const int chosen = gameToChoose(state);
     state.bBackup = state.editor.backupChecked;

@@ -43,4 +43,4 @@ int gameToChoose(const AppState &state);
 // command when the dialog changed it. Throws FileError
 // when a write or read fails; the state in memory is whole either way.
 // Returns whether at least one package ended up ticked.
-bool ApplyGames(AppState &state, const WindowSettings &window, bool writeSettings);
+bool applyGames(AppState &state, const WindowSettings &window, bool writeSettings);

@@ -9,9 +9,9 @@ class PackageListModel;
 // it) holds a source newer than the compiled file SystemDir/<name>.u, or that have
 // sources and no .u at all; PackageState.h says what a source is. A package without
 // sources (a stock package such as Engine) is never counted as changed.
-bool IsPackageChanged(const QString &gamePath, const QString &packageName);
-QStringList ChangedPackages(const QString &gamePath, const QStringList &packageNames);
+bool isPackageChanged(const QString &gamePath, const QString &packageName);
+QStringList changedPackages(const QString &gamePath, const QStringList &packageNames);
 
 // Ticks exactly the changed packages of the list and unticks the others; returns how
 // many are ticked.
-int TickChangedPackages(const QString &gamePath, PackageListModel &list);
+int tickChangedPackages(const QString &gamePath, PackageListModel &list);

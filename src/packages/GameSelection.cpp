@@ -170,8 +170,9 @@ bool FillGameLists(AppState &state)
     setGameNames(state, gameNames(state.Games));
     const int chosen = state.chooser.currentIndex();
     for (int i = 0; i < state.Games.size(); ++i) {
-        const GameEntry &game = state.Games[i];
-        state.editor.rows.append(GameRow { game.Name, game.Path, game.Ini, {}, game.Params });
+        GameEntry row = state.Games[i];
+        row.Checked = false;
+        state.editor.rows.append(row);
         if (i == chosen)
             state.editor.selectedRow = int(state.editor.rows.size()) - 1;
     }

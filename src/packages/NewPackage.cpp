@@ -29,21 +29,21 @@ NewPackageProblem checkNewPackageName(const QStringList &listed, const QString &
     return NewPackageProblem::None;
 }
 
-QString newPackageMessageKey(NewPackageProblem problem)
+std::optional<Msg> newPackageMessage(NewPackageProblem problem)
 {
     switch (problem) {
     case NewPackageProblem::AlreadyListed:
-        return QStringLiteral("Msg5");
+        return Msg::PackageAlreadyListed;
     case NewPackageProblem::Empty:
-        return QStringLiteral("Msg6");
+        return Msg::EnterPackageName;
     case NewPackageProblem::TooShort:
-        return QStringLiteral("Msg7");
+        return Msg::PackageNameTooShort;
     case NewPackageProblem::InvalidCharacter:
-        return QStringLiteral("Msg8");
+        return Msg::PackageNameInvalid;
     case NewPackageProblem::None:
         break;
     }
-    return {};
+    return std::nullopt;
 }
 
 QString classesFolder(const QString &gamePath, const QString &packageName)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/LineFile.h"
+#include "core/UiText.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What the Add Package dialog finds wrong with a typed name, in the order it checks.
 enum class NewPackageProblem {
@@ -16,8 +19,8 @@ enum class NewPackageProblem {
 
 // name is the text as typed; the blank and length tests use it trimmed, the others as is.
 NewPackageProblem checkNewPackageName(const QStringList &listed, const QString &name);
-// The language-file key of the warning for a problem; empty for None.
-QString newPackageMessageKey(NewPackageProblem problem);
+// The warning for a problem; none for None.
+std::optional<Msg> newPackageMessage(NewPackageProblem problem);
 
 // <game folder>/<name>/Classes and the first class file in it.
 QString classesFolder(const QString &gamePath, const QString &packageName);

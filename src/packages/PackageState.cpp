@@ -93,13 +93,13 @@ PackageState stateOf(FolderLookup &lookup, const QString &gamePath, const QStrin
 
 } // namespace
 
-PackageState GetPackageState(const QString &gamePath, const QString &packageName)
+PackageState getPackageState(const QString &gamePath, const QString &packageName)
 {
     FolderLookup lookup;
     return stateOf(lookup, gamePath, packageName);
 }
 
-QList<PackageState> PackageStates(const QString &gamePath, const QStringList &packageNames)
+QList<PackageState> packageStates(const QString &gamePath, const QStringList &packageNames)
 {
     FolderLookup lookup;
     QList<PackageState> states;
@@ -109,7 +109,7 @@ QList<PackageState> PackageStates(const QString &gamePath, const QStringList &pa
     return states;
 }
 
-QSet<QString> CompiledPackageNames(const QString &systemDir)
+QSet<QString> compiledPackageNames(const QString &systemDir)
 {
     QSet<QString> names;
     const QStringList files = QDir(systemDir).entryList(QDir::Files | QDir::Hidden);
@@ -120,7 +120,7 @@ QSet<QString> CompiledPackageNames(const QString &systemDir)
     return names;
 }
 
-QString PackageStateText(PackageState state, const UiText &ui)
+QString packageStateText(PackageState state, const UiText &ui)
 {
     QString key;
     switch (state) {

@@ -20,20 +20,20 @@ enum class PackageState {
     Missing, // neither: the compiler cannot build it
 };
 
-PackageState GetPackageState(const QString &gamePath, const QString &packageName);
+PackageState getPackageState(const QString &gamePath, const QString &packageName);
 // The same for a whole list, in its order; each folder is listed at most once.
-QList<PackageState> PackageStates(const QString &gamePath, const QStringList &packageNames);
+QList<PackageState> packageStates(const QString &gamePath, const QStringList &packageNames);
 
 // Whether compiling would change the package: its sources are newer than its compiled
 // file, or it has never been compiled.
-inline bool NeedsCompiling(PackageState state)
+inline bool needsCompiling(PackageState state)
 {
     return state == PackageState::SourcesChanged || state == PackageState::NeverCompiled;
 }
 
 // The names of the compiled packages in a System folder (its .u files in any letter
 // case), without the extension and in lower case.
-QSet<QString> CompiledPackageNames(const QString &systemDir);
+QSet<QString> compiledPackageNames(const QString &systemDir);
 
 // The package list's tooltip for a state, from the language file.
-QString PackageStateText(PackageState state, const UiText &ui);
+QString packageStateText(PackageState state, const UiText &ui);

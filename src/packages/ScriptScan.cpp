@@ -707,11 +707,8 @@ private:
         if (after.type == Tok::Name) {
             const Token literal = next();
             objectLiteral(literal.text(), ScriptReference::ClassName, literal.line);
-        } else if (after.is('<')) {
-            next();
-            qualifiedName(next(), ScriptReference::ClassName);
-        } else if (inDefaults() && after.is('=')) {
-            // Begin Object Class=Name ...
+        } else if (after.is('<') || (inDefaults() && after.is('='))) {
+            // class<Name>, or Begin Object Class=Name ... in the defaults
             next();
             qualifiedName(next(), ScriptReference::ClassName);
         } else if (!m_declared && after.type == Tok::Ident && !inDefaults()) {
@@ -1039,7 +1036,7 @@ void ScriptScan::appendTo(QByteArray &out) const
     stored.reserve(m_refs.size());
     for (const Ref &r : m_refs)
         stored.push_back(StoredRef { r.package, r.name, r.packageLength, r.nameLength, std::uint32_t(r.line) << 8 | r.kind });
-    out.append(reinterpret_cast<const char *>(stored.data()), qsizetype(stored.size() * sizeof(StoredRef)));
+    out.append(reinterpret_cast<const char *>(stored.data()), qsizetype(stored.size()) * qsizetype(sizeof(StoredRef)));
 }
 
 bool ScriptScan::readFrom(QByteArrayView &bytes, ScriptScan &scan)

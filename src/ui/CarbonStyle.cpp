@@ -18,7 +18,7 @@ void initUiResources()
     Q_UNUSED(registered);
 }
 
-bool ApplyCarbonStyle(QApplication &app)
+bool applyCarbonStyle(QApplication &app)
 {
     initUiResources();
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))

@@ -6,10 +6,14 @@
 
 #include <functional>
 
+enum class Msg;
+
 class QWidget;
 class UiText;
 
-// Every modal dialog goes through one of these seams, so tests can answer them.
+// Every modal dialog goes through one of these seams, so tests can answer them: message
+// boxes through showMessage (the standard ones below build their request and call it),
+// file and folder choosers through showFileDialog.
 
 enum class MessageKind { Warning, Information, Question, Critical };
 enum class MessageButton { None, OK, Yes, No, Cancel };
@@ -49,3 +53,31 @@ QString showFileDialog(QWidget *parent, const FileDialogRequest &request);
 // Runs an event handler's body; a FileError (or any std::exception) is shown in a
 // critical message box and the rest of the handler is abandoned.
 void runGuarded(QWidget *parent, const std::function<void()> &body);
+
+// --- The standard message boxes -------------------------------------------------------
+
+// The texts ShowMessageDialog takes its titles from (the application's UiText);
+// nullptr, the default, means the built-in English ones.
+void setMessageTexts(const UiText *ui);
+
+// Shows the standard message dialog centred on the main window: its buttons in the
+// order Yes, No, OK, Cancel, captions given to them in that order until they run out; title
+// DlgConfirmation for a question, DlgInformation for information, the platform's own
+// for a warning. Returns the button pressed; None when closed another way.
+MessageButton ShowMessageDialog(
+    const QString &text, MessageKind kind, const QList<MessageButton> &buttons, const QStringList &captions);
+MessageButton ShowMessageDialog(const UiText &ui, const QString &text, MessageKind kind, const QList<MessageButton> &buttons,
+    const QStringList &captions, MessageButton defaultButton = MessageButton::None);
+
+// The message with "\n" and "%s" expanded, asked with Yes/No; true only on Yes.
+bool askQuestion(const UiText &ui, Msg message, const QString &value = {});
+// The same for a question whose Yes deletes or loses something: No is the default, so
+// Enter pressed twice in a hurry loses nothing.
+bool askDestructiveQuestion(const UiText &ui, Msg message, const QString &value = {});
+// The message asked with Yes, No and Cancel; closing the box counts as Cancel.
+MessageButton askYesNoCancel(const UiText &ui, Msg message, const QString &value = {});
+// The message as a warning / information with one OK button.
+void showWarning(const UiText &ui, Msg message, const QString &value = {});
+void showInformation(const UiText &ui, Msg message, const QString &value = {});
+// The message in a question dialog with only an OK button.
+void showQuestionNotice(const UiText &ui, Msg message, const QString &value = {});

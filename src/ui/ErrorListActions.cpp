@@ -6,7 +6,6 @@
 #include "games/EditorCommand.h"
 #include "games/SourceLocator.h"
 #include "ui/Dialogs.h"
-#include "ui/MessageDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -158,6 +157,6 @@ void ErrorListActions::warn(const QString &key, const QString &builtIn, const QS
     QString text = m_state.ui.text(key);
     if (text.isEmpty())
         text = builtIn;
-    ShowMessageDialog(m_state.ui, ExpandMessage(text, value), MessageKind::Warning, { MessageButton::OK },
+    ShowMessageDialog(m_state.ui, expandMessage(text, value), MessageKind::Warning, { MessageButton::OK },
         { m_state.ui.text(QStringLiteral("OK")) });
 }

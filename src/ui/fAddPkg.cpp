@@ -5,7 +5,6 @@
 #include "core/AppState.h"
 #include "packages/NewPackage.h"
 #include "ui/Dialogs.h"
-#include "ui/MessageDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,8 +105,8 @@ void TfrmAddPkg::AddPackage()
 {
     const QString name = m_ui->txtPkgName->text();
     const NewPackageProblem problem = checkNewPackageName(m_state.packages.names(), name);
-    if (problem != NewPackageProblem::None) {
-        showWarning(m_state.ui, newPackageMessageKey(problem));
+    if (const std::optional<Msg> warning = newPackageMessage(problem)) {
+        showWarning(m_state.ui, *warning);
         return;
     }
     // The list belongs to the chosen game's INI; without one there is nothing to add to.
@@ -118,7 +117,7 @@ void TfrmAddPkg::AddPackage()
     // the name is not added: it could be neither built nor loaded (a typo, most often).
     const bool compiled = QFileInfo(QDir(m_state.systemDir()).filePath(name.trimmed() + QStringLiteral(".u"))).isFile();
     if (!QFileInfo(classesFolder(gamePath, name)).isDir() && !compiled) {
-        if (!askQuestion(m_state.ui, QStringLiteral("Msg9"), name))
+        if (!askQuestion(m_state.ui, Msg::AskCreatePackageFolder, name))
             return;
         createPackageSkeleton(gamePath, name, m_ui->cbParent->currentText());
     }

@@ -21,8 +21,8 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorListActions.h"
 #include "ui/LanguageApplier.h"
-#include "ui/LogLineModel.h"
-#include "ui/MessageDialog.h"
+#include "ui/LogView.h"
+#include "ui/ProgressDisplay.h"
 #include "ui/ShowCentered.h"
 #include "ui/fAbout.h"
 #include "ui/fAddPkg.h"
@@ -56,30 +56,6 @@ const QString HideLogText = QStringLiteral("<");
 
 // The error list's columns at the design width.
 constexpr int ErrorColumnWidths[] = { 40, 60, 400, 400 };
-
-// How long compiler output gathers before it is shown: a flood of lines costs one
-// insertion per batch, and a person sees no delay.
-constexpr int OutputBatchMs = 50;
-
-// Every log row is as high as one line and as wide as the longest line, so the view
-// (uniform item sizes) asks once and can scroll to a long line's end.
-class LogLineDelegate : public QStyledItemDelegate
-{
-public:
-    LogLineDelegate(LogLineModel *model, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_model(model)
-    { }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const int longest = m_model->longestRow();
-        return QStyledItemDelegate::sizeHint(option, longest >= 0 ? m_model->index(longest) : index);
-    }
-
-private:
-    LogLineModel *m_model;
-};
 
 } // namespace
 
@@ -119,15 +95,11 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_ui->mnuDelPkg->setEnabled(false);
     m_ui->mnuPkgFlags->setEnabled(false);
 
-    bindLogView();
+    m_log = new LogView(m_ui->OutputList, this);
     m_run = new CompileRun(this);
-    connect(m_run, &CompileRun::outputLine, this, [this](const QString &line) {
-        m_pendingOutput.append(line);
-        if (!m_outputFlush->isActive())
-            m_outputFlush->start();
-    });
+    connect(m_run, &CompileRun::outputLine, m_log, &LogView::appendOutput);
     connect(m_run, &CompileRun::finished, this, &TfrmMain::presentOutcome);
-    bindProgress();
+    m_progress = new ProgressDisplay(statusBar(), m_run->progress(), m_state.ui, this);
 
     setMessageAnchor(this);
     setMessageTexts(&m_state.ui);
@@ -214,7 +186,7 @@ void TfrmMain::bindPackageList()
     connect(list, &PackageListModel::sourceChanged, this, [this] {
         if (!m_running) {
             m_errors->clear();
-            clearLog();
+            m_log->clear();
             statusBar()->clearMessage(); // the last run's result was the other game's
         }
     });
@@ -227,66 +199,9 @@ void TfrmMain::bindPackageList()
     });
 }
 
-void TfrmMain::bindLogView()
+LogLineModel *TfrmMain::logModel() const
 {
-    m_log = new LogLineModel(this);
-    QListView *view = m_ui->OutputList;
-    view->setModel(m_log);
-    view->setItemDelegate(new LogLineDelegate(m_log, view));
-    // A log reads best in fixed pitch, which also makes the line with the most characters
-    // the widest, so the rows' width is exact.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSizeF(view->font().pointSizeF());
-    view->setFont(fixed);
-    view->installEventFilter(this);
-
-    m_copyLog = new QAction(QStringLiteral("Copy"), view);
-    m_copyLog->setObjectName(QStringLiteral("mnuCopyLog"));
-    m_copyLog->setShortcut(QKeySequence::Copy);
-    m_copyLog->setShortcutContext(Qt::WidgetShortcut);
-    connect(m_copyLog, &QAction::triggered, this, &TfrmMain::copyLogSelection);
-    view->addAction(m_copyLog);
-
-    m_outputFlush = new QTimer(this);
-    m_outputFlush->setSingleShot(true);
-    m_outputFlush->setInterval(OutputBatchMs);
-    connect(m_outputFlush, &QTimer::timeout, this, &TfrmMain::flushOutput);
-}
-
-void TfrmMain::flushOutput()
-{
-    m_outputFlush->stop();
-    if (m_pendingOutput.isEmpty())
-        return;
-    // The view follows the output while it is scrolled to the end, like a terminal.
-    QScrollBar *bar = m_ui->OutputList->verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
-    m_log->appendLines(m_pendingOutput);
-    m_pendingOutput.clear();
-    if (atEnd)
-        m_ui->OutputList->scrollToBottom();
-}
-
-void TfrmMain::clearLog()
-{
-    m_outputFlush->stop();
-    m_pendingOutput.clear();
-    m_log->clear();
-}
-
-void TfrmMain::copyLogSelection()
-{
-    QList<int> rows;
-    if (QItemSelectionModel *selection = m_ui->OutputList->selectionModel()) {
-        for (const QItemSelectionRange &range : selection->selection()) {
-            for (int row = range.top(); row <= range.bottom(); ++row)
-                rows.append(row);
-        }
-    }
-    if (rows.isEmpty() && m_ui->OutputList->currentIndex().isValid())
-        rows.append(m_ui->OutputList->currentIndex().row());
-    if (!rows.isEmpty())
-        QGuiApplication::clipboard()->setText(m_log->copyText(std::move(rows)));
+    return m_log->model();
 }
 
 void TfrmMain::bindGameChooser()
@@ -318,13 +233,13 @@ void TfrmMain::connectControls()
     connect(m_ui->mnuPkgFlags, &QAction::triggered, this, &TfrmMain::mnuPkgFlagsClick);
     connect(m_ui->mnuSaveList, &QAction::triggered, this, [this] {
         if (m_state.PackagesChanged() && !m_running && saveList())
-            statusBar()->showMessage(ExpandMessage(
+            statusBar()->showMessage(expandMessage(
                 m_state.ui.text(QStringLiteral("ListSaved")), QDir::toNativeSeparators(m_state.packages.source().iniPath)));
     });
     connect(m_ui->mnuRevertList, &QAction::triggered, this, [this] {
         if (m_state.PackagesChanged() && !m_running
             && askDestructiveQuestion(
-                m_state.ui, QStringLiteral("AskRevertList"), QDir::toNativeSeparators(m_state.packages.source().iniPath)))
+                m_state.ui, Msg::AskRevertList, QDir::toNativeSeparators(m_state.packages.source().iniPath)))
             reloadList();
     });
     connect(m_ui->mnuTickChanged, &QAction::triggered, this, [this] { runGuarded(this, [this] { tickChangedPackages(); }); });
@@ -384,15 +299,6 @@ void TfrmMain::connectControls()
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_ui->OutputList && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
-        // The view's own Ctrl+C copies only the current line; the log copies its selection.
-        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
-            event->accept();
-            if (event->type() == QEvent::KeyPress)
-                copyLogSelection();
-            return true;
-        }
-    }
     QListView *view = m_ui->FileList;
     if (watched == view->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -462,7 +368,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         // Closing stops the run only when the user says so; the run's end then closes
         // the window again, and the compiler is not left behind.
         const UiText &ui = m_state.ui;
-        if (ShowMessageDialog(ui, ExpandMessage(ui.text(QStringLiteral("AskCloseWhileCompiling"))), MessageKind::Question,
+        if (ShowMessageDialog(ui, expandMessage(ui.text(Msg::AskCloseWhileCompiling)), MessageKind::Question,
                 { MessageButton::Yes, MessageButton::No },
                 { ui.text(QStringLiteral("StopAndClose")), ui.text(QStringLiteral("KeepCompiling")) }, MessageButton::No)
             != MessageButton::Yes) {
@@ -487,7 +393,7 @@ bool TfrmMain::settleChangedList()
     // The question names the game and the file the list goes to.
     const UiText &ui = m_state.ui;
     const int chosen = m_state.SelectedGameIndex();
-    QString question = ExpandMessage(ui.text(QStringLiteral("Msg13")));
+    QString question = expandMessage(ui.text(Msg::AskSaveChangedList));
     question += QStringLiteral("\r\n\r\n")
         + (chosen >= 0 && chosen < m_state.Games.size() ? m_state.Games[chosen].Name + QStringLiteral(": ") : QString())
         + QDir::toNativeSeparators(m_state.packages.source().iniPath);
@@ -521,7 +427,7 @@ bool TfrmMain::saveList()
         return saved;
     const UiText &ui = m_state.ui;
     const QString question
-        = ExpandMessage(ui.text(QStringLiteral("AskIniChanged")), QDir::toNativeSeparators(m_state.packages.source().iniPath));
+        = expandMessage(ui.text(Msg::AskIniChanged), QDir::toNativeSeparators(m_state.packages.source().iniPath));
     switch (ShowMessageDialog(ui, question, MessageKind::Question,
         { MessageButton::Yes, MessageButton::No, MessageButton::Cancel },
         { ui.text(QStringLiteral("ReloadList")), ui.text(QStringLiteral("OverwriteIni")), ui.text(QStringLiteral("Cancel")) })) {
@@ -543,7 +449,7 @@ void TfrmMain::reloadList()
 {
     runGuarded(this, [this] { reloadGameList(m_state); });
     showListStatus();
-    statusBar()->showMessage(ExpandMessage(m_state.ui.text(QStringLiteral("IniReloaded")), m_state.GameIni()));
+    statusBar()->showMessage(expandMessage(m_state.ui.text(QStringLiteral("IniReloaded")), m_state.GameIni()));
 }
 
 void TfrmMain::iniChangedOnDisk()
@@ -554,7 +460,7 @@ void TfrmMain::iniChangedOnDisk()
     if (!m_state.PackagesChanged())
         reloadList();
     else
-        statusBar()->showMessage(ExpandMessage(m_state.ui.text(QStringLiteral("IniChangedUnsaved")), m_state.GameIni()));
+        statusBar()->showMessage(expandMessage(m_state.ui.text(QStringLiteral("IniChangedUnsaved")), m_state.GameIni()));
 }
 
 void TfrmMain::changeEvent(QEvent *event)
@@ -575,7 +481,7 @@ bool TfrmMain::shutdown()
         WriteSettingsFile(m_state, windowSettings());
         saved = true;
     });
-    return saved || askQuestion(m_state.ui, QStringLiteral("AskCloseWithoutSettings"));
+    return saved || askQuestion(m_state.ui, Msg::AskCloseWithoutSettings);
 }
 
 WindowSettings TfrmMain::windowSettings() const
@@ -767,8 +673,8 @@ void TfrmMain::showParams()
 
 void TfrmMain::tickChangedPackages()
 {
-    const int ticked = TickChangedPackages(m_state.GamePath(), m_state.packages);
-    statusBar()->showMessage(ticked > 0 ? ExpandMessage(m_state.ui.text(QStringLiteral("TickedChanged")), QString::number(ticked))
+    const int ticked = ::tickChangedPackages(m_state.GamePath(), m_state.packages);
+    statusBar()->showMessage(ticked > 0 ? expandMessage(m_state.ui.text(QStringLiteral("TickedChanged")), QString::number(ticked))
                                         : m_state.ui.text(QStringLiteral("NoneChanged")));
     for (int row = 0; row < m_state.packages.count(); ++row) {
         if (m_state.packages.isChecked(row)) {
@@ -823,7 +729,7 @@ void TfrmMain::showListStatus()
     switch (source.status) {
     case Status::Read:
         if (!source.otherSections.isEmpty())
-            text = ExpandMessage(
+            text = expandMessage(
                 m_state.ui.text(QStringLiteral("OtherSectionsKept")), source.otherSections.join(QStringLiteral(", ")));
         break;
     case Status::None:
@@ -831,10 +737,10 @@ void TfrmMain::showListStatus()
         break;
     case Status::Missing:
         text
-            = ExpandMessage(m_state.ui.text(QStringLiteral("IniNotFound")), source.gameIni) + QStringLiteral(" (") + where + u')';
+            = expandMessage(m_state.ui.text(QStringLiteral("IniNotFound")), source.gameIni) + QStringLiteral(" (") + where + u')';
         break;
     case Status::Unreadable:
-        text = ExpandMessage(m_state.ui.text(QStringLiteral("IniUnreadable")), source.gameIni) + QStringLiteral(" (") + where
+        text = expandMessage(m_state.ui.text(QStringLiteral("IniUnreadable")), source.gameIni) + QStringLiteral(" (") + where
             + u')';
         break;
     }
@@ -848,7 +754,7 @@ void TfrmMain::RemovePackage()
     const int selected = m_state.packages.currentRow();
     if (selected < 0 || !m_state.packages.isEditable())
         return;
-    if (!askQuestion(m_state.ui, QStringLiteral("Msg4"), m_state.packages.name(selected)))
+    if (!askQuestion(m_state.ui, Msg::AskRemovePackage, m_state.packages.name(selected)))
         return;
     m_state.packages.removeAt(selected);
     m_state.packages.setCurrentRow(-1);
@@ -891,7 +797,7 @@ void TfrmMain::PreparePackageMenu(Qt::MouseButton button, const QPoint &pos)
         return;
     m_state.packages.setCurrentRow(index.row());
     m_ui->mnuPkgFlags->setEnabled(true);
-    m_ui->mnuPkgFlags->setText(ExpandMessage(m_state.ui.text(QStringLiteral("PkgSetting")), m_state.packages.name(index.row())));
+    m_ui->mnuPkgFlags->setText(expandMessage(m_state.ui.text(QStringLiteral("PkgSetting")), m_state.packages.name(index.row())));
     m_ui->mnuDelPkg->setEnabled(m_state.packages.isEditable());
 }
 
@@ -984,54 +890,36 @@ void TfrmMain::CompileCommand()
     // not rebuilt, so their files go only when the user names them too.
     const UiText &ui = m_state.ui;
     const CompilePlan plan
-        = PlanCompile(m_state.GamePath(), m_state.systemDir(), m_state.packages.checkedNames(), m_state.effectiveParams());
-    QString question = ExpandMessage(ui.text(QStringLiteral("Msg11")));
-    if (!plan.compiledFiles.isEmpty())
-        question += QStringLiteral("\r\n\r\n")
-            + ExpandMessage(ui.text(QStringLiteral("FilesToDelete")), plan.compiledFiles.join(QStringLiteral(", ")));
-    if (!plan.compilerIniError.isEmpty())
-        question += QStringLiteral("\r\n\r\n") + plan.compilerIniError;
-    if (ShowMessageDialog(ui, question, MessageKind::Question, { MessageButton::Yes, MessageButton::No },
-            { ui.text(QStringLiteral("Yes")), ui.text(QStringLiteral("No")) })
+        = planCompile(m_state.GamePath(), m_state.systemDir(), m_state.packages.checkedNames(), m_state.effectiveParams());
+    const QStringList yesNo { ui.text(QStringLiteral("Yes")), ui.text(QStringLiteral("No")) };
+    if (ShowMessageDialog(ui, compileQuestion(plan, ui), MessageKind::Question, { MessageButton::Yes, MessageButton::No }, yesNo)
         != MessageButton::Yes)
         return;
     QStringList ticked;
     for (const QString &name : m_state.packages.checkedNames()) {
-        if (plan.withoutSources.contains(name) && !askDestructiveQuestion(ui, QStringLiteral("AskDeleteWithoutSources"), name))
-            continue;
-        if (plan.notInCompilerList.contains(name)) {
-            QString text = ui.text(QStringLiteral("AskNotInCompilerList"));
-            text = FillPlaceholders(
-                text.replace(QLatin1String("\\n"), QLatin1String("\r\n")), { name, QDir::toNativeSeparators(plan.compilerIni) });
-            if (ShowMessageDialog(ui, text, MessageKind::Question, { MessageButton::Yes, MessageButton::No },
-                    { ui.text(QStringLiteral("Yes")), ui.text(QStringLiteral("No")) }, MessageButton::No)
-                != MessageButton::Yes)
-                continue;
-        }
-        ticked.append(name);
+        const QStringList questions = confirmationsFor(plan, name, ui);
+        const bool confirmed = std::all_of(questions.begin(), questions.end(), [&](const QString &question) {
+            return ShowMessageDialog(
+                       ui, question, MessageKind::Question, { MessageButton::Yes, MessageButton::No }, yesNo, MessageButton::No)
+                == MessageButton::Yes;
+        });
+        if (confirmed)
+            ticked.append(name);
     }
     // The changed list goes to its own INI before anything else happens; a refused
     // write stops here, with the previous run's log and errors still on show.
     if (m_state.PackagesChanged() && !saveList())
         return;
 
-    CompileRequest request;
-    request.systemDir = m_state.systemDir();
-    request.gameIniPath = m_state.packages.source().iniPath;
-    request.packageList = m_state.packages.names();
-    request.tickedPackages = ticked;
-    request.backup = m_state.bBackup;
-    request.params = m_state.effectiveParams();
-    SetCompileTexts(request, m_state.ui);
+    const CompileRequest request = compileRequest(m_state, ticked, m_state.effectiveParams());
 
     // The last run's rows go with its log, unless the user keeps them all.
-    clearLog();
+    m_log->clear();
     if (!m_state.bAdvancedLog)
         m_errors->clear();
     setRunning(true);
     statusBar()->clearMessage();
-    m_progressTick->start();
-    showProgress();
+    m_progress->start();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     bool started = false;
     runGuarded(this, [this, &request, &started] {
@@ -1044,55 +932,14 @@ void TfrmMain::CompileCommand()
     }
 }
 
-void TfrmMain::bindProgress()
-{
-    // The status bar follows the run: package, class, packages done of those to build,
-    // elapsed time; the bar is determinate when the count is known.
-    m_progressText = new QLabel(this);
-    m_progressText->setObjectName(QStringLiteral("lbProgress"));
-    m_progressText->setAccessibleName(QStringLiteral("Compile progress"));
-    m_progressBar = new QProgressBar(this);
-    m_progressBar->setObjectName(QStringLiteral("pbProgress"));
-    m_progressBar->setAccessibleName(QStringLiteral("Compile progress"));
-    m_progressBar->setMaximumWidth(160);
-    m_progressBar->setTextVisible(false);
-    statusBar()->addWidget(m_progressText, 1);
-    statusBar()->addPermanentWidget(m_progressBar);
-    m_progressText->hide();
-    m_progressBar->hide();
-    // Only the elapsed time changes between outputs; one tick a second shows it.
-    m_progressTick = new QTimer(this);
-    m_progressTick->setInterval(1000);
-    connect(m_progressTick, &QTimer::timeout, this, &TfrmMain::showProgress);
-    connect(m_run->progress(), &CompileProgress::changed, this, &TfrmMain::showProgress);
-}
-
-void TfrmMain::showProgress()
-{
-    if (!m_running)
-        return;
-    const CompileProgressSnapshot snapshot = m_run->progress()->snapshot();
-    m_progressText->setText(ProgressStatusText(snapshot, m_state.ui));
-    m_progressText->show();
-    if (snapshot.countKnown && snapshot.total > 0) {
-        m_progressBar->setRange(0, snapshot.total);
-        m_progressBar->setValue(std::min(snapshot.done, snapshot.total));
-    } else {
-        m_progressBar->setRange(0, 0); // busy, no count
-    }
-    m_progressBar->show();
-}
-
 void TfrmMain::presentOutcome(const CompileOutcome &outcome)
 {
     QApplication::restoreOverrideCursor();
     setRunning(false);
     // A change to the INI made during the run is taken in now.
     m_iniWatcher->check();
-    m_progressTick->stop();
-    m_progressBar->hide();
-    m_progressText->hide();
-    statusBar()->showMessage(OutcomeText(outcome, m_state.ui));
+    m_progress->stop();
+    statusBar()->showMessage(outcomeText(outcome, m_state.ui));
     // Ended while the user was elsewhere: the taskbar entry asks for attention.
     if (!isActiveWindow())
         QApplication::alert(this);
@@ -1100,13 +947,10 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
     // The whole log in one piece, so a long log shows at once. Without a log of this
     // run the compiler's output, as it arrived, stays on show.
     // The lines are shared with the outcome, not copied.
-    if (!outcome.logLines.isEmpty()) {
-        m_outputFlush->stop();
-        m_pendingOutput.clear();
+    if (!outcome.logLines.isEmpty())
         m_log->setLines(outcome.logLines);
-    } else {
-        flushOutput();
-    }
+    else
+        m_log->flush();
     m_errors->append(outcome.rows);
 
     m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
@@ -1121,10 +965,10 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
     // success with warnings says so and shows them.
     if (outcome.result == CompileResult::SucceededWithWarnings) {
         setLogPanel(true);
-        ShowMessageDialog(m_state.ui, OutcomeText(outcome, m_state.ui), MessageKind::Information, { MessageButton::OK },
+        ShowMessageDialog(m_state.ui, outcomeText(outcome, m_state.ui), MessageKind::Information, { MessageButton::OK },
             { m_state.ui.text(QStringLiteral("OK")) });
     } else if (outcome.success) {
-        showInformation(m_state.ui, QStringLiteral("Msg1"));
+        showInformation(m_state.ui, Msg::CompiledWithoutErrors);
     } else {
         setLogPanel(true);
     }

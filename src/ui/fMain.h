@@ -11,11 +11,10 @@ class AppState;
 class ErrorListModel;
 class ListFileWatcher;
 class LogLineModel;
+class LogView;
+class ProgressDisplay;
 class QAction;
 class QMenu;
-class QLabel;
-class QProgressBar;
-class QTimer;
 class TfrmAbout;
 class TfrmAddPkg;
 class TfrmOptions;
@@ -55,9 +54,7 @@ public:
     void applyLanguage();
     ErrorListModel *errorModel() const { return m_errors; }
     // The log view's lines: the compiler's output while it runs, then the run's log.
-    LogLineModel *logModel() const { return m_log; }
-    // The log view's selected lines (the current one when none is selected) on the clipboard.
-    void copyLogSelection();
+    LogLineModel *logModel() const;
     bool fixedBorder() const { return m_fixedBorder; }
     bool logPanelOpen() const;
     bool isCompiling() const;
@@ -113,8 +110,6 @@ private:
     void setLogHint();
     void updateControls();
     void tickChangedPackages();
-    void bindProgress();
-    void showProgress();
     void showParams();
     void showListStatus();
     void showChanged();
@@ -125,18 +120,11 @@ private:
 
     void setRunning(bool running);
     void presentOutcome(const CompileOutcome &outcome);
-    void bindLogView();
-    void clearLog();
-    void flushOutput();
 
     AppState &m_state;
     std::unique_ptr<Ui::TfrmMain> m_ui;
     ErrorListModel *m_errors = nullptr;
-    LogLineModel *m_log = nullptr;
-    QAction *m_copyLog = nullptr;
-    // Output lines not yet in the log view: they go in batches, not one row at a time.
-    QStringList m_pendingOutput;
-    QTimer *m_outputFlush = nullptr;
+    LogView *m_log = nullptr;
     QMenu *m_popupFileList = nullptr;
     CompileRun *m_run = nullptr;
     ListFileWatcher *m_iniWatcher = nullptr;
@@ -146,9 +134,7 @@ private:
     bool m_shown = false;
     bool m_closeAfterRun = false;
     bool m_running = false; // from the confirmed Compile to the shown outcome
-    QLabel *m_progressText = nullptr;
-    QProgressBar *m_progressBar = nullptr;
-    QTimer *m_progressTick = nullptr;
+    ProgressDisplay *m_progress = nullptr;
     bool m_syncingSelection = false;
     QString m_compileCaption;
     QString m_packagesCaption; // the list heading without the changed mark

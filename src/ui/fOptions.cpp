@@ -12,7 +12,6 @@
 #include "games/GameRegistry.h"
 #include "packages/GameSelection.h"
 #include "ui/Dialogs.h"
-#include "ui/MessageDialog.h"
 #include "ui/ShowCentered.h"
 
 #include <QApplication>
@@ -226,10 +225,10 @@ void TfrmOptions::GameListMouseDown()
     if (!selected.isEmpty()) {
         const int row = m_ui->GameList->indexOfTopLevelItem(selected.first());
         m_state.editor.selectedRow = row;
-        const GameRow &game = m_state.editor.rows.at(row);
-        m_ui->txtGame->setText(game.name);
-        m_ui->txtPath->setText(game.path);
-        m_ui->txtIni->setText(game.ini);
+        const GameEntry &game = m_state.editor.rows.at(row);
+        m_ui->txtGame->setText(game.Name);
+        m_ui->txtPath->setText(game.Path);
+        m_ui->txtIni->setText(game.Ini);
         m_detectedIni.clear(); // the row's INI is the user's
         setIniControlsEnabled(true);
         setAddMode(false);
@@ -255,12 +254,12 @@ void TfrmOptions::btnAddClick()
     const QString ini = m_ui->txtIni->text();
     if (m_addMode) {
         if (!addGameRow(m_state.editor, name, path, ini)) {
-            showWarning(m_state.ui, QStringLiteral("Msg14"));
+            showWarning(m_state.ui, Msg::FillInGame);
             return;
         }
         m_ui->btnDelAll->setEnabled(true);
     } else if (!storeGameRow(m_state.editor, name, path, ini)) {
-        showWarning(m_state.ui, QStringLiteral("Msg14"));
+        showWarning(m_state.ui, Msg::FillInGame);
         return;
     }
     showRows();
@@ -271,7 +270,7 @@ void TfrmOptions::btnAddClick()
 
 void TfrmOptions::reject()
 {
-    if (m_ui->btnApply->isEnabled() && !askDestructiveQuestion(m_state.ui, QStringLiteral("AskDropOptions")))
+    if (m_ui->btnApply->isEnabled() && !askDestructiveQuestion(m_state.ui, Msg::AskDropOptions))
         return;
     QDialog::reject();
 }
@@ -301,7 +300,7 @@ void TfrmOptions::btnDeleteClick()
 
 void TfrmOptions::btnDelAllClick()
 {
-    if (!askDestructiveQuestion(m_state.ui, QStringLiteral("AskDeleteAllGames")))
+    if (!askDestructiveQuestion(m_state.ui, Msg::AskDeleteAllGames))
         return;
     deleteAllGames(m_state.editor);
     showRows();
@@ -315,7 +314,7 @@ void TfrmOptions::btnDelAllClick()
 
 void TfrmOptions::btnFindGamesClick()
 {
-    if (!askQuestion(m_state.ui, QStringLiteral("Msg12")))
+    if (!askQuestion(m_state.ui, Msg::AskFindGames))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!m_registry)
@@ -323,7 +322,7 @@ void TfrmOptions::btnFindGamesClick()
     const int added = FindGames(*m_registry, m_state.editor);
     QApplication::restoreOverrideCursor();
     if (added == 0) {
-        showInformation(m_state.ui, QStringLiteral("NoGamesFound"));
+        showInformation(m_state.ui, Msg::NoGamesFound);
         return;
     }
     showRows();
@@ -387,16 +386,15 @@ void TfrmOptions::btnTestEditorClick()
         const EditorCommand command(m_ui->txtEditor->text());
         if (!command.isSet()) {
             if (!m_openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(file))))
-                showWarning(m_state.ui, QStringLiteral("EditorTestFailed"), file);
+                showWarning(m_state.ui, Msg::EditorTestFailed, file);
             return;
         }
         const EditorLaunch launch = command.launchFor(file, kEditorTestLine);
         const EditorStart start = startEditor(launch);
         if (start.result == EditorStart::Result::NotFound)
-            showWarning(m_state.ui, QStringLiteral("EditorNotFound"), launch.program);
+            showWarning(m_state.ui, Msg::EditorNotFound, launch.program);
         else if (start.result == EditorStart::Result::Failed)
-            showWarning(
-                m_state.ui, QStringLiteral("EditorTestFailed"), launch.program + QStringLiteral(" (") + start.reason + u')');
+            showWarning(m_state.ui, Msg::EditorTestFailed, launch.program + QStringLiteral(" (") + start.reason + u')');
     });
 }
 
@@ -422,7 +420,7 @@ bool TfrmOptions::applyGames(bool writeSettings)
         return false;
     bool failed = true;
     runGuarded(this, [this, writeSettings, &failed] {
-        ApplyGames(m_state, m_windowSettings ? m_windowSettings() : WindowSettings {}, writeSettings);
+        ::applyGames(m_state, m_windowSettings ? m_windowSettings() : WindowSettings {}, writeSettings);
         failed = false;
     });
     Q_EMIT gamesApplied();
@@ -471,8 +469,8 @@ void TfrmOptions::showRows()
     QTreeWidget *list = m_ui->GameList;
     list->clear();
     const int chosen = gameToChoose(m_state);
-    for (const GameRow &row : m_state.editor.rows) {
-        auto *item = new QTreeWidgetItem(QStringList { row.name, row.path, row.ini });
+    for (const GameEntry &row : m_state.editor.rows) {
+        auto *item = new QTreeWidgetItem(QStringList { row.Name, row.Path, row.Ini });
         // The game Apply or OK will choose stands out.
         if (list->topLevelItemCount() == chosen) {
             for (int column = 0; column < item->columnCount(); ++column) {

@@ -8,7 +8,6 @@
 #include "packages/NewPackage.h"
 #include "packages/PackageSettings.h"
 #include "ui/Dialogs.h"
-#include "ui/MessageDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -136,7 +135,7 @@ void TfrmPkgFlags::LoadSettings()
     }
     m_package = name;
     m_ui->btnOk->setEnabled(true);
-    setWindowTitle(ExpandMessage(m_state.ui.text(QStringLiteral("PkgSettingsOf")), name));
+    setWindowTitle(expandMessage(m_state.ui.text(QStringLiteral("PkgSettingsOf")), name));
 
     const PackageSettingsState settings = readPackageSettings(m_state.GamePath(), name);
     // A stock package (compiled, no sources here) is shown, never changed: a folder made
@@ -148,11 +147,11 @@ void TfrmPkgFlags::LoadSettings()
         for (int i = 0; i < kAssetFolderCount; ++i)
             folderBox(i)->setEnabled(false);
         m_ui->FlagList->setEnabled(false);
-        setWindowTitle(ExpandMessage(m_state.ui.text(QStringLiteral("PkgSettingsReadOnly")), name));
+        setWindowTitle(expandMessage(m_state.ui.text(QStringLiteral("PkgSettingsReadOnly")), name));
         return;
     }
     if (!settings.packageFolderExists) {
-        if (askQuestion(m_state.ui, QStringLiteral("Msg9"), name))
+        if (askQuestion(m_state.ui, Msg::AskCreatePackageFolder, name))
             createPackageClassesFolder(m_state.GamePath(), name);
         return;
     }
@@ -162,7 +161,7 @@ void TfrmPkgFlags::LoadSettings()
             folderBox(i)->setEnabled(false); // an existing folder cannot be unticked
             const QString folder = assetFolderPath(m_state.GamePath(), name, AssetFolder(i));
             folderBox(i)->setToolTip(
-                ExpandMessage(m_state.ui.text(QStringLiteral("FolderExists")), QDir::toNativeSeparators(folder)));
+                expandMessage(m_state.ui.text(QStringLiteral("FolderExists")), QDir::toNativeSeparators(folder)));
         }
     }
     for (int i = 0; i < kPackageFlagCount; ++i)
@@ -178,7 +177,7 @@ void TfrmPkgFlags::SavePackageSettings()
 {
     if (m_package.isEmpty())
         return; // OK is disabled then: there is no usable package to write for
-    if (!askQuestion(m_state.ui, QStringLiteral("Msg10"))) {
+    if (!askQuestion(m_state.ui, Msg::AskSavePackageSettings)) {
         reject();
         return;
     }

@@ -114,7 +114,7 @@ private Q_SLOTS:
     void restart_forgetsThePreviousRun();
     void realOutput_data();
     void realOutput();
-    void expectedBuilds();
+    void expectedBuilds_staleAndNewPackages();
     void ownIni_data();
     void ownIni();
 };
@@ -419,7 +419,7 @@ void TestCompileProgress::realOutput()
     QCOMPARE(describe(feedAll(utf16(bytes, QStringConverter::Utf16LE, true), 333, given)), expected);
 }
 
-void TestCompileProgress::expectedBuilds()
+void TestCompileProgress::expectedBuilds_staleAndNewPackages()
 {
     QTemporaryDir dir;
     for (const char *name : { "Core.u", "Engine.u", "MYMOD.u", "Other.u", "Stale.u.backup" })
@@ -427,12 +427,12 @@ void TestCompileProgress::expectedBuilds()
     const QStringList list { QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("MyMod"), QStringLiteral("NewMod"),
         QStringLiteral("Other"), QStringLiteral("Stale"), QStringLiteral("newmod") };
     // Ticked: rebuilt though compiled; not compiled: built though not ticked; each once.
-    QCOMPARE(ExpectedBuilds(list, { QStringLiteral("mymod") }, dir.path()),
+    QCOMPARE(expectedBuilds(list, { QStringLiteral("mymod") }, dir.path()),
         (QStringList { QStringLiteral("MyMod"), QStringLiteral("NewMod"), QStringLiteral("Stale") }));
-    QCOMPARE(ExpectedBuilds(list, {}, dir.path()), (QStringList { QStringLiteral("NewMod"), QStringLiteral("Stale") }));
+    QCOMPARE(expectedBuilds(list, {}, dir.path()), (QStringList { QStringLiteral("NewMod"), QStringLiteral("Stale") }));
     // A ticked package that is not listed is not built.
-    QCOMPARE(ExpectedBuilds({ QStringLiteral("Core") }, { QStringLiteral("Gone") }, dir.path()), QStringList {});
-    QCOMPARE(ExpectedBuilds(list, list, dir.filePath(QStringLiteral("missing"))).size(), 6);
+    QCOMPARE(expectedBuilds({ QStringLiteral("Core") }, { QStringLiteral("Gone") }, dir.path()), QStringList {});
+    QCOMPARE(expectedBuilds(list, list, dir.filePath(QStringLiteral("missing"))).size(), 6);
 }
 
 void TestCompileProgress::ownIni_data()
@@ -450,7 +450,7 @@ void TestCompileProgress::ownIni()
 {
     QFETCH(QString, params);
     QFETCH(bool, ownIni);
-    QCOMPARE(ParamsNameOwnIni(params), ownIni);
+    QCOMPARE(paramsNameOwnIni(params), ownIni);
 }
 
 QTEST_GUILESS_MAIN(TestCompileProgress)

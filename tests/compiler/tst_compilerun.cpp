@@ -102,7 +102,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, params);
         QFETCH(QString, name);
-        QCOMPARE(CompilerLogPath(QStringLiteral("/sys"), params), name);
+        QCOMPARE(compilerLogPath(QStringLiteral("/sys"), params), name);
     }
 
     // ucc.exe under Wine takes a log name as a Windows path; a native ucc does not.
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(QStringLiteral("../drive_c"), prefix + QStringLiteral("/dosdevices/c:")));
         const QByteArray savedPrefix = qgetenv("WINEPREFIX");
         qputenv("WINEPREFIX", prefix.toLocal8Bit());
-        const QString path = CompilerLogPath(game + QStringLiteral("/System"), params, throughWine);
+        const QString path = compilerLogPath(game + QStringLiteral("/System"), params, throughWine);
         if (savedPrefix.isNull())
             qunsetenv("WINEPREFIX");
         else
@@ -149,17 +149,17 @@ private Q_SLOTS:
     void arguments()
     {
         QCOMPARE(
-            CompilerArguments(QStringLiteral("-silent")), (QStringList { QStringLiteral("make"), QStringLiteral("-silent") }));
-        QCOMPARE(CompilerArguments(QStringLiteral(" ")), QStringList { QStringLiteral("make") });
-        QCOMPARE(CompilerArguments(QStringLiteral("-silent ini=\"My Make.ini\"")),
+            compilerArguments(QStringLiteral("-silent")), (QStringList { QStringLiteral("make"), QStringLiteral("-silent") }));
+        QCOMPARE(compilerArguments(QStringLiteral(" ")), QStringList { QStringLiteral("make") });
+        QCOMPARE(compilerArguments(QStringLiteral("-silent ini=\"My Make.ini\"")),
             (QStringList { QStringLiteral("make"), QStringLiteral("-silent"), QStringLiteral("ini=My Make.ini") }));
     }
 
-    void stripAnsi()
+    void stripAnsi_dropsEscapes()
     {
-        QCOMPARE(StripAnsi(u"\x1b[1;31mError\x1b[0m: x"), QStringLiteral("Error: x"));
-        QCOMPARE(StripAnsi(u"\x1b]0;title\x07text\x1b[K"), QStringLiteral("text"));
-        QCOMPARE(StripAnsi(u"plain"), QStringLiteral("plain"));
+        QCOMPARE(stripAnsi(u"\x1b[1;31mError\x1b[0m: x"), QStringLiteral("Error: x"));
+        QCOMPARE(stripAnsi(u"\x1b]0;title\x07text\x1b[K"), QStringLiteral("text"));
+        QCOMPARE(stripAnsi(u"plain"), QStringLiteral("plain"));
     }
 
     void successfulRun()
@@ -239,7 +239,7 @@ private Q_SLOTS:
         const CompileOutcome o = runToEnd(run, request);
         QCOMPARE(int(o.result), result);
         QCOMPARE(o.rows.last().message, summary);
-        QCOMPARE(o.counts, CountDiagnostics(o.rows));
+        QCOMPARE(o.counts, countDiagnostics(o.rows));
     }
 
     // The progress follows the compiler's output: headings and classes, and packages

@@ -27,7 +27,7 @@ const SummaryTexts Texts { QStringLiteral("Failed"), QStringLiteral("Done"), QSt
 UiText languageFile(const QString &name)
 {
     UiText ui;
-    LoadLanguageFile(ui, QStringLiteral(KELVO_BIN_DIR "/") + name);
+    loadLanguageFile(ui, QStringLiteral(KELVO_BIN_DIR "/") + name);
     return ui;
 }
 
@@ -97,10 +97,10 @@ void TestCompileSummary::counts()
     QFETCH(int, warnings);
     QFETCH(bool, success);
     QFETCH(CompileResult, result);
-    const DiagnosticCounts counts = CountDiagnostics(rows);
+    const DiagnosticCounts counts = countDiagnostics(rows);
     QCOMPARE(counts.errors, errors);
     QCOMPARE(counts.warnings, warnings);
-    QCOMPARE(CompileResultOf(success, counts), result);
+    QCOMPARE(compileResultOf(success, counts), result);
 }
 
 void TestCompileSummary::realLogs_countAsTheCompilerDoes_data()
@@ -134,12 +134,12 @@ void TestCompileSummary::realLogs_countAsTheCompilerDoes()
     QFETCH(CompileResult, result);
     KELVO_REQUIRE_REALWORLD(name);
     QList<ErrorRow> rows;
-    const bool success = ParseCompilerLog(
+    const bool success = parseCompilerLog(
         LineFile::read(TestSupport::realWorldDir() + u'/' + name).lines, QStringLiteral("F"), QStringLiteral("S"), rows);
-    const DiagnosticCounts counts = CountDiagnostics(rows);
+    const DiagnosticCounts counts = countDiagnostics(rows);
     QCOMPARE(counts.errors, errors);
     QCOMPARE(counts.warnings, warnings);
-    QCOMPARE(CompileResultOf(success, counts), result);
+    QCOMPARE(compileResultOf(success, counts), result);
 }
 
 void TestCompileSummary::summaryRow_data()
@@ -180,11 +180,11 @@ void TestCompileSummary::summaryRow()
     SummaryTexts texts = Texts;
     if (!withCounts)
         texts.counts.clear();
-    QCOMPARE(SummaryRowText(result, { errors, warnings }, log, texts), expected);
+    QCOMPARE(summaryRowText(result, { errors, warnings }, log, texts), expected);
     // Without its own text a success with warnings says what a success says.
     texts.successWarnings.clear();
     if (result == CompileResult::SucceededWithWarnings && withCounts)
-        QCOMPARE(SummaryRowText(result, { errors, warnings }, log, texts),
+        QCOMPARE(summaryRowText(result, { errors, warnings }, log, texts),
             QString(expected).replace(QLatin1String("Done with warnings"), QLatin1String("Done")));
 }
 
@@ -209,7 +209,7 @@ void TestCompileSummary::placeholders()
     QFETCH(QString, text);
     QFETCH(QStringList, values);
     QFETCH(QString, expected);
-    QCOMPARE(FillPlaceholders(text, values), expected);
+    QCOMPARE(fillPlaceholders(text, values), expected);
 }
 
 void TestCompileSummary::elapsed_data()
@@ -228,7 +228,7 @@ void TestCompileSummary::elapsed()
 {
     QFETCH(qint64, ms);
     QFETCH(QString, text);
-    QCOMPARE(ElapsedText(ms), text);
+    QCOMPARE(elapsedText(ms), text);
 }
 
 void TestCompileSummary::status_data()
@@ -263,27 +263,27 @@ void TestCompileSummary::status()
 {
     QFETCH(CompileProgressSnapshot, progress);
     QFETCH(QString, text);
-    QCOMPARE(ProgressStatusText(progress, UiText()), text);
+    QCOMPARE(progressStatusText(progress, UiText()), text);
     // A language file written before these texts existed still gives them, in English.
     UiText old;
     old.setLoaded(true);
-    QCOMPARE(ProgressStatusText(progress, old), text);
+    QCOMPARE(progressStatusText(progress, old), text);
     // Without the class: what kelvo-make prints once per package.
     const QString dot = QStringLiteral(" \u00b7 ");
     QString packageOnly = text;
     if (progress.step >= CompileStep::Analyzing)
         packageOnly = progress.package.isEmpty() ? text.section(dot, -1) : text.section(dot, 0, 0) + dot + text.section(dot, -1);
-    QCOMPARE(ProgressStatusText(progress, UiText(), false), packageOnly);
+    QCOMPARE(progressStatusText(progress, UiText(), false), packageOnly);
 }
 
 void TestCompileSummary::status_inEveryLanguage()
 {
     const CompileProgressSnapshot p = snapshot(CompileStep::Parsing, "MyMod", "MyWeapon", 2, 3, true, 42000);
-    QCOMPARE(ProgressStatusText(p, languageFile(QStringLiteral("kelvo.det"))),
+    QCOMPARE(progressStatusText(p, languageFile(QStringLiteral("kelvo.det"))),
         QStringLiteral("Kompiliere MyMod (2 von 3) \u00b7 Lese MyWeapon \u00b7 0:42"));
-    QCOMPARE(ProgressStatusText(p, languageFile(QStringLiteral("kelvo.int"))), ProgressStatusText(p, UiText()));
+    QCOMPARE(progressStatusText(p, languageFile(QStringLiteral("kelvo.int"))), progressStatusText(p, UiText()));
     for (const char *file : { "kelvo.est", "kelvo.frt", "kelvo.itt" }) {
-        const QString text = ProgressStatusText(p, languageFile(QLatin1String(file)));
+        const QString text = progressStatusText(p, languageFile(QLatin1String(file)));
         QVERIFY2(text.contains(QLatin1String("MyMod")) && text.contains(QLatin1String("MyWeapon")) && text.contains(u'2')
                 && text.contains(u'3'),
             qPrintable(text));
@@ -323,24 +323,24 @@ void TestCompileSummary::outcome()
     o.stopped = stopped;
     o.restored = restored;
     o.counts = { 2, 4 };
-    QCOMPARE(OutcomeText(o, UiText()), text);
-    QCOMPARE(OutcomeText(o, languageFile(QStringLiteral("kelvo.int"))), text);
+    QCOMPARE(outcomeText(o, UiText()), text);
+    QCOMPARE(outcomeText(o, languageFile(QStringLiteral("kelvo.int"))), text);
 }
 
 void TestCompileSummary::requestTexts_fallBackToEnglish()
 {
     CompileRequest german;
-    SetCompileTexts(german, languageFile(QStringLiteral("kelvo.det")));
+    setCompileTexts(german, languageFile(QStringLiteral("kelvo.det")));
     QCOMPARE(german.msgFailure, QStringLiteral("Kompilieren fehlgeschlagen (siehe die Fehler oben)"));
     QCOMPARE(german.msgCounts, QStringLiteral("%s Fehler, %s Warnung(en)"));
 
     UiText old; // a language file that knows only the original texts
     old.setLoaded(true);
-    old.set(QStringLiteral("Msg2"), QStringLiteral("Echec"));
+    old.set(UiText::key(Msg::CompileFailed), QStringLiteral("Echec"));
     CompileRequest r;
-    SetCompileTexts(r, old);
+    setCompileTexts(r, old);
     QCOMPARE(r.msgFailure, QStringLiteral("Echec"));
-    QCOMPARE(r.msgSuccess, UiText::defaultText(QStringLiteral("Msg3")));
+    QCOMPARE(r.msgSuccess, UiText::defaultText(Msg::CompileSucceeded));
     QCOMPARE(r.msgSuccessWarnings, QStringLiteral("Compile finished with warnings"));
     QCOMPARE(r.msgCounts, QStringLiteral("%s error(s), %s warning(s)"));
     QVERIFY(r.msgRestoreFailed.contains(QLatin1String("%s")));

@@ -35,7 +35,7 @@ const char *const SampleLog = "Log: Log file open, 12/18/24 17:06:16\r\n"
 QList<ErrorRow> fromRealLog(const QString &relative)
 {
     QList<ErrorRow> rows;
-    ParseCompilerLogBytes(TestSupport::readBytes(TestSupport::realWorldDir() + u'/' + relative), Failed, Succeeded, rows);
+    parseCompilerLogBytes(TestSupport::readBytes(TestSupport::realWorldDir() + u'/' + relative), Failed, Succeeded, rows);
     return rows;
 }
 
@@ -98,8 +98,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QList<ErrorRow> expected, actual;
-        const bool expectedSuccess = ParseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, expected);
-        const bool success = ParseCompilerLogBytes(bytes, Failed, Succeeded, actual);
+        const bool expectedSuccess = parseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, expected);
+        const bool success = parseCompilerLogBytes(bytes, Failed, Succeeded, actual);
         QCOMPARE(success, expectedSuccess);
         QCOMPARE(actual.size(), expected.size());
         for (qsizetype i = 0; i < actual.size(); ++i) {
@@ -205,8 +205,8 @@ private Q_SLOTS:
         QVERIFY2(known, "no expected rows are written down for this capture");
         const QByteArray bytes = TestSupport::readBytes(TestSupport::realWorldDir() + QStringLiteral("/stdout/") + name);
         QList<ErrorRow> rows, fromLines;
-        QVERIFY(ParseCompilerLogBytes(bytes, Failed, Succeeded, rows));
-        QVERIFY(ParseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, fromLines));
+        QVERIFY(parseCompilerLogBytes(bytes, Failed, Succeeded, rows));
+        QVERIFY(parseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, fromLines));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().message, Succeeded + QStringLiteral(", ") + summaryTail);
         QVERIFY(fromLines == rows);
@@ -225,8 +225,8 @@ private Q_SLOTS:
                                  "Error: not a mark\r\n"
                                  "Warning: \x82\r\n";
         QList<ErrorRow> expected, actual;
-        const bool expectedSuccess = ParseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, expected);
-        QCOMPARE(ParseCompilerLogBytes(bytes, Failed, Succeeded, actual), expectedSuccess);
+        const bool expectedSuccess = parseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, expected);
+        QCOMPARE(parseCompilerLogBytes(bytes, Failed, Succeeded, actual), expectedSuccess);
         QVERIFY(actual == expected);
         QCOMPARE(actual.size(), 3);
         QCOMPARE(actual[0],
@@ -244,8 +244,8 @@ private Q_SLOTS:
         for (const QString &name : names) {
             const QByteArray bytes = TestSupport::readBytes(logs.filePath(name));
             QList<ErrorRow> expected, actual;
-            const bool expectedSuccess = ParseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, expected);
-            QCOMPARE(ParseCompilerLogBytes(bytes, Failed, Succeeded, actual), expectedSuccess);
+            const bool expectedSuccess = parseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, expected);
+            QCOMPARE(parseCompilerLogBytes(bytes, Failed, Succeeded, actual), expectedSuccess);
             QVERIFY2(actual == expected, qPrintable(name));
         }
     }

@@ -21,7 +21,7 @@ Parsed parse(const QStringList &lines)
 {
     Parsed p;
     QList<ErrorRow> rows;
-    p.success = ParseCompilerLog(lines, Failed, Succeeded, rows);
+    p.success = parseCompilerLog(lines, Failed, Succeeded, rows);
     if (!rows.isEmpty()) {
         p.summary = rows.takeLast().message;
     }
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         QFETCH(QString, summary);
         QList<ErrorRow> rows;
-        ParseCompilerLog(lines, Failed, Succeeded, rows);
+        parseCompilerLog(lines, Failed, Succeeded, rows);
         QVERIFY(!rows.isEmpty());
         const ErrorRow last = rows.last();
         QCOMPARE(last.message, summary);
@@ -179,7 +179,7 @@ private Q_SLOTS:
     void rowsAreAppended()
     {
         QList<ErrorRow> rows { row("1", "Error", "earlier run", "A.uc") };
-        ParseCompilerLog({ QStringLiteral("Warning: W") }, Failed, Succeeded, rows);
+        parseCompilerLog({ QStringLiteral("Warning: W") }, Failed, Succeeded, rows);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].message, QStringLiteral("earlier run"));
         QCOMPARE(rows[1].message, QStringLiteral("W"));

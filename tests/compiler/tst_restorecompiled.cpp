@@ -120,14 +120,14 @@ void TestRestoreCompiled::copy_keepsContentModeAndDate_neverReplaces()
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QVERIFY(QFile::setPermissions(source, mode));
 
-    QCOMPARE(CopyKeepingTimes(source, dir.filePath(QStringLiteral("Mod.u.backup"))), QString());
+    QCOMPARE(copyKeepingTimes(source, dir.filePath(QStringLiteral("Mod.u.backup"))), QString());
     const QFileInfo copy(dir.filePath(QStringLiteral("Mod.u.backup")));
     QCOMPARE(TestSupport::readBytes(copy.filePath()), big);
     QCOMPARE(copy.lastModified().toUTC(), LongAgo);
     QCOMPARE(copy.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), mode);
 
     writeDated(dir.filePath(QStringLiteral("Other.u")), "other", LongAgo);
-    QVERIFY(!CopyKeepingTimes(source, dir.filePath(QStringLiteral("Other.u"))).isEmpty());
+    QVERIFY(!copyKeepingTimes(source, dir.filePath(QStringLiteral("Other.u"))).isEmpty());
     QCOMPARE(TestSupport::readBytes(dir.filePath(QStringLiteral("Other.u"))), QByteArray("other"));
     QCOMPARE(filesIn(dir.path()),
         (QStringList { QStringLiteral("Mod.u"), QStringLiteral("Mod.u.backup"), QStringLiteral("Other.u") }));
@@ -146,9 +146,9 @@ void TestRestoreCompiled::move_acrossFileSystems_keepsModeAndDate()
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QVERIFY(QFile::setPermissions(compiled, mode));
     const QString held = memory.filePath(QStringLiteral("Mod.u"));
-    QCOMPARE(MoveKeepingTimes(compiled, held), QString());
+    QCOMPARE(moveKeepingTimes(compiled, held), QString());
     QVERIFY(!QFileInfo::exists(compiled));
-    QCOMPARE(MoveKeepingTimes(held, compiled), QString());
+    QCOMPARE(moveKeepingTimes(held, compiled), QString());
     QVERIFY(!QFileInfo::exists(held));
     QCOMPARE(TestSupport::readBytes(compiled), QByteArray("mod v1"));
     QCOMPARE(QFileInfo(compiled).lastModified().toUTC(), LongAgo);

@@ -161,7 +161,7 @@ void TestWineCompile::logNamedTheWindowsWay_isFound()
     request.params = params;
     request.msgFailure = QStringLiteral("Failed");
     request.msgSuccess = QStringLiteral("Done");
-    const CompilerLaunch launch = FindCompiler(request.systemDir);
+    const CompilerLaunch launch = findCompiler(request.systemDir);
     QVERIFY(launch.throughWine);
 
     CompileRun run;

@@ -67,7 +67,7 @@ private Q_SLOTS:
     {
         UiText ui;
         ui.set(QStringLiteral("Yes"), QStringLiteral("kept"));
-        QVERIFY(!LoadLanguageFile(ui, path("kelvo.det")));
+        QVERIFY(!loadLanguageFile(ui, path("kelvo.det")));
         QVERIFY(!ui.isLoaded());
         QCOMPARE(ui.value(QStringLiteral("Yes")), QStringLiteral("kept"));
         QCOMPARE(ui.text(QStringLiteral("Compile")), QStringLiteral("Compile"));
@@ -80,7 +80,7 @@ private Q_SLOTS:
             "[Messages]\r\nMsg4=Paket %s entfernen?\r\nMsg11=Jetzt kompilieren?\\nAlles neu.\r\n"
             "[Other]\r\nNo=Falsch\r\n");
         UiText ui;
-        QVERIFY(LoadLanguageFile(ui, path("kelvo.det")));
+        QVERIFY(loadLanguageFile(ui, path("kelvo.det")));
         QVERIFY(ui.isLoaded());
         QCOMPARE(ui.text(QStringLiteral("Compile")), QStringLiteral("Kompilieren"));
         QCOMPARE(ui.text(QStringLiteral("Yes")), QStringLiteral("Ja"));
@@ -89,8 +89,8 @@ private Q_SLOTS:
         QCOMPARE(ui.text(QStringLiteral("No")), QString());
         QCOMPARE(ui.text(QStringLiteral("Msg1")), QString());
         QCOMPARE(
-            ExpandMessage(ui.text(QStringLiteral("Msg4")), QStringLiteral("MyMod")), QStringLiteral("Paket MyMod entfernen?"));
-        QCOMPARE(ExpandMessage(ui.text(QStringLiteral("Msg11"))), QStringLiteral("Jetzt kompilieren?\r\nAlles neu."));
+            expandMessage(ui.text(QStringLiteral("Msg4")), QStringLiteral("MyMod")), QStringLiteral("Paket MyMod entfernen?"));
+        QCOMPARE(expandMessage(ui.text(QStringLiteral("Msg11"))), QStringLiteral("Jetzt kompilieren?\r\nAlles neu."));
         // Keys Kelvo added after such files were written keep their English text instead.
         for (const char *key : { "TickChanged", "Stop", "IniNotFound", "AskDeleteAllGames" }) {
             QVERIFY2(UiText::isAddedKey(QLatin1String(key)), key);
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         writeBytes(path("kelvo.kot"), bytes);
         UiText ui;
-        QVERIFY(LoadLanguageFile(ui, path("kelvo.kot")));
+        QVERIFY(loadLanguageFile(ui, path("kelvo.kot")));
         QCOMPARE(ui.text(QStringLiteral("Packages")), QStringLiteral("P\u00e4ckchen:"));
         QCOMPARE(ui.text(QStringLiteral("Msg13")), QStringLiteral("Liste ge\u00e4ndert. Speichern?"));
     }
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QStringEncoder le(QStringEncoder::Utf16LE);
         writeBytes(path("kelvo.int"), original + QByteArray(le.encode(QStringLiteral("\r\n[KELVO]\r\nExit=Ende\r\n"))));
         UiText ui;
-        QVERIFY(LoadLanguageFile(ui, path("kelvo.int")));
+        QVERIFY(loadLanguageFile(ui, path("kelvo.int")));
         QCOMPARE(ui.text(QStringLiteral("Exit")), QStringLiteral("Ende"));
     }
 
@@ -145,7 +145,7 @@ private Q_SLOTS:
         writeBytes(path("kelvo.kot"), withNewlineConversion("\xff\xfe" + utf16le(text)));
         UiText ui;
         QList<qsizetype> damaged { 99 };
-        QVERIFY(LoadLanguageFile(ui, path("kelvo.kot"), &damaged));
+        QVERIFY(loadLanguageFile(ui, path("kelvo.kot"), &damaged));
         QCOMPARE(damaged, (QList<qsizetype> { 2, 4, 6 }));
         QCOMPARE(ui.text(QStringLiteral("Exit")), QStringLiteral("Beenden"));
         QCOMPARE(ui.text(QStringLiteral("Msg4")), QStringLiteral("Paket %s entfernen?"));
@@ -154,7 +154,7 @@ private Q_SLOTS:
 
         // An intact file names no line.
         writeBytes(path("kelvo.kot"), "\xff\xfe" + utf16le(text));
-        QVERIFY(LoadLanguageFile(ui, path("kelvo.kot"), &damaged));
+        QVERIFY(loadLanguageFile(ui, path("kelvo.kot"), &damaged));
         QVERIFY(damaged.isEmpty());
         QCOMPARE(ui.text(QStringLiteral("Yes")), QStringLiteral("Ja"));
     }
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
         UiText ui;
         QList<qsizetype> damaged;
-        QVERIFY(LoadLanguageFile(ui, path("kelvo.kot"), &damaged));
+        QVERIFY(loadLanguageFile(ui, path("kelvo.kot"), &damaged));
         QList<qsizetype> expected;
         for (qsizetype line = 2; line <= 88; line += 2)
             expected.append(line);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         writeBytes(path("kelvo.det"), renamed.replace("[General]", "[KELVO]"));
         UiText ui;
         QList<qsizetype> damaged;
-        QVERIFY(LoadLanguageFile(ui, path("kelvo.det"), &damaged));
+        QVERIFY(loadLanguageFile(ui, path("kelvo.det"), &damaged));
         QVERIFY(damaged.isEmpty());
         QCOMPARE(ui.text(QStringLiteral("Yes")), yes);
         QCOMPARE(ui.text(QStringLiteral("Exit")), QString());
@@ -249,7 +249,7 @@ private Q_SLOTS:
         const QString shipped = QStringLiteral(KELVO_BIN_DIR "/kelvo.int");
         QVERIFY2(QFile::exists(shipped), qPrintable(shipped));
         UiText ui;
-        QVERIFY(LoadLanguageFile(ui, shipped));
+        QVERIFY(loadLanguageFile(ui, shipped));
         for (const QString &key : UiText::kelvoKeys() + UiText::messageKeys()) {
             QVERIFY2(!ui.value(key).isEmpty(), qPrintable(key));
             QCOMPARE(ui.value(key), UiText::defaultText(key));

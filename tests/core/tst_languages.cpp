@@ -98,7 +98,7 @@ void TestLanguages::languageFiles_haveEveryBuiltInKey()
     QFETCH(QString, path);
     for (const QString &file : { path, QDir(langDir()).filePath(QStringLiteral("kelvo.int")) }) {
         UiText ui;
-        QVERIFY(LoadLanguageFile(ui, file));
+        QVERIFY(loadLanguageFile(ui, file));
         for (const QString &key : UiText::kelvoKeys() + UiText::messageKeys())
             QVERIFY2(!ui.value(key).isEmpty(), qPrintable(QFileInfo(file).fileName() + u':' + key));
     }
@@ -143,7 +143,7 @@ void TestLanguages::languageFiles_readAsTheirLanguage()
     QFETCH(QString, yes);
     QFETCH(QString, deleteText);
     UiText ui;
-    QVERIFY(LoadLanguageFile(ui, QDir(langDir()).filePath(file)));
+    QVERIFY(loadLanguageFile(ui, QDir(langDir()).filePath(file)));
     QCOMPARE(ui.text(QStringLiteral("Yes")), yes);
     QCOMPARE(ui.text(QStringLiteral("Delete")), deleteText);
     for (const QString &key : UiText::kelvoKeys() + UiText::messageKeys())

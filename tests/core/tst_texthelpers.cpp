@@ -61,17 +61,17 @@ private Q_SLOTS:
 
     void readBool()
     {
-        QVERIFY(ReadBool(u"TRUE"));
-        QVERIFY(ReadBool(u" true "));
-        QVERIFY(!ReadBool(u"False"));
-        QVERIFY(!ReadBool(u"1"));
-        QVERIFY(!ReadBool(u""));
+        QVERIFY(isTrueText(u"TRUE"));
+        QVERIFY(isTrueText(u" true "));
+        QVERIFY(!isTrueText(u"False"));
+        QVERIFY(!isTrueText(u"1"));
+        QVERIFY(!isTrueText(u""));
     }
 
-    void expandMessage()
+    void expandMessage_escapesAndValue()
     {
-        QCOMPARE(ExpandMessage(QStringLiteral("Remove %s?"), QStringLiteral("MyMod")), QStringLiteral("Remove MyMod?"));
-        QCOMPARE(ExpandMessage(QStringLiteral("Compile now?\\nAll ticked.\\Nok %S")),
+        QCOMPARE(expandMessage(QStringLiteral("Remove %s?"), QStringLiteral("MyMod")), QStringLiteral("Remove MyMod?"));
+        QCOMPARE(expandMessage(QStringLiteral("Compile now?\\nAll ticked.\\Nok %S")),
             QStringLiteral("Compile now?\r\nAll ticked.\r\nok "));
     }
 };

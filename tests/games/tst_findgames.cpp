@@ -6,6 +6,7 @@
 #include "games/GameRegistry.h"
 #include "games/WindowsGameRegistry.h"
 #include "packages/GameSelection.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,9 +122,10 @@ void TestFindGames::findGames_sortsNewRowsByCaption()
     GameEditorState editor;
     FindGames(MemoryGameRegistry({ { QStringLiteral("UT2004"), ut2004 }, { QStringLiteral("Unreal"), unreal } }), editor);
 
-    const QList<GameRow> expected = {
-        { QStringLiteral("Unreal"), unreal, QStringLiteral("Unreal.ini"), { QStringLiteral("UnrealTournament.ini") } },
-        { QStringLiteral("UT2004"), ut2004, QStringLiteral("UT2004.ini"), {} },
+    const QList<GameEntry> expected = {
+        TestSupport::gameRow(
+            QStringLiteral("Unreal"), unreal, QStringLiteral("Unreal.ini"), { QStringLiteral("UnrealTournament.ini") }),
+        TestSupport::gameRow(QStringLiteral("UT2004"), ut2004, QStringLiteral("UT2004.ini")),
     };
     QCOMPARE(editor.rows, expected);
     QCOMPARE(editor.selectedRow, -1); // finding games chooses none of them
@@ -138,7 +140,7 @@ void TestFindGames::findGames_gameWithoutKnownIniGetsEmptyIniColumn()
 
     GameEditorState editor;
     FindGames(MemoryGameRegistry({ { QStringLiteral("Other"), folder } }), editor);
-    QCOMPARE(editor.rows, (QList<GameRow> { { QStringLiteral("Other"), folder, QString(), {} } }));
+    QCOMPARE(editor.rows, (QList<GameEntry> { TestSupport::gameRow(QStringLiteral("Other"), folder, QString()) }));
 }
 
 void TestFindGames::findGames_emptyOrRelativeFolderIsNotProbed()
@@ -156,9 +158,9 @@ void TestFindGames::findGames_emptyOrRelativeFolderIsNotProbed()
         editor);
     QDir::setCurrent(before);
 
-    const QList<GameRow> expected = {
-        { QStringLiteral("NoFolder"), QString(), QString(), {} },
-        { QStringLiteral("Windows"), QStringLiteral("C:\\UT"), QString(), {} },
+    const QList<GameEntry> expected = {
+        TestSupport::gameRow(QStringLiteral("NoFolder"), QString(), QString()),
+        TestSupport::gameRow(QStringLiteral("Windows"), QStringLiteral("C:\\UT"), QString()),
     };
     QCOMPARE(editor.rows, expected);
 }
@@ -186,8 +188,8 @@ void TestFindGames::findGames_addsOnlyFoldersNotListedYet()
     QCOMPARE(
         FindGames(MemoryGameRegistry({ { QStringLiteral("UT2004"), ut2004 }, { QStringLiteral("Unreal"), unreal } }), editor), 1);
     QCOMPARE(editor.rows.size(), 2);
-    QCOMPARE(editor.rows[0].name, QStringLiteral("Mine"));
-    QCOMPARE(editor.rows[1].name, QStringLiteral("Unreal"));
+    QCOMPARE(editor.rows[0].Name, QStringLiteral("Mine"));
+    QCOMPARE(editor.rows[1].Name, QStringLiteral("Unreal"));
     QCOMPARE(editor.selectedRow, 0);
 
     QCOMPARE(FindGames(MemoryGameRegistry({ { QStringLiteral("Unreal"), unreal } }), editor), 0);
@@ -231,28 +233,31 @@ void TestFindGames::addGameRow_needsThreeValidFields()
     QCOMPARE(addGameRow(editor, name, path, ini), added);
     QCOMPARE(editor.rows.size(), added ? 2 : 1);
     if (added)
-        QCOMPARE(editor.rows.last(), (GameRow { name, path, ini, {} }));
+        QCOMPARE(editor.rows.last(), (TestSupport::gameRow(name, path, ini)));
 }
 
 void TestFindGames::storeGameRow_changesOnlyTheSelectedRow()
 {
     GameEditorState editor;
-    editor.rows = { { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), { QStringLiteral("More.ini") } },
-        { QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), { QStringLiteral("More.ini") } } };
+    editor.rows = {
+        TestSupport::gameRow(QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), { QStringLiteral("More.ini") }),
+        TestSupport::gameRow(QStringLiteral("B"), QStringLiteral("/b"), QStringLiteral("B.ini"), { QStringLiteral("More.ini") })
+    };
     editor.selectedRow = 1;
     QVERIFY(storeGameRow(editor, QStringLiteral("B2"), QStringLiteral("/b"), QStringLiteral("B.ini")));
     QCOMPARE(editor.rows[1],
-        (GameRow { QStringLiteral("B2"), QStringLiteral("/b"), QStringLiteral("B.ini"), { QStringLiteral("More.ini") } }));
+        (TestSupport::gameRow(
+            QStringLiteral("B2"), QStringLiteral("/b"), QStringLiteral("B.ini"), { QStringLiteral("More.ini") })));
     QVERIFY(storeGameRow(editor, QStringLiteral("B2"), QStringLiteral("/elsewhere"), QStringLiteral("B.ini")));
-    QCOMPARE(editor.rows[1], (GameRow { QStringLiteral("B2"), QStringLiteral("/elsewhere"), QStringLiteral("B.ini"), {} }));
+    QCOMPARE(editor.rows[1], (TestSupport::gameRow(QStringLiteral("B2"), QStringLiteral("/elsewhere"), QStringLiteral("B.ini"))));
     QVERIFY(!storeGameRow(editor, QStringLiteral("B|3"), QStringLiteral("/b"), QStringLiteral("B.ini")));
-    QCOMPARE(editor.rows[1].name, QStringLiteral("B2"));
-    QCOMPARE(editor.rows[0].name, QStringLiteral("A"));
+    QCOMPARE(editor.rows[1].Name, QStringLiteral("B2"));
+    QCOMPARE(editor.rows[0].Name, QStringLiteral("A"));
 
     editor.selectedRow = -1;
     QVERIFY(storeGameRow(editor, QStringLiteral("X"), QStringLiteral("/x"), QStringLiteral("X.ini")));
     QCOMPARE(editor.rows.size(), 2);
-    QCOMPARE(editor.rows[0].name, QStringLiteral("A"));
+    QCOMPARE(editor.rows[0].Name, QStringLiteral("A"));
 }
 
 void TestFindGames::deleteSelectedGameRow_leavesNoSelection()
@@ -263,7 +268,7 @@ void TestFindGames::deleteSelectedGameRow_leavesNoSelection()
     editor.selectedRow = 1;
     deleteSelectedGameRow(editor);
     QCOMPARE(editor.rows.size(), 2);
-    QCOMPARE(editor.rows[1].name, QStringLiteral("C"));
+    QCOMPARE(editor.rows[1].Name, QStringLiteral("C"));
     QCOMPARE(editor.selectedRow, -1);
     deleteSelectedGameRow(editor); // nothing selected: nothing deleted
     QCOMPARE(editor.rows.size(), 2);
@@ -309,7 +314,7 @@ void TestFindGames::gameToChoose_followsTheLoadedGameWithoutSelection()
     state.editor.selectedRow = 0;
     deleteSelectedGameRow(state.editor); // A
     QCOMPARE(gameToChoose(state), 0); // B, now first
-    ApplyGames(state, WindowSettings {}, true);
+    applyGames(state, WindowSettings {}, true);
     QCOMPARE(state.SelectedGameIndex(), 0);
     QCOMPARE(state.GamePath(), folders[1]);
     QCOMPARE(state.packages.names(), (QStringList { QStringLiteral("Core"), QStringLiteral("BMod") }));
@@ -318,7 +323,7 @@ void TestFindGames::gameToChoose_followsTheLoadedGameWithoutSelection()
     state.editor.rows.clear();
     FillGameLists(state);
     QCOMPARE(state.editor.selectedRow, 0);
-    ApplyGames(state, WindowSettings {}, true);
+    applyGames(state, WindowSettings {}, true);
     QCOMPARE(state.GamePath(), folders[1]);
 
     // The row "Use this game" named follows its game when a row above it goes; when
@@ -363,7 +368,7 @@ void TestFindGames::applyGames_otherGameLoadsItsPackagesWithoutTicks()
     state.packages.setChecked(1, true);
 
     state.editor.useRow = 1; // "Use this game"; a selected row alone chooses nothing
-    QVERIFY(!ApplyGames(state, WindowSettings {}, true));
+    QVERIFY(!applyGames(state, WindowSettings {}, true));
     QCOMPARE(state.chooser.currentIndex(), 1);
     QCOMPARE(state.GamePath(), b);
     QCOMPARE(state.packages.names(), (QStringList { QStringLiteral("Core"), QStringLiteral("BMod"), QStringLiteral("BTwo") }));
@@ -384,7 +389,7 @@ void TestFindGames::applyGames_sameGameKeepsUnsavedListEdits()
     state.editor.selectedRow = 0;
     state.packages.append(QStringLiteral("NewMod"), true);
 
-    QVERIFY(ApplyGames(state, WindowSettings {}, false));
+    QVERIFY(applyGames(state, WindowSettings {}, false));
     QCOMPARE(state.packages.names(), (QStringList { QStringLiteral("Core"), QStringLiteral("NewMod") }));
     QVERIFY(state.packages.isChecked(1));
     QVERIFY(state.PackagesChanged());
@@ -401,7 +406,7 @@ void TestFindGames::applyGames_writesSettingsFromRows()
     state.editor.useRow = 1;
     state.editor.backupChecked = true;
 
-    ApplyGames(state, WindowSettings {}, true);
+    applyGames(state, WindowSettings {}, true);
     IniStore ini(state.settingsPath);
     QCOMPARE(ini.ReadInteger(QStringLiteral("InstalledGames"), QStringLiteral("NumGames"), 0), 2);
     // Written after the table is in place, so the chosen game carries the mark.

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 #include "games/FindGames.h"
 #include "games/WineGameRegistry.h"
+#include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -139,22 +140,23 @@ void TestRealWine::findGames_readsPrefixMadeByWine()
     GameEditorState editor;
     FindGames(WineGameRegistry(m_prefix), editor);
 
-    QHash<QString, GameRow> byName;
-    for (const GameRow &row : editor.rows)
-        byName.insert(row.name, row);
+    QHash<QString, GameEntry> byName;
+    for (const GameEntry &row : editor.rows)
+        byName.insert(row.Name, row);
     QCOMPARE(editor.rows.size(), 4);
     // The 32-bit view is read first, so its UT2004 wins over the 64-bit one.
     QCOMPARE(byName.value(QStringLiteral("UT2004")),
-        (GameRow { QStringLiteral("UT2004"), driveC + QStringLiteral("/Games/UT2004-32"), QStringLiteral("UT2004.ini"), {} }));
+        (TestSupport::gameRow(
+            QStringLiteral("UT2004"), driveC + QStringLiteral("/Games/UT2004-32"), QStringLiteral("UT2004.ini"))));
     QCOMPARE(byName.value(QStringLiteral("Ünreal [Gold]")),
-        (GameRow { QStringLiteral("Ünreal [Gold]"), hostGame, QStringLiteral("Unreal.ini"),
-            { QStringLiteral("UnrealTournament.ini") } }));
+        (TestSupport::gameRow(QStringLiteral("Ünreal [Gold]"), hostGame, QStringLiteral("Unreal.ini"),
+            { QStringLiteral("UnrealTournament.ini") })));
     QCOMPARE(byName.value(QStringLiteral("Pariah")),
-        (GameRow { QStringLiteral("Pariah"), driveC + QStringLiteral("/Pariah"), QString(), {} }));
-    QCOMPARE(byName.value(QStringLiteral("Rune")), (GameRow { QStringLiteral("Rune"), QString(), QString(), {} }));
+        (TestSupport::gameRow(QStringLiteral("Pariah"), driveC + QStringLiteral("/Pariah"), QString())));
+    QCOMPARE(byName.value(QStringLiteral("Rune")), (TestSupport::gameRow(QStringLiteral("Rune"), QString(), QString())));
     QStringList names;
-    for (const GameRow &row : editor.rows)
-        names.append(row.name);
+    for (const GameEntry &row : editor.rows)
+        names.append(row.Name);
     QCOMPARE(names,
         (QStringList {
             QStringLiteral("Pariah"), QStringLiteral("Rune"), QStringLiteral("UT2004"), QStringLiteral("Ünreal [Gold]") }));

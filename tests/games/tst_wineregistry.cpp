@@ -2,6 +2,7 @@
 #include "games/FindGames.h"
 #include "games/WineGameRegistry.h"
 #include "games/WineRegistryFile.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -306,12 +307,13 @@ void TestWineRegistry::findGames_probesTheMappedFolder()
     GameEditorState editor;
     FindGames(WineGameRegistry(prefix), editor);
     QCOMPARE(editor.rows.size(), 3);
-    QCOMPARE(editor.rows[0], (GameRow { QStringLiteral("Lost"), QStringLiteral("Q:\\Lost"), QString(), {} }));
+    QCOMPARE(editor.rows[0], (TestSupport::gameRow(QStringLiteral("Lost"), QStringLiteral("Q:\\Lost"), QString())));
     QCOMPARE(editor.rows[1],
-        (GameRow {
-            QStringLiteral("Unreal"), outside, QStringLiteral("Unreal.ini"), { QStringLiteral("UnrealTournament.ini") } }));
+        (TestSupport::gameRow(
+            QStringLiteral("Unreal"), outside, QStringLiteral("Unreal.ini"), { QStringLiteral("UnrealTournament.ini") })));
     QCOMPARE(editor.rows[2],
-        (GameRow { QStringLiteral("UT2004"), prefix + QStringLiteral("/drive_c/UT2004"), QStringLiteral("UT2004.ini"), {} }));
+        (TestSupport::gameRow(
+            QStringLiteral("UT2004"), prefix + QStringLiteral("/drive_c/UT2004"), QStringLiteral("UT2004.ini"))));
 }
 
 QTEST_GUILESS_MAIN(TestWineRegistry)

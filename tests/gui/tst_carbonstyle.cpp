@@ -136,7 +136,7 @@ class TestCarbonStyle : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(ApplyCarbonStyle(*qApp)); }
+    void initTestCase() { QVERIFY(applyCarbonStyle(*qApp)); }
 
     void frameColours_contrastWithTheirGround_data()
     {

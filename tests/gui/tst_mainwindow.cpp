@@ -564,7 +564,7 @@ void TestMainWindow::compile_cleanSuccessShowsMsg1AndFollowsProgress()
     QVERIFY(child<QWidget>(w.get(), "pbProgress")->isVisible());
     QVERIFY(done.wait(20000));
     QCOMPARE(m_asked.size(), 2); // Msg11, then Msg1
-    QCOMPARE(m_asked[1].text, m_state->ui.text(QStringLiteral("Msg1")));
+    QCOMPARE(m_asked[1].text, m_state->ui.text(Msg::CompiledWithoutErrors));
     QCOMPARE(w->width(), LogPanelCollapsedWidth); // a clean success leaves the panel as it was
     QVERIFY(!progress->isVisible());
 }

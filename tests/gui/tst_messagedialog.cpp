@@ -1,7 +1,6 @@
 #include "core/UiText.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageApplier.h"
-#include "ui/MessageDialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,11 +26,11 @@ UiText germanTexts()
     ui.set(QStringLiteral("OK"), QStringLiteral("Gut"));
     ui.set(QStringLiteral("DlgConfirmation"), QStringLiteral("Bestätigung"));
     ui.set(QStringLiteral("DlgInformation"), QStringLiteral("Hinweis"));
-    ui.set(QStringLiteral("Msg1"), QStringLiteral("Fertig."));
-    ui.set(QStringLiteral("Msg4"), QStringLiteral("%S entfernen?"));
-    ui.set(QStringLiteral("Msg5"), QStringLiteral("Schon da."));
-    ui.set(QStringLiteral("Msg11"), QStringLiteral("Jetzt kompilieren?\\NAlles wird neu gebaut."));
-    ui.set(QStringLiteral("Msg14"), QStringLiteral("Bitte alles ausfüllen."));
+    ui.set(UiText::key(Msg::CompiledWithoutErrors), QStringLiteral("Fertig."));
+    ui.set(UiText::key(Msg::AskRemovePackage), QStringLiteral("%S entfernen?"));
+    ui.set(UiText::key(Msg::PackageAlreadyListed), QStringLiteral("Schon da."));
+    ui.set(UiText::key(Msg::AskCompile), QStringLiteral("Jetzt kompilieren?\\NAlles wird neu gebaut."));
+    ui.set(UiText::key(Msg::FillInGame), QStringLiteral("Bitte alles ausfüllen."));
     ui.setLoaded(true);
     return ui;
 }
@@ -82,7 +81,7 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, result);
         m_answer = MessageButton(answer);
-        QCOMPARE(askQuestion(germanTexts(), QStringLiteral("Msg4"), QStringLiteral("MyMod")), result);
+        QCOMPARE(askQuestion(germanTexts(), Msg::AskRemovePackage, QStringLiteral("MyMod")), result);
     }
 
     void askQuestion_showsTextsOfTheLanguageFile()
@@ -91,8 +90,8 @@ private Q_SLOTS:
         setMessageAnchor(&mainWindow);
         m_answer = MessageButton::Yes;
         const UiText ui = germanTexts();
-        QVERIFY(askQuestion(ui, QStringLiteral("Msg4"), QStringLiteral("MyMod")));
-        QVERIFY(askQuestion(ui, QStringLiteral("Msg11")));
+        QVERIFY(askQuestion(ui, Msg::AskRemovePackage, QStringLiteral("MyMod")));
+        QVERIFY(askQuestion(ui, Msg::AskCompile));
 
         QCOMPARE(m_requests.size(), 2);
         const MessageRequest &r = m_requests[0];
@@ -108,9 +107,9 @@ private Q_SLOTS:
     void notices_kindsTitlesAndButtons()
     {
         const UiText ui = germanTexts();
-        showWarning(ui, QStringLiteral("Msg5"));
-        showInformation(ui, QStringLiteral("Msg1"));
-        showQuestionNotice(ui, QStringLiteral("Msg14"));
+        showWarning(ui, Msg::PackageAlreadyListed);
+        showInformation(ui, Msg::CompiledWithoutErrors);
+        showQuestionNotice(ui, Msg::FillInGame);
         QCOMPARE(m_requests.size(), 3);
 
         QCOMPARE(m_requests[0].kind, MessageKind::Warning);
@@ -129,9 +128,9 @@ private Q_SLOTS:
     void withoutLanguageFile_builtInTextsAreShown()
     {
         const UiText ui;
-        askQuestion(ui, QStringLiteral("Msg13"));
+        askQuestion(ui, Msg::AskSaveChangedList);
         const MessageRequest &r = m_requests.at(0);
-        QCOMPARE(r.text, UiText::defaultText(QStringLiteral("Msg13")));
+        QCOMPARE(r.text, UiText::defaultText(Msg::AskSaveChangedList));
         QCOMPARE(r.title, UiText::defaultText(QStringLiteral("DlgConfirmation")));
         QCOMPARE(r.captions, (QStringList { "Yes", "No" }));
     }
@@ -176,7 +175,7 @@ private Q_SLOTS:
             box->button(QMessageBox::Yes)->click();
         });
         poll.start();
-        const bool answer = askQuestion(germanTexts(), QStringLiteral("Msg4"), QStringLiteral("MyMod"));
+        const bool answer = askQuestion(germanTexts(), Msg::AskRemovePackage, QStringLiteral("MyMod"));
         poll.stop();
 
         QVERIFY(seen);

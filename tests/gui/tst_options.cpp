@@ -210,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(m_messages[0].kind, MessageKind::Warning);
         QVERIFY(m_messages[0].title.isEmpty());
         QCOMPARE(m_messages[0].buttons, QList<MessageButton> { MessageButton::OK });
-        QCOMPARE(m_messages[0].text, m_state->ui.text(QStringLiteral("Msg14")));
+        QCOMPARE(m_messages[0].text, m_state->ui.text(Msg::FillInGame));
         QCOMPARE(list()->topLevelItemCount(), 0);
         QVERIFY(!button("btnApply")->isEnabled());
         QCOMPARE(edit("txtGame")->text(), QStringLiteral("UT2004")); // the input stays for correcting
@@ -590,13 +590,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("key");
         QTest::newRow("no such program") << QStringLiteral("no-such-editor-kelvo %f") << QStringLiteral("no-such-editor-kelvo")
-                                         << QStringLiteral("EditorNotFound");
+                                         << UiText::key(Msg::EditorNotFound);
         QTest::newRow("no such path") << QStringLiteral("\"+/gone/ed\" %f") << QStringLiteral("+/gone/ed")
-                                      << QStringLiteral("EditorNotFound");
+                                      << UiText::key(Msg::EditorNotFound);
         QTest::newRow("not a program") << QStringLiteral("\"+/notes.txt\" %f") << QStringLiteral("+/notes.txt")
-                                       << QStringLiteral("EditorTestFailed");
+                                       << UiText::key(Msg::EditorTestFailed);
         QTest::newRow("default application fails")
-            << QString() << QStringLiteral("EditorTest.uc") << QStringLiteral("EditorTestFailed");
+            << QString() << QStringLiteral("EditorTest.uc") << UiText::key(Msg::EditorTestFailed);
     }
     void testEditor_failureSaysWhatFailed()
     {

@@ -59,8 +59,8 @@ private Q_SLOTS:
         m_state = std::make_unique<AppState>();
         TestSupport::chooseGame(*m_state, m_game->path(),
             { QStringLiteral("Core"), QStringLiteral("MyMod"), QStringLiteral("Other"), QStringLiteral("../Evil") });
-        m_state->ui.set(QStringLiteral("Msg9"), QStringLiteral("M9"));
-        m_state->ui.set(QStringLiteral("Msg10"), QStringLiteral("Save?\\nFolders are created."));
+        m_state->ui.set(UiText::key(Msg::AskCreatePackageFolder), QStringLiteral("M9"));
+        m_state->ui.set(UiText::key(Msg::AskSavePackageSettings), QStringLiteral("Save?\\nFolders are created."));
         m_state->ui.set(QStringLiteral("Yes"), QStringLiteral("Yes"));
         m_state->ui.set(QStringLiteral("No"), QStringLiteral("No"));
         m_state->ui.set(QStringLiteral("OK"), QStringLiteral("OK"));

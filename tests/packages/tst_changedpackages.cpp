@@ -85,18 +85,18 @@ void TestChangedPackages::changed()
     if (compiledHoursAgo >= 0)
         writeAged(m_game + QStringLiteral("/System/Mod.u"), compiledHoursAgo);
 
-    QCOMPARE(IsPackageChanged(m_game, QStringLiteral("Mod")), expected);
-    QCOMPARE(ChangedPackages(m_game, { QStringLiteral("Core"), QStringLiteral("Mod") }),
+    QCOMPARE(isPackageChanged(m_game, QStringLiteral("Mod")), expected);
+    QCOMPARE(changedPackages(m_game, { QStringLiteral("Core"), QStringLiteral("Mod") }),
         expected ? QStringList { QStringLiteral("Mod") } : QStringList {});
 }
 
 void TestChangedPackages::unsafeNamesAndNoGame_areNeverChanged()
 {
     writeAged(m_game + QStringLiteral("/Mod/Classes/A.uc"), 1);
-    QVERIFY(IsPackageChanged(m_game, QStringLiteral("Mod")));
-    QVERIFY(!IsPackageChanged(QString(), QStringLiteral("Mod")));
-    QVERIFY(!IsPackageChanged(m_game, QStringLiteral("../UT2004/Mod")));
-    QVERIFY(!IsPackageChanged(m_game, QString()));
+    QVERIFY(isPackageChanged(m_game, QStringLiteral("Mod")));
+    QVERIFY(!isPackageChanged(QString(), QStringLiteral("Mod")));
+    QVERIFY(!isPackageChanged(m_game, QStringLiteral("../UT2004/Mod")));
+    QVERIFY(!isPackageChanged(m_game, QString()));
 }
 
 void TestChangedPackages::tick_ticksExactlyTheChangedOnes()
@@ -122,7 +122,7 @@ void TestChangedPackages::tick_ticksExactlyTheChangedOnes()
     list.append(QStringLiteral("CaseMod"), true);
     list.setCurrentRow(1);
 
-    QCOMPARE(TickChangedPackages(m_game, list), 2);
+    QCOMPARE(tickChangedPackages(m_game, list), 2);
     QCOMPARE(list.checkedNames(), (QStringList { QStringLiteral("NewMod"), QStringLiteral("FreshMod") }));
     QCOMPARE(list.names(),
         (QStringList { QStringLiteral("Engine"), QStringLiteral("OldMod"), QStringLiteral("NewMod"), QStringLiteral("FreshMod"),
@@ -132,7 +132,7 @@ void TestChangedPackages::tick_ticksExactlyTheChangedOnes()
     // After a compile every .u is newer: nothing is left to tick.
     writeAged(m_game + QStringLiteral("/System/NewMod.u"), 0);
     writeAged(m_game + QStringLiteral("/System/FreshMod.u"), 0);
-    QCOMPARE(TickChangedPackages(m_game, list), 0);
+    QCOMPARE(tickChangedPackages(m_game, list), 0);
     QCOMPARE(list.checkedCount(), 0);
 }
 

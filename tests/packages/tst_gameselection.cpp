@@ -216,14 +216,14 @@ private Q_SLOTS:
         AppState state;
         setUpTwoGames(state);
         SelectGame(state, 1);
-        state.editor.rows = { GameRow { "kept", "/k", "k.ini", {} } };
+        state.editor.rows = { TestSupport::gameRow(QStringLiteral("kept"), QStringLiteral("/k"), QStringLiteral("k.ini")) };
         state.bBackup = true;
 
         QVERIFY(FillGameLists(state));
         QCOMPARE(state.chooser.stringList(), (QStringList { "UT2004", "UT99" }));
         QCOMPARE(state.chooser.currentIndex(), 1);
         QCOMPARE(state.editor.rows.size(), 3);
-        QCOMPARE(state.editor.rows[2].name, QStringLiteral("UT99"));
+        QCOMPARE(state.editor.rows[2].Name, QStringLiteral("UT99"));
         QCOMPARE(state.editor.selectedRow, 2);
         QVERIFY(state.editor.backupChecked);
     }

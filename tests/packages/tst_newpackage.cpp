@@ -45,7 +45,8 @@ private Q_SLOTS:
         QFETCH(NewPackageProblem, problem);
         QFETCH(QString, messageKey);
         QCOMPARE(checkNewPackageName(listed, name), problem);
-        QCOMPARE(newPackageMessageKey(problem), messageKey);
+        const std::optional<Msg> warning = newPackageMessage(problem);
+        QCOMPARE(warning ? UiText::key(*warning) : QString(), messageKey);
     }
 
     void skeleton_hasExactBytes()

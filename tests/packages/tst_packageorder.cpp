@@ -476,7 +476,7 @@ void TestPackageOrder::texts_everyLanguageKeepsTheNumberedValues()
         if (file.endsWith(QLatin1String(".txt")))
             continue;
         UiText ui;
-        QVERIFY(LoadLanguageFile(ui, QDir(langDir).filePath(file)));
+        QVERIFY(loadLanguageFile(ui, QDir(langDir).filePath(file)));
         for (const QString &key : keys) {
             const auto numbers = [&](const QString &text) {
                 QStringList found;

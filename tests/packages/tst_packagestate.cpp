@@ -91,9 +91,9 @@ void TestPackageState::state()
         const QStringList parts = file.split(u':');
         writeAged(m_game + u'/' + parts[0], parts[1].toInt());
     }
-    QCOMPARE(GetPackageState(m_game, package), expected);
-    QCOMPARE(PackageStates(m_game, { package }), QList<PackageState> { expected });
-    QCOMPARE(GetPackageState(QString(), package), PackageState::Missing);
+    QCOMPARE(getPackageState(m_game, package), expected);
+    QCOMPARE(packageStates(m_game, { package }), QList<PackageState> { expected });
+    QCOMPARE(getPackageState(QString(), package), PackageState::Missing);
 }
 
 void TestPackageState::list_matchesOneByOne_andKeepsOrder()
@@ -109,10 +109,10 @@ void TestPackageState::list_matchesOneByOne_andKeepsOrder()
         QStringLiteral("FreshMod"), QStringLiteral("Typo"), QStringLiteral("Engine") };
     const QList<PackageState> expected { PackageState::NoSources, PackageState::UpToDate, PackageState::SourcesChanged,
         PackageState::NeverCompiled, PackageState::Missing, PackageState::NoSources };
-    QCOMPARE(PackageStates(m_game, names), expected);
+    QCOMPARE(packageStates(m_game, names), expected);
     for (qsizetype i = 0; i < names.size(); ++i)
-        QCOMPARE(GetPackageState(m_game, names[i]), expected[i]);
-    QCOMPARE(PackageStates(m_game, {}), QList<PackageState> {});
+        QCOMPARE(getPackageState(m_game, names[i]), expected[i]);
+    QCOMPARE(packageStates(m_game, {}), QList<PackageState> {});
 }
 
 void TestPackageState::sequence_editCompileDelete()
@@ -120,17 +120,17 @@ void TestPackageState::sequence_editCompileDelete()
     const QString source = m_game + QStringLiteral("/Mod/Classes/Sub/A.uc");
     const QString compiled = m_game + QStringLiteral("/System/Mod.u");
     writeAged(source, 10);
-    QCOMPARE(GetPackageState(m_game, QStringLiteral("Mod")), PackageState::NeverCompiled);
+    QCOMPARE(getPackageState(m_game, QStringLiteral("Mod")), PackageState::NeverCompiled);
     writeAged(compiled, 9);
-    QCOMPARE(GetPackageState(m_game, QStringLiteral("Mod")), PackageState::UpToDate);
+    QCOMPARE(getPackageState(m_game, QStringLiteral("Mod")), PackageState::UpToDate);
     writeAged(source, 1);
-    QCOMPARE(GetPackageState(m_game, QStringLiteral("Mod")), PackageState::SourcesChanged);
+    QCOMPARE(getPackageState(m_game, QStringLiteral("Mod")), PackageState::SourcesChanged);
     writeAged(compiled, 0);
-    QCOMPARE(GetPackageState(m_game, QStringLiteral("Mod")), PackageState::UpToDate);
+    QCOMPARE(getPackageState(m_game, QStringLiteral("Mod")), PackageState::UpToDate);
     QVERIFY(QFile::remove(compiled));
-    QCOMPARE(GetPackageState(m_game, QStringLiteral("Mod")), PackageState::NeverCompiled);
+    QCOMPARE(getPackageState(m_game, QStringLiteral("Mod")), PackageState::NeverCompiled);
     QVERIFY(QDir(m_game + QStringLiteral("/Mod")).removeRecursively());
-    QCOMPARE(GetPackageState(m_game, QStringLiteral("Mod")), PackageState::Missing);
+    QCOMPARE(getPackageState(m_game, QStringLiteral("Mod")), PackageState::Missing);
 }
 
 void TestPackageState::compiledNames_anyLetterCase()
@@ -139,9 +139,9 @@ void TestPackageState::compiledNames_anyLetterCase()
     for (const char *name : { "Engine.u", "MyMod.U", "lower.u", "Mod.u.backup", "Notes.uc", "Plain", "Textures.utx" })
         writeAged(system + u'/' + QLatin1String(name), 1);
     QVERIFY(QDir().mkpath(system + QStringLiteral("/Folder.u")));
-    QCOMPARE(CompiledPackageNames(system),
+    QCOMPARE(compiledPackageNames(system),
         (QSet<QString> { QStringLiteral("engine"), QStringLiteral("mymod"), QStringLiteral("lower") }));
-    QCOMPARE(CompiledPackageNames(m_game + QStringLiteral("/NoSuchFolder")), QSet<QString> {});
+    QCOMPARE(compiledPackageNames(m_game + QStringLiteral("/NoSuchFolder")), QSet<QString> {});
 }
 
 void TestPackageState::texts_everyStateHasOne_evenWithAnOldLanguageFile()
@@ -156,13 +156,13 @@ void TestPackageState::texts_everyStateHasOne_evenWithAnOldLanguageFile()
     german.set(QStringLiteral("StateChanged"), QStringLiteral("Quellen geändert"));
     QSet<QString> seen;
     for (PackageState state : all) {
-        const QString text = PackageStateText(state, builtIn);
+        const QString text = packageStateText(state, builtIn);
         QVERIFY(!text.isEmpty());
         seen.insert(text);
-        QCOMPARE(PackageStateText(state, oldFile), text);
+        QCOMPARE(packageStateText(state, oldFile), text);
     }
     QCOMPARE(seen.size(), all.size());
-    QCOMPARE(PackageStateText(PackageState::SourcesChanged, german), QStringLiteral("Quellen geändert"));
+    QCOMPARE(packageStateText(PackageState::SourcesChanged, german), QStringLiteral("Quellen geändert"));
 }
 
 QTEST_GUILESS_MAIN(TestPackageState)

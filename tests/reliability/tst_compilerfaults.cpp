@@ -438,7 +438,7 @@ private Q_SLOTS:
         const int status = TestSupport::runWithFileSizeLimit(64 * 1024, ignoreSignal,
             [](const QString &) {
                 const QString reason
-                    = CopyKeepingTimes(current->path(QStringLiteral("MyMod.u.held")), current->path(QStringLiteral("MyMod.u")));
+                    = copyKeepingTimes(current->path(QStringLiteral("MyMod.u.held")), current->path(QStringLiteral("MyMod.u")));
                 // Exit 3: the failure was reported.
                 _exit(!reason.isEmpty() ? 3 : 4);
             },

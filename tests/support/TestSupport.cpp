@@ -12,6 +12,16 @@
 
 namespace TestSupport {
 
+GameEntry gameRow(const QString &name, const QString &path, const QString &ini, const QStringList &moreInis)
+{
+    GameEntry row;
+    row.Name = name;
+    row.Path = path;
+    row.Ini = ini;
+    row.moreInis = moreInis;
+    return row;
+}
+
 QString realWorldLookedFor()
 {
     return QDir::cleanPath(QStringLiteral(KELVO_REALWORLD_DIR));

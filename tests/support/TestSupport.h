@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Settings.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,6 +36,9 @@ QByteArray withCrLf(const QByteArray &data);
 // Runs body in a forked child whose file size limit is limitBytes; returns the
 // child's wait status. Used to cut a write off half-way.
 int runWithFileSizeLimit(qint64 limitBytes, bool ignoreSignal, void (*body)(const QString &), const QString &arg);
+
+// A row of the game editor as discovery or the Options dialog makes it.
+GameEntry gameRow(const QString &name, const QString &path, const QString &ini, const QStringList &moreInis = {});
 
 } // namespace TestSupport
 

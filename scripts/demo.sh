@@ -76,8 +76,9 @@ defaultproperties
 }
 UC
 
+# HelloHud builds on a class of BrokenMod, listed after HelloMod: the order check finds it.
 cat > "$game/HelloMod/Classes/HelloHud.uc" <<'UC'
-class HelloHud extends HUD;
+class HelloHud extends BrokenHud;
 UC
 
 cat > "$game/BrokenMod/Classes/BrokenActor.uc" <<'UC'

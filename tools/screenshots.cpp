@@ -1,7 +1,7 @@
 // Takes the pictures of the real windows that the documentation shows, on a sample game
 // prepared by scripts/demo.sh: the main window with the log panel closed, then after a
-// compile (which must fail, so the panel opens) with the error list and the log, then the
-// About box. Every question is answered Yes, so this program insists on a settings folder
+// compile (which must fail, so the panel opens) with the error list and the log, the
+// About box, then the list changed and not saved yet, with the list's menu open. Every question is answered Yes, so this program insists on a settings folder
 // of its own and is never installed.
 #include "core/AppPaths.h"
 #include "core/AppState.h"
@@ -14,6 +14,9 @@
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -56,7 +59,7 @@ int main(int argc, char *argv[])
     setMessageHandler([](QWidget *, const MessageRequest &request) {
         return request.buttons.contains(MessageButton::Yes) ? MessageButton::Yes : MessageButton::OK;
     });
-    QObject::connect(w, &TfrmMain::compileFinished, w, [w, folder] {
+    QObject::connect(w, &TfrmMain::compileFinished, w, [w, folder, &state] {
         auto *pages = w->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
         bool ok = savePicture(w, folder, QStringLiteral("main-errors.png"));
         pages->setCurrentIndex(1);
@@ -68,7 +71,29 @@ int main(int argc, char *argv[])
             ok = savePicture(about, folder, QStringLiteral("about.png")) && ok;
             about->hide();
         }
-        QCoreApplication::exit(ok ? 0 : 1);
+        // BrokenMod one place up: the list is marked as changed until it is saved.
+        state.packages.setCurrentRow(3);
+        w->MovePackageUp();
+        auto *list = w->findChild<QListView *>(QStringLiteral("FileList"));
+        auto *menu = w->findChild<QMenu *>(QStringLiteral("popupFileList"));
+        const QPoint at = list->visualRect(state.packages.index(2)).center();
+        w->PreparePackageMenu(Qt::RightButton, at);
+        menu->popup(list->viewport()->mapToGlobal(at));
+        // The heading's changed mark is laid out by the event loop.
+        QTimer::singleShot(200, w, [w, menu, folder, ok]() mutable {
+            QPixmap shot = w->grab();
+            {
+                QPainter painter(&shot);
+                painter.drawPixmap(w->mapFromGlobal(menu->pos()), menu->grab());
+            }
+            menu->hide();
+            const QString path = QDir(folder).filePath(QStringLiteral("main-changed.png"));
+            if (!shot.save(path)) {
+                std::fprintf(stderr, "kelvo-screenshots: cannot write %s\n", qPrintable(path));
+                ok = false;
+            }
+            QCoreApplication::exit(ok ? 0 : 1);
+        });
     });
     w->show();
     QTimer::singleShot(0, w, [w, folder] {

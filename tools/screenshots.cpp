@@ -1,8 +1,8 @@
 // Takes the pictures of the real windows that the documentation shows, on a sample game
 // prepared by scripts/demo.sh: the main window with the log panel closed, then after a
 // compile (which must fail, so the panel opens) with the error list and the log, the
-// About box, then the list changed and not saved yet, with the list's menu open. Every question is answered Yes, so this program insists on a settings folder
-// of its own and is never installed.
+// About box, then the list changed and not saved yet, with the list's menu open. Every question is answered Yes, so this program
+// insists on a settings folder of its own and is never installed.
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "ui/AppWindows.h"

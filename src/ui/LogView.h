@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QStringList>
 
-
 class LogLineModel;
 class QAction;
 class QListView;

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -146,7 +147,7 @@ QJsonObject referenceJson(const OrderReference &r)
 {
     return QJsonObject { { QStringLiteral("package"), r.from }, { QStringLiteral("uses"), r.to },
         { QStringLiteral("name"), r.name }, { QStringLiteral("file"), QDir::toNativeSeparators(r.file) },
-        { QStringLiteral("line"), QString::number(r.line) } };
+        { QStringLiteral("line"), r.line } };
 }
 
 QString kindName(OrderProblem::Kind kind)
@@ -176,7 +177,7 @@ QString problemOutput(const OrderProblem &problem, const UiText &ui, bool json)
         QJsonArray references;
         for (const OrderReference &r : problem.references)
             references.append(referenceJson(r));
-        return jsonLine(QJsonObject { { QStringLiteral("line"), QString::number(first.line) },
+        return jsonLine(QJsonObject { { QStringLiteral("line"), first.line },
             { QStringLiteral("type"), problem.isError() ? QStringLiteral("Error") : QStringLiteral("Warning") },
             { QStringLiteral("message"), message }, { QStringLiteral("file"), QDir::toNativeSeparators(first.file) },
             { QStringLiteral("kind"), kindName(problem.kind) }, { QStringLiteral("package"), problem.package() },
@@ -208,6 +209,19 @@ QString summaryOutput(const QString &summary, bool success, bool json, int error
 
 int checkOrder(const Target &target, const QStringList &only, bool json)
 {
+    // A name the list does not hold is refused as a compile refuses it: a typing
+    // slip must not pass as "0 errors".
+    for (const QString &name : only) {
+        const bool listed = std::any_of(target.packages.begin(), target.packages.end(),
+            [&name](const QString &p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
+        if (!listed) {
+            const QStringList near = nearNames(name, target.packages);
+            return setupError(QStringLiteral("unknown package: %1 is not in the package list of %2; %3")
+                                  .arg(name, QDir::toNativeSeparators(target.iniPath),
+                                      near.isEmpty() ? QStringLiteral("no package has a similar name")
+                                                     : QStringLiteral("did you mean %1?").arg(near.join(QStringLiteral(", ")))));
+        }
+    }
     const SourceSnapshot sources = readSources(target.state.Games[target.game].Path, target.packages);
     const OrderReport report = checkPackageOrder(sources, target.packages);
     const QList<OrderProblem> problems = only.isEmpty() ? report.problems : report.problemsOf(only);

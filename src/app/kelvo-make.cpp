@@ -39,9 +39,11 @@ namespace {
 enum ExitStatus { ExitSuccess = 0, ExitFailed = 1, ExitSetup = 2 };
 
 const char *const ExitStatusHelp = "Exit status:\n"
-                                   "  0  the compile succeeded (--parse-log: the log reports success)\n"
-                                   "  1  the compile failed, or the log reports a failure\n"
-                                   "  2  nothing was compiled: a wrong option, an unknown game or package, no game INI,\n"
+                                   "  0  the compile succeeded (--parse-log: the log reports success;\n"
+                                   "     --check-order: no order error; --fix-order: the order is right or was fixed)\n"
+                                   "  1  the compile failed, or the log reports a failure (--check-order: an order\n"
+                                   "     error; --fix-order: packages use each other, so no order is right)\n"
+                                   "  2  nothing was done: a wrong option, an unknown game or package, no game INI,\n"
                                    "     no compiler, or an INI that could not be written";
 
 void writeOut(const QString &text)
@@ -271,46 +273,6 @@ int findGame(const AppState &state, const QString &name)
             return i;
     }
     return -1;
-}
-
-// The names among candidates that differ from name by at most two letters (a letter
-// left out, added, changed or two swapped), letter case aside; the closest first.
-QStringList nearNames(const QString &name, const QStringList &candidates)
-{
-    const QString typed = name.toLower();
-    std::vector<std::pair<int, QString>> near;
-    for (const QString &candidate : candidates) {
-        const QString other = candidate.toLower();
-        if (std::abs(other.size() - typed.size()) > 2)
-            continue;
-        // Optimal string alignment distance over the two names.
-        const qsizetype n = typed.size(), m = other.size();
-        std::vector<std::vector<int>> d(size_t(n + 1), std::vector<int>(size_t(m + 1)));
-        for (qsizetype i = 0; i <= n; ++i)
-            d[size_t(i)][0] = int(i);
-        for (qsizetype j = 0; j <= m; ++j)
-            d[0][size_t(j)] = int(j);
-        for (qsizetype i = 1; i <= n; ++i) {
-            for (qsizetype j = 1; j <= m; ++j) {
-                const int cost = typed[i - 1] == other[j - 1] ? 0 : 1;
-                int best = std::min(
-                    { d[size_t(i - 1)][size_t(j)] + 1, d[size_t(i)][size_t(j - 1)] + 1, d[size_t(i - 1)][size_t(j - 1)] + cost });
-                if (i > 1 && j > 1 && typed[i - 1] == other[j - 2] && typed[i - 2] == other[j - 1])
-                    best = std::min(best, d[size_t(i - 2)][size_t(j - 2)] + 1);
-                d[size_t(i)][size_t(j)] = best;
-            }
-        }
-        const int distance = d[size_t(n)][size_t(m)];
-        if (distance <= 2 && !std::any_of(near.begin(), near.end(), [&](const auto &p) {
-                return p.second.compare(candidate, Qt::CaseInsensitive) == 0;
-            }))
-            near.emplace_back(distance, candidate);
-    }
-    std::stable_sort(near.begin(), near.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QStringList names;
-    for (const auto &p : near)
-        names.append(p.second);
-    return names;
 }
 
 // The folders right under the game folder that hold a Classes folder: packages that

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Field n (from 1) of text split at delimiter; empty when there are fewer fields.
 QString ExtractField(QStringView text, QChar delimiter, int n);
@@ -11,3 +12,7 @@ bool IsValidPackageName(QStringView name);
 bool isTrueText(QStringView text);
 // Replaces "\n" (either case) by CR LF and "%s" (either case) by value.
 QString expandMessage(QString text, const QString &value = {});
+
+// The names among candidates that differ from name by at most two letters (a letter
+// left out, added, changed or two swapped), letter case aside; the closest first.
+QStringList nearNames(const QString &name, const QStringList &candidates);

@@ -538,7 +538,8 @@ OrderFix planOrderFix(const SourceSnapshot &snapshot, const QStringList &order)
     for (int i = 0; i < n; ++i) {
         const int v = placed[size_t(i)];
         fix.order.append(order[v]);
-        if (!keep[size_t(v)])
+        // A package that ends where it was, the others moved round it, is not reported.
+        if (!keep[size_t(v)] && v != i)
             fix.moves.append(OrderMove { order[v], v + 1, i + 1 });
     }
     return fix;

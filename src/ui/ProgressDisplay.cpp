@@ -19,7 +19,8 @@ ProgressDisplay::ProgressDisplay(QStatusBar *statusBar, const CompileProgress *p
     , m_tick(new QTimer(this))
 {
     m_text->setObjectName(QStringLiteral("lbProgress"));
-    m_text->setAccessibleName(QStringLiteral("Compile progress"));
+    // A screen reader says the text itself; the description says what it is.
+    m_text->setAccessibleDescription(QStringLiteral("Compile progress"));
     m_bar->setObjectName(QStringLiteral("pbProgress"));
     m_bar->setAccessibleName(QStringLiteral("Compile progress"));
     m_bar->setMaximumWidth(160);

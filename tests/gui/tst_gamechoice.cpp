@@ -126,6 +126,7 @@ private Q_SLOTS:
         auto *status = w->findChild<QLabel *>(QStringLiteral("lbListStatus"));
         QVERIFY(status->isVisible());
         QVERIFY2(status->text().contains(QStringLiteral("Wrong.ini")), qPrintable(status->text()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), status->text());
         QVERIFY2(status->text().contains(QDir::toNativeSeparators(folder("B") + QStringLiteral("/System"))),
             qPrintable(status->text()));
 

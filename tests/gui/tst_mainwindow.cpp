@@ -10,6 +10,7 @@
 #include "ui/fOptions.h"
 #include "ui/fPkgFlags.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -561,6 +562,8 @@ void TestMainWindow::compile_cleanSuccessShowsMsg1AndFollowsProgress()
     QTest::mouseClick(child<QPushButton>(w.get(), "btnCompile"), Qt::LeftButton);
     auto *progress = child<QLabel>(w.get(), "lbProgress");
     QTRY_VERIFY_WITH_TIMEOUT(progress->text().contains(QStringLiteral("A")), 10000);
+    // A screen reader hears the progress itself, not a fixed name over it.
+    QCOMPARE(QAccessible::queryAccessibleInterface(progress)->text(QAccessible::Name), progress->text());
     QVERIFY(child<QWidget>(w.get(), "pbProgress")->isVisible());
     QVERIFY(done.wait(20000));
     QCOMPARE(m_asked.size(), 2); // Msg11, then Msg1

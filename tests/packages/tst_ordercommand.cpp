@@ -130,7 +130,8 @@ void TestOrderCommand::check_json()
     }
     const QJsonObject &error = objects[0];
     QCOMPARE(error.value(QStringLiteral("type")).toString(), QStringLiteral("Error"));
-    QCOMPARE(error.value(QStringLiteral("line")).toString(), QStringLiteral("2"));
+    // A number, as in a compile's JSON.
+    QCOMPARE(error.value(QStringLiteral("line")), QJsonValue(2));
     QCOMPARE(error.value(QStringLiteral("file")).toString(), s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Rifle")));
     QCOMPARE(error.value(QStringLiteral("message")).toString(), kRifleError);
     QCOMPARE(error.value(QStringLiteral("kind")).toString(), QStringLiteral("comes-after"));
@@ -140,6 +141,7 @@ void TestOrderCommand::check_json()
     const QJsonObject reference = error.value(QStringLiteral("references")).toArray().at(0).toObject();
     QCOMPARE(reference.value(QStringLiteral("uses")).toString(), QStringLiteral("BasePack"));
     QCOMPARE(reference.value(QStringLiteral("name")).toString(), QStringLiteral("BaseGun"));
+    QCOMPARE(reference.value(QStringLiteral("line")), QJsonValue(2));
     QCOMPARE(objects[1].value(QStringLiteral("type")).toString(), QStringLiteral("Warning"));
     QCOMPARE(objects[1].value(QStringLiteral("kind")).toString(), QStringLiteral("unlisted"));
     QCOMPARE(objects[2].value(QStringLiteral("success")).toBool(true), false);
@@ -290,6 +292,11 @@ void TestOrderCommand::setupErrors_data()
                                     << QStringLiteral("takes no package names");
     QTest::newRow("with a log to parse") << QStringList { check, QStringLiteral("--parse-log"), QStringLiteral("x.log") }
                                          << QString() << QStringLiteral("--parse-log cannot be combined with --check-order");
+    // A slip of the keyboard is no package: refused with the name meant, as a compile does.
+    QTest::newRow("unknown package") << QStringList { check, QStringLiteral("BasePak") } << QString()
+                                     << QStringLiteral("unknown package: BasePak is not in the package list of");
+    QTest::newRow("unknown package, its near name")
+        << QStringList { check, QStringLiteral("BasePak") } << QString() << QStringLiteral("did you mean BasePack?");
 }
 
 void TestOrderCommand::setupErrors()

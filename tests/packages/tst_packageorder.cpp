@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -72,7 +73,7 @@ QStringList split(const char *text)
     return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
 }
 
-// "A 3>1, B 2>2" as moves() gives them.
+// "A 3>1, B 4>2" as moves() gives them.
 QStringList moveList(const char *text)
 {
     return QString::fromLatin1(text).split(QStringLiteral(", "), Qt::SkipEmptyParts);
@@ -246,7 +247,7 @@ void TestPackageOrder::fix_data()
     QTest::newRow("of two equal fixes the earlier package stays")
         << split("X A Y B") << split("A>B") << split("X A Y B") << split("X B A Y") << moveList("B 4>2");
     QTest::newRow("a chain listed backwards")
-        << split("A B C") << split("C>B B>A") << split("C B A") << split("A B C") << moveList("A 3>1, B 2>2");
+        << split("A B C") << split("C>B B>A") << split("C B A") << split("A B C") << moveList("A 3>1");
     QTest::newRow("transitive use") << split("A B C D") << split("A>B B>D") << split("A C B D") << split("D B A C")
                                     << moveList("D 4>1, B 3>2");
     QTest::newRow("stock packages never move") << split("Core* Mod Engine*") << split("Mod>Engine") << split("Core Mod Engine")
@@ -318,6 +319,23 @@ void TestPackageOrder::fix_movesAsFewAsBruteForceFinds()
         // The best by brute force: every order that satisfies the uses, keeps the stock
         // packages' order and puts no package above a stock package it came after;
         // moves = packages outside the largest set keeping its order (stock included).
+        auto movedBy = [&](const QList<int> &place) {
+            int kept = 0;
+            for (int mask = 0; mask < (1 << n); ++mask) {
+                bool ok = true;
+                for (int i = 0; i < n && ok; ++i) {
+                    if (stock[i] && !(mask & (1 << i)))
+                        ok = false;
+                    for (int j = i + 1; j < n && ok; ++j) {
+                        if ((mask & (1 << i)) && (mask & (1 << j)) && place[i] > place[j])
+                            ok = false;
+                    }
+                }
+                if (ok)
+                    kept = std::max(kept, int(qPopulationCount(quint32(mask))));
+            }
+            return n - kept;
+        };
         QList<int> perm(n);
         std::iota(perm.begin(), perm.end(), 0);
         int best = -1;
@@ -335,30 +353,25 @@ void TestPackageOrder::fix_movesAsFewAsBruteForceFinds()
             }
             if (!valid)
                 continue;
-            int kept = 0;
-            for (int mask = 0; mask < (1 << n); ++mask) {
-                bool ok = true;
-                for (int i = 0; i < n && ok; ++i) {
-                    if (stock[i] && !(mask & (1 << i)))
-                        ok = false;
-                    for (int j = i + 1; j < n && ok; ++j) {
-                        if ((mask & (1 << i)) && (mask & (1 << j)) && place[i] > place[j])
-                            ok = false;
-                    }
-                }
-                if (ok)
-                    kept = std::max(kept, int(qPopulationCount(quint32(mask))));
-            }
-            best = best < 0 ? n - kept : std::min(best, n - kept);
+            best = best < 0 ? movedBy(place) : std::min(best, movedBy(place));
         } while (std::next_permutation(perm.begin(), perm.end()));
 
         const QString where = QStringLiteral("packages %1, uses %2").arg(packages.join(u' '), uses.join(u' '));
         QVERIFY2(best >= 0, qPrintable(where));
         QVERIFY2(fix.possible, qPrintable(where));
         QVERIFY2(!checkPackageOrder(s, fix.order).hasErrors(), qPrintable(where));
-        QCOMPARE(fix.moves.size(), best);
-        for (const OrderMove &m : fix.moves)
+        QList<int> fixPlace(n);
+        for (int i = 0; i < n; ++i)
+            fixPlace[i] = int(fix.order.indexOf(order[i]));
+        QCOMPARE(movedBy(fixPlace), best);
+        // Each reported move changes a place; a package that ends where it was is none.
+        QVERIFY2(fix.moves.size() <= best, qPrintable(where));
+        for (const OrderMove &m : fix.moves) {
             QVERIFY2(!packages.contains(m.package + u'*'), qPrintable(where));
+            QVERIFY2(m.from != m.to, qPrintable(where));
+            QCOMPARE(fix.order.indexOf(m.package) + 1, m.to);
+            QCOMPARE(order.indexOf(m.package) + 1, m.from);
+        }
         ++checked;
     }
     QCOMPARE(checked, 400);

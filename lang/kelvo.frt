@@ -77,6 +77,7 @@ CheckOrder=Vérifier l'ordre
 FixOrder=Corriger l'ordre
 OrderComesAfter=%1 utilise %2.%3 (%4 ligne %5), mais %2 vient après %1
 OrderLoadsAfter=%1 charge %2 (%3 ligne %4), mais %2 vient après %1
+OrderDefaultsAfter=%1 fait référence à %2.%3 dans ses propriétés par défaut (%4 ligne %5), mais %2 vient après %1 : la référence reste None jusqu'au chargement de %2
 OrderEachOther=%1 et %2 s'utilisent l'un l'autre
 OrderCircle=%1 s'utilisent les uns les autres en cercle
 OrderUnlisted=%1 utilise %2, qu'aucun paquet de la liste ne définit, mais que définit le paquet hors liste %3

@@ -159,6 +159,8 @@ QString kindName(OrderProblem::Kind kind)
         return QStringLiteral("each-other");
     case OrderProblem::Circle:
         return QStringLiteral("circle");
+    case OrderProblem::DefaultsComeAfter:
+        return QStringLiteral("defaults-come-after");
     case OrderProblem::Unlisted:
         return QStringLiteral("unlisted");
     case OrderProblem::Ambiguous:

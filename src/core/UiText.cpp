@@ -89,6 +89,9 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     { u"FixOrder", u"Fix order" },
     { u"OrderComesAfter", u"%1 uses %2.%3 (%4 line %5), but %2 comes after %1" },
     { u"OrderLoadsAfter", u"%1 loads %2 (%3 line %4), but %2 comes after %1" },
+    { u"OrderDefaultsAfter",
+        u"%1 refers to %2.%3 in its default properties (%4 line %5), but %2 comes after %1: the reference stays None "
+        u"until %2 is loaded" },
     { u"OrderEachOther", u"%1 and %2 use each other" },
     { u"OrderCircle", u"%1 use one another in a circle" },
     { u"OrderUnlisted", u"%1 uses %2, which no listed package defines but the unlisted package %3 does" },

@@ -26,12 +26,16 @@ struct Graph {
     int size = 0;
     std::vector<int> listed; // node -> listed index of the snapshot, -1 for none
     std::vector<std::vector<Edge>> edges; // node -> the packages it uses
+    // node -> the packages its default properties only refer to: no compile needs them
+    // first, so they make no circle and bind no fix.
+    std::vector<std::vector<Edge>> defaultsEdges;
     std::vector<bool> stock; // no sources: never moves
 
     Graph(const SourceSnapshot &s, const QStringList &order)
         : size(int(order.size()))
         , listed(size_t(size), -1)
         , edges(size_t(size))
+        , defaultsEdges(size_t(size))
         , stock(size_t(size), true)
     {
         QHash<QString, int> indexOf;
@@ -53,7 +57,7 @@ struct Graph {
             for (const PackageUse &use : s.uses[i]) {
                 const int to = use.package >= 0 && use.package < s.listedCount ? nodeOf[size_t(use.package)] : -1;
                 if (to >= 0 && to != n)
-                    edges[size_t(n)].push_back(Edge { n, to, &use, &s.packages[i].name });
+                    (use.inDefaults ? defaultsEdges : edges)[size_t(n)].push_back(Edge { n, to, &use, &s.packages[i].name });
             }
         }
     }
@@ -360,6 +364,15 @@ OrderReport checkPackageOrder(const SourceSnapshot &snapshot, const QStringList 
                 placed.push_back(Placed { v, problem });
             }
         }
+        for (const Graph::Edge &e : g.defaultsEdges[size_t(v)]) {
+            if (e.to > v) {
+                OrderProblem problem;
+                problem.kind = OrderProblem::DefaultsComeAfter;
+                problem.packages = QStringList { order[v], order[e.to] };
+                problem.references.append(referenceOf(snapshot, e));
+                placed.push_back(Placed { v, problem });
+            }
+        }
         const int i = g.listed[size_t(v)];
         if (i < 0)
             continue;
@@ -592,6 +605,8 @@ QString orderProblemText(const OrderProblem &problem, const UiText &ui)
         return text(ui, u"OrderEachOther").arg(p, problem.packages.value(1));
     case OrderProblem::Circle:
         return text(ui, u"OrderCircle").arg(problem.packages.join(QStringLiteral(", ")));
+    case OrderProblem::DefaultsComeAfter:
+        return text(ui, u"OrderDefaultsAfter").arg(p, problem.packages.value(1), r.name, fileName(r.file), QString::number(r.line));
     case OrderProblem::Unlisted:
         return text(ui, u"OrderUnlisted").arg(p, problem.name, problem.packages.mid(1).join(QStringLiteral(", ")));
     case OrderProblem::Ambiguous:

@@ -24,15 +24,18 @@ struct OrderProblem {
         ComesAfter, // error: P uses Q, but Q comes after P
         EachOther, // error: P and Q use each other
         Circle, // error: three or more packages use one another in a circle
+        // warning: P's default properties refer to Q.Name, but Q comes after P: the
+        // reference stays None until Q is loaded; the compile does not fail.
+        DefaultsComeAfter,
         Unlisted, // warning: P uses a name only packages that are not listed define
         Ambiguous, // warning: P uses a name that several listed packages define
     };
     Kind kind = ComesAfter;
-    // ComesAfter, EachOther: P, Q. Circle: every package of the circle, in list order.
+    // ComesAfter, DefaultsComeAfter, EachOther: P, Q. Circle: every package of the circle, in list order.
     // Unlisted: P, then the unlisted packages. Ambiguous: P, then the listed packages.
     QStringList packages;
     QString name; // Unlisted, Ambiguous: the name as written
-    // ComesAfter, warnings: P's reference. EachOther: P's, then Q's. Circle: one
+    // ComesAfter, DefaultsComeAfter, the other warnings: P's reference. EachOther: P's, then Q's. Circle: one
     // reference for each step round the circle.
     QList<OrderReference> references;
 

@@ -482,14 +482,14 @@ private:
                 if (dot >= 0)
                     file = file.first(dot);
                 if (!file.isEmpty())
-                    m_scan.add(ScriptReference::ObjLoad, {}, file, m_line);
+                    add(ScriptReference::ObjLoad, {}, file, m_line);
             } else if (startsWithIgnoringCase(words[i], "package=")) {
                 QByteArrayView package = unquoted(words[i].sliced(8));
                 const qsizetype dot = package.indexOf('.');
                 if (dot >= 0)
                     package = package.first(dot);
                 if (!package.isEmpty())
-                    m_scan.add(ScriptReference::ObjLoad, {}, package, m_line);
+                    add(ScriptReference::ObjLoad, {}, package, m_line);
             }
         }
     }
@@ -511,7 +511,7 @@ private:
         const QByteArrayView name(begin, end - begin);
         if (*q == '(') {
             if (!inDefaults())
-                m_scan.add(ScriptReference::Cast, {}, name, m_line);
+                add(ScriptReference::Cast, {}, name, m_line);
         } else if (*q == '\'') {
             // Texture'Pkg.Group.Name': only when the quote follows the type word at once.
             if (q == end) {
@@ -526,7 +526,7 @@ private:
                 const char *e = b + 1;
                 while (e < m_end && isIdentChar(*e))
                     ++e;
-                m_scan.add(ScriptReference::Qualified, name, QByteArrayView(b, e - b), m_line);
+                add(ScriptReference::Qualified, name, QByteArrayView(b, e - b), m_line);
                 m_p = e;
             }
         }
@@ -698,7 +698,11 @@ private:
 
     void add(ScriptReference::Kind kind, QByteArrayView package, const Token &name)
     {
-        m_scan.add(kind, package, name.text(), name.line);
+        add(kind, package, name.text(), name.line);
+    }
+    void add(ScriptReference::Kind kind, QByteArrayView package, QByteArrayView name, int line)
+    {
+        m_scan.add(kind, package, name, line, inDefaults());
     }
 
     void classWord()
@@ -736,7 +740,7 @@ private:
         const qsizetype dot = text.indexOf('.');
         if (dot < 0) {
             if (kind == ScriptReference::ClassName && !text.isEmpty())
-                m_scan.add(kind, {}, text, line);
+                add(kind, {}, text, line);
             return;
         }
         const QByteArrayView package = text.first(dot);
@@ -747,7 +751,7 @@ private:
             ++end;
         name = name.first(end);
         if (!package.isEmpty() && !name.isEmpty())
-            m_scan.add(kind, package, name, line);
+            add(kind, package, name, line);
     }
 
     void declaration(const Token &name)
@@ -925,8 +929,9 @@ std::uint32_t ScriptScan::combinedHash(std::uint32_t nameHash, std::uint32_t pac
     return (nameHash * 31u + packageHash) * 0x9E3779B1u + std::uint32_t(kind);
 }
 
-void ScriptScan::add(ScriptReference::Kind kind, QByteArrayView package, QByteArrayView name, int line)
+void ScriptScan::add(ScriptReference::Kind plainKind, QByteArrayView package, QByteArrayView name, int line, bool inDefaults)
 {
+    const std::uint8_t kind = std::uint8_t(plainKind) | (inDefaults ? kDefaultsBit : 0);
     if (name.isEmpty() || name.size() > 0xFFFF || package.size() > 0xFFFF)
         return;
     const std::uint32_t nameHash = hashIgnoringCase(name, 0);
@@ -1008,7 +1013,7 @@ bool takeBytes(QByteArrayView &bytes, QByteArrayView &part)
 
 std::uint32_t ScriptScan::storedFormat()
 {
-    return 2; // raise when the scan finds other things or stores them otherwise
+    return 3; // raise when the scan finds other things or stores them otherwise
 }
 
 // A reference as stored: offsets into the text, lengths, and the line with the kind in
@@ -1064,7 +1069,7 @@ bool ScriptScan::readFrom(QByteArrayView &bytes, ScriptScan &scan)
         r.nameLength = stored.nameLength;
         r.kind = std::uint8_t(stored.lineAndKind & 0xFF);
         r.line = int(stored.lineAndKind >> 8);
-        if (r.kind > ScriptReference::Function || std::uint64_t(r.name) + r.nameLength > std::uint64_t(text.size())
+        if ((r.kind & ~kDefaultsBit) > ScriptReference::Function || std::uint64_t(r.name) + r.nameLength > std::uint64_t(text.size())
             || std::uint64_t(r.package) + r.packageLength > std::uint64_t(text.size()))
             return false;
         r.nameHash = foldedHash(scan.view(r.name, r.nameLength));
@@ -1079,7 +1084,8 @@ QList<ScriptReference> ScriptScan::references() const
     QList<ScriptReference> list;
     list.reserve(size());
     for (qsizetype i = 0; i < size(); ++i)
-        list.append(ScriptReference { kind(i), QString::fromLatin1(package(i)), QString::fromLatin1(name(i)), line(i) });
+        list.append(
+            ScriptReference { kind(i), QString::fromLatin1(package(i)), QString::fromLatin1(name(i)), line(i), inDefaults(i) });
     return list;
 }
 

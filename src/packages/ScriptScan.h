@@ -38,12 +38,15 @@ struct ScriptReference {
     QString package; // the qualifier as written; empty when the name stands alone
     QString name;
     int line = 0;
+    // Written in the default properties: resolved when the defaults are imported, and
+    // left None (with a warning) when its package is not loaded yet; no compile fails.
+    bool inDefaults = false;
 
     friend bool operator==(const ScriptReference &, const ScriptReference &) = default;
 };
 
 // The findings for one file. Each (kind, package, name) is kept once, at its first
-// line. Built on any thread: the scan touches nothing but its arguments.
+// line, in code and once more in the default properties. Built on any thread: the scan touches nothing but its arguments.
 class ScriptScan
 {
 public:
@@ -51,7 +54,8 @@ public:
     int classLine = 0;
 
     qsizetype size() const { return qsizetype(m_refs.size()); }
-    ScriptReference::Kind kind(qsizetype i) const { return ScriptReference::Kind(m_refs[size_t(i)].kind); }
+    ScriptReference::Kind kind(qsizetype i) const { return ScriptReference::Kind(m_refs[size_t(i)].kind & ~kDefaultsBit); }
+    bool inDefaults(qsizetype i) const { return (m_refs[size_t(i)].kind & kDefaultsBit) != 0; }
     int line(qsizetype i) const { return m_refs[size_t(i)].line; }
     QByteArrayView name(qsizetype i) const { return view(m_refs[size_t(i)].name, m_refs[size_t(i)].nameLength); }
     QByteArrayView package(qsizetype i) const { return view(m_refs[size_t(i)].package, m_refs[size_t(i)].packageLength); }
@@ -68,9 +72,11 @@ public:
     static std::uint32_t storedFormat();
 
     // Names are kept as bytes; UnrealScript names hold ASCII letters, digits and "_".
-    void add(ScriptReference::Kind kind, QByteArrayView package, QByteArrayView name, int line);
+    void add(ScriptReference::Kind kind, QByteArrayView package, QByteArrayView name, int line, bool inDefaults = false);
 
 private:
+    // Ref::kind holds the kind, and this bit for a reference in the default properties.
+    static constexpr std::uint8_t kDefaultsBit = 0x80;
     struct Ref {
         std::uint32_t package = 0;
         std::uint32_t name = 0;

@@ -289,19 +289,37 @@ public:
         }
     }
 
+    // One use of each package p uses: the strongest, the first of its strength (by file
+    // name, then line). A superclass is the strongest, since the compile stops there
+    // first; then any other use in code; then one in default properties only.
     void resolve(int p, QList<PackageUse> &uses, QList<UseWarning> &warnings) const
     {
-        std::vector<bool> used(size_t(m_s.packages.size()), false);
+        // By used package: its place in uses, and the strength of the use kept there.
+        std::vector<int> useOf(size_t(m_s.packages.size()), -1), strengthOf(size_t(m_s.packages.size()), -1);
         for (const ScriptClass &c : m_s.packages[p].classes) {
             if (!c.scan)
                 continue;
             const ScriptScan &scan = *c.scan;
             for (qsizetype i = 0; i < scan.size(); ++i) {
                 const Target target = resolveOne(p, scan, i);
-                if (target.package >= 0 && !used[size_t(target.package)]) {
-                    used[size_t(target.package)] = true;
+                if (target.package >= 0) {
+                    const int strength = scan.inDefaults(i)               ? 0
+                        : scan.kind(i) == ScriptReference::ClassName
+                            && scan.line(i) == scan.classLine ? 2
+                                                              : 1;
+                    int &use = useOf[size_t(target.package)];
+                    int &kept = strengthOf[size_t(target.package)];
+                    if (kept >= strength)
+                        continue;
+                    kept = strength;
                     const QString name = target.name ? *target.name : QString::fromLatin1(scan.name(i));
-                    uses.append(PackageUse { target.package, name, c.file, scan.line(i) });
+                    const PackageUse found { target.package, name, c.file, scan.line(i), strength == 0 };
+                    if (use < 0) {
+                        use = int(uses.size());
+                        uses.append(found);
+                    } else {
+                        uses[use] = found;
+                    }
                 } else if (target.warning >= 0) {
                     addWarning(warnings, UseWarning::Kind(target.warning), target, scan.name(i), c.file, scan.line(i));
                 }

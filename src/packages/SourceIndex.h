@@ -33,6 +33,9 @@ struct PackageUse {
     QString name; // the class (or object) as Q's file names it, else as written
     QString file;
     int line = 0;
+    // Every use of the package is in default properties: the compile does not need it
+    // loaded first (the reference stays None, with a warning, when it is not).
+    bool inDefaults = false;
 };
 
 // A name a listed package uses that the index cannot pin to one listed package.

@@ -21,7 +21,8 @@
 namespace {
 
 // A snapshot without files: packages as "Name" (with sources) or "Name*" (stock, no
-// sources); uses as "P>Q" or "P>Q:Class:File.uc:line".
+// sources); uses as "P>Q" or "P>Q:Class:File.uc:line", "P~>Q" for a use in default
+// properties only.
 SourceSnapshot snapshot(const QStringList &packages, const QStringList &uses)
 {
     SourceSnapshot s;
@@ -39,7 +40,8 @@ SourceSnapshot snapshot(const QStringList &packages, const QStringList &uses)
     s.warnings.resize(s.listedCount);
     for (const QString &use : uses) {
         const QStringList parts = use.split(u':');
-        const QStringList ends = parts[0].split(u'>');
+        const bool inDefaults = parts[0].contains(QLatin1String("~>"));
+        const QStringList ends = QString(parts[0]).remove(u'~').split(u'>');
         const int from = s.indexOf(ends[0]), to = s.indexOf(ends[1]);
         Q_ASSERT(from >= 0 && to >= 0);
         PackageUse u;
@@ -47,6 +49,7 @@ SourceSnapshot snapshot(const QStringList &packages, const QStringList &uses)
         u.name = parts.value(1, QStringLiteral("C"));
         u.file = QStringLiteral("/Game/%1/Classes/%2").arg(ends[0], parts.value(2, QStringLiteral("X.uc")));
         u.line = parts.value(3, QStringLiteral("1")).toInt();
+        u.inDefaults = inDefaults;
         s.uses[from].append(u);
     }
     return s;
@@ -160,6 +163,18 @@ void TestPackageOrder::check_data()
         << QStringList { QStringLiteral("error: A uses B.C (X.uc line 1), but B comes after A") };
     QTest::newRow("a package listed twice: used after its first place")
         << split("A B B") << split("A>B") << split("B A B") << QStringList {};
+    // A shipped game builds in this order: Engine's default properties name a console
+    // class of a later package that builds on Engine. Not an error, and no circle.
+    const QStringList console { QStringLiteral("Engine~>XInterface:ExtendedConsole:Engine.uc:91"),
+        QStringLiteral("XInterface>Engine:Console:ExtendedConsole.uc:1") };
+    QTest::newRow("a reference in default properties to a later package")
+        << split("Core* Engine XInterface") << console << split("Core Engine XInterface")
+        << QStringList { QStringLiteral("warning: Engine refers to XInterface.ExtendedConsole in its default properties "
+                                        "(Engine.uc line 91), but XInterface comes after Engine: the reference stays None "
+                                        "until XInterface is loaded") };
+    QTest::newRow("a reference in default properties to an earlier package")
+        << split("Engine XInterface") << QStringList { QStringLiteral("XInterface~>Engine") } << split("Engine XInterface")
+        << QStringList {};
 }
 
 void TestPackageOrder::check()
@@ -170,7 +185,7 @@ void TestPackageOrder::check()
     QFETCH(QStringList, expected);
     const OrderReport report = checkPackageOrder(snapshot(packages, uses), order);
     QCOMPARE(texts(report), expected);
-    QCOMPARE(report.hasErrors(), !expected.isEmpty());
+    QCOMPARE(report.hasErrors(), !expected.filter(QRegularExpression(QStringLiteral("^error: "))).isEmpty());
 }
 
 void TestPackageOrder::check_warningsAreNoErrors()
@@ -264,6 +279,9 @@ void TestPackageOrder::fix_data()
                                         << QStringList {};
     QTest::newRow("circle: no fix") << split("A B C") << split("A>B B>C C>A") << split("A B C") << QStringList {}
                                     << QStringList {};
+    QTest::newRow("default properties bind no fix")
+        << split("Engine XInterface") << QStringList { QStringLiteral("Engine~>XInterface"), QStringLiteral("XInterface>Engine") }
+        << split("Engine XInterface") << split("Engine XInterface") << QStringList {};
 }
 
 void TestPackageOrder::fix()

@@ -13,7 +13,8 @@ QStringList render(const ScriptScan &scan)
     for (const ScriptReference &r : scan.references()) {
         out.append(QStringLiteral("%1 %2%3 %4")
                        .arg(QLatin1String(kinds[r.kind]), r.package.isEmpty() ? QString() : r.package + u'.', r.name)
-                       .arg(r.line));
+                       .arg(r.line)
+            + (r.inDefaults ? QStringLiteral(" (defaults)") : QString()));
     }
     return out;
 }
@@ -116,7 +117,8 @@ void TestScriptScan::references_data()
         << QByteArray("S = \"open\\\nvar BaseGun G;\n") << QStringList { QStringLiteral("class BaseGun 2") };
 
     // Default properties: object references count, strings and array indexes do not.
-    QTest::newRow("default properties") << QByteArray("defaultproperties\n{\n"
+    // They are marked, and a name used in code as well is kept for both.
+    QTest::newRow("default properties") << QByteArray("var BaseEmitter E;\ndefaultproperties\n{\n"
                                                       "\tInventoryType=Class'WeaponPack.LightningRifle'\n"
                                                       "\tItemClass=\"BasePack.BaseGun\"\n"
                                                       "\tFireModeClass(0)=BasePack.BaseFire\n"
@@ -125,11 +127,12 @@ void TestScriptScan::references_data()
                                                       "\tEnd Object\n"
                                                       "}\n"
                                                       "function F() { Log(1); }\n")
-                                        << QStringList { QStringLiteral("class WeaponPack.LightningRifle 3"),
-                                               QStringLiteral("qualified BasePack.BaseFire 5"),
-                                               QStringLiteral("object BasePack.Sounds.Pickup 6"),
-                                               QStringLiteral("class BaseEmitter 7"), QStringLiteral("function F 10"),
-                                               QStringLiteral("cast Log 10") };
+                                        << QStringList { QStringLiteral("class BaseEmitter 1"),
+                                               QStringLiteral("class WeaponPack.LightningRifle 4 (defaults)"),
+                                               QStringLiteral("qualified BasePack.BaseFire 6 (defaults)"),
+                                               QStringLiteral("object BasePack.Sounds.Pickup 7 (defaults)"),
+                                               QStringLiteral("class BaseEmitter 8 (defaults)"), QStringLiteral("function F 11"),
+                                               QStringLiteral("cast Log 11") };
     QTest::newRow("C++ text is skipped") << QByteArray(
         "cpptext\n{\n\tvoid Fire(BaseGun* G) { class Foo x; }\n}\nvar BaseAmmo A;\n")
                                          << QStringList { QStringLiteral("class BaseAmmo 5") };

@@ -45,7 +45,8 @@ QStringList render(const SourceSnapshot &s)
         for (const PackageUse &use : s.uses[p]) {
             out.append(QStringLiteral("%1 > %2.%3 %4:%5")
                            .arg(s.packages[p].name, s.packages[use.package].name, use.name, QFileInfo(use.file).fileName())
-                           .arg(use.line));
+                           .arg(use.line)
+                + (use.inDefaults ? QStringLiteral(" (defaults)") : QString()));
         }
         for (const UseWarning &w : s.warnings[p]) {
             out.append(QStringLiteral("%1 ? %2 %3 %4")
@@ -176,7 +177,23 @@ void TestSourceIndex::resolution_data()
     QTest::newRow("object in another package") << QStringList { base,
         QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|defaultproperties|{|\tSkin=Texture'Base.Skins.Metal'|}") }
                                                << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") }
-                                               << QStringList { QStringLiteral("Mod > Base.Skins.Metal M.uc:4") };
+                                               << QStringList { QStringLiteral("Mod > Base.Skins.Metal M.uc:4 (defaults)") };
+    // One use is cited for each package: a superclass before any other use in code, any
+    // use in code before one in default properties, whatever file comes first.
+    QTest::newRow("the strongest use is cited")
+        << QStringList { base, QStringLiteral("Base/Classes/Plate.uc=class Plate extends Actor;"),
+               QStringLiteral("Mod/Classes/A.uc=class A extends Actor;|defaultproperties|{|\tSkin=Texture'Base.Skins.Metal'|}"),
+               QStringLiteral("Mod/Classes/B.uc=class B extends Actor;|var Base.Plate P;"),
+               QStringLiteral("Mod/Classes/C.uc=class C|\textends Shield;"),
+               QStringLiteral("Mod/Classes/D.uc=class D extends Shield;") }
+        << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") }
+        << QStringList { QStringLiteral("Mod > Base.Shield D.uc:1") };
+    QTest::newRow("a package used only in default properties")
+        << QStringList { base,
+               QStringLiteral("Mod/Classes/A.uc=class A extends Actor;|defaultproperties|{|\tSkin=Texture'Base.Skins.Metal'|}"),
+               QStringLiteral("Mod/Classes/B.uc=class B extends Actor;|defaultproperties|{|\tShieldClass=Class'Base.Shield'|}") }
+        << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") }
+        << QStringList { QStringLiteral("Mod > Base.Skins.Metal A.uc:4 (defaults)") };
     QTest::newRow("exec obj load of a package")
         << QStringList { base, QStringLiteral("Mod/Classes/M.uc=#exec obj load file=..\\System\\Base.u|class M extends Actor;") }
         << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") } << QStringList { QStringLiteral("Mod > Base. M.uc:1") };
@@ -334,7 +351,8 @@ void TestSourceIndex::savedIndex_readsOnlyChangedFiles()
     Game game;
     game.write(QStringLiteral("Base/Classes/BaseGun.uc"), "class BaseGun extends Weapon;\n");
     game.write(
-        QStringLiteral("Mod/Classes/M.uc"), "// \xC3\xA9t\xC3\xA9\nclass M extends BaseGun;\nvar class<Base.BaseGun> C;\n");
+        QStringLiteral("Mod/Classes/M.uc"),
+        "// \xC3\xA9t\xC3\xA9\nclass M extends BaseGun;\nvar class<Base.BaseGun> C;\ndefaultproperties\n{\n\tC=Class'Base.BaseGun'\n}\n");
     game.write(QStringLiteral("Mod/Classes/N.uc"), "class N extends Actor;\n");
     const QStringList list { QStringLiteral("Base"), QStringLiteral("Mod") };
     const QString file = game.path() + QStringLiteral("/index.idx");

@@ -606,7 +606,8 @@ QString orderProblemText(const OrderProblem &problem, const UiText &ui)
     case OrderProblem::Circle:
         return text(ui, u"OrderCircle").arg(problem.packages.join(QStringLiteral(", ")));
     case OrderProblem::DefaultsComeAfter:
-        return text(ui, u"OrderDefaultsAfter").arg(p, problem.packages.value(1), r.name, fileName(r.file), QString::number(r.line));
+        return text(ui, u"OrderDefaultsAfter")
+            .arg(p, problem.packages.value(1), r.name, fileName(r.file), QString::number(r.line));
     case OrderProblem::Unlisted:
         return text(ui, u"OrderUnlisted").arg(p, problem.name, problem.packages.mid(1).join(QStringLiteral(", ")));
     case OrderProblem::Ambiguous:

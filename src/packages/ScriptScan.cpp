@@ -1069,7 +1069,8 @@ bool ScriptScan::readFrom(QByteArrayView &bytes, ScriptScan &scan)
         r.nameLength = stored.nameLength;
         r.kind = std::uint8_t(stored.lineAndKind & 0xFF);
         r.line = int(stored.lineAndKind >> 8);
-        if ((r.kind & ~kDefaultsBit) > ScriptReference::Function || std::uint64_t(r.name) + r.nameLength > std::uint64_t(text.size())
+        if ((r.kind & ~kDefaultsBit) > ScriptReference::Function
+            || std::uint64_t(r.name) + r.nameLength > std::uint64_t(text.size())
             || std::uint64_t(r.package) + r.packageLength > std::uint64_t(text.size()))
             return false;
         r.nameHash = foldedHash(scan.view(r.name, r.nameLength));

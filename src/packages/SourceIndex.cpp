@@ -303,10 +303,9 @@ public:
             for (qsizetype i = 0; i < scan.size(); ++i) {
                 const Target target = resolveOne(p, scan, i);
                 if (target.package >= 0) {
-                    const int strength = scan.inDefaults(i)               ? 0
-                        : scan.kind(i) == ScriptReference::ClassName
-                            && scan.line(i) == scan.classLine ? 2
-                                                              : 1;
+                    const int strength = scan.inDefaults(i)                                            ? 0
+                        : scan.kind(i) == ScriptReference::ClassName && scan.line(i) == scan.classLine ? 2
+                                                                                                       : 1;
                     int &use = useOf[size_t(target.package)];
                     int &kept = strengthOf[size_t(target.package)];
                     if (kept >= strength)

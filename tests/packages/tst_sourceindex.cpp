@@ -180,14 +180,13 @@ void TestSourceIndex::resolution_data()
                                                << QStringList { QStringLiteral("Mod > Base.Skins.Metal M.uc:4 (defaults)") };
     // One use is cited for each package: a superclass before any other use in code, any
     // use in code before one in default properties, whatever file comes first.
-    QTest::newRow("the strongest use is cited")
-        << QStringList { base, QStringLiteral("Base/Classes/Plate.uc=class Plate extends Actor;"),
-               QStringLiteral("Mod/Classes/A.uc=class A extends Actor;|defaultproperties|{|\tSkin=Texture'Base.Skins.Metal'|}"),
-               QStringLiteral("Mod/Classes/B.uc=class B extends Actor;|var Base.Plate P;"),
-               QStringLiteral("Mod/Classes/C.uc=class C|\textends Shield;"),
-               QStringLiteral("Mod/Classes/D.uc=class D extends Shield;") }
-        << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") }
-        << QStringList { QStringLiteral("Mod > Base.Shield D.uc:1") };
+    QTest::newRow("the strongest use is cited") << QStringList { base,
+        QStringLiteral("Base/Classes/Plate.uc=class Plate extends Actor;"),
+        QStringLiteral("Mod/Classes/A.uc=class A extends Actor;|defaultproperties|{|\tSkin=Texture'Base.Skins.Metal'|}"),
+        QStringLiteral("Mod/Classes/B.uc=class B extends Actor;|var Base.Plate P;"),
+        QStringLiteral("Mod/Classes/C.uc=class C|\textends Shield;"), QStringLiteral("Mod/Classes/D.uc=class D extends Shield;") }
+                                                << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") }
+                                                << QStringList { QStringLiteral("Mod > Base.Shield D.uc:1") };
     QTest::newRow("a package used only in default properties")
         << QStringList { base,
                QStringLiteral("Mod/Classes/A.uc=class A extends Actor;|defaultproperties|{|\tSkin=Texture'Base.Skins.Metal'|}"),
@@ -350,9 +349,9 @@ void TestSourceIndex::savedIndex_readsOnlyChangedFiles()
 {
     Game game;
     game.write(QStringLiteral("Base/Classes/BaseGun.uc"), "class BaseGun extends Weapon;\n");
-    game.write(
-        QStringLiteral("Mod/Classes/M.uc"),
-        "// \xC3\xA9t\xC3\xA9\nclass M extends BaseGun;\nvar class<Base.BaseGun> C;\ndefaultproperties\n{\n\tC=Class'Base.BaseGun'\n}\n");
+    game.write(QStringLiteral("Mod/Classes/M.uc"),
+        "// \xC3\xA9t\xC3\xA9\nclass M extends BaseGun;\nvar class<Base.BaseGun> "
+        "C;\ndefaultproperties\n{\n\tC=Class'Base.BaseGun'\n}\n");
     game.write(QStringLiteral("Mod/Classes/N.uc"), "class N extends Actor;\n");
     const QStringList list { QStringLiteral("Base"), QStringLiteral("Mod") };
     const QString file = game.path() + QStringLiteral("/index.idx");

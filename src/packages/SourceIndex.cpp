@@ -311,7 +311,9 @@ public:
                     if (kept >= strength)
                         continue;
                     kept = strength;
-                    const QString name = target.name ? *target.name : QString::fromLatin1(scan.name(i));
+                    const QString name = target.name
+                        ? *target.name
+                        : QString::fromLatin1(target.written.isEmpty() ? scan.name(i) : target.written);
                     const PackageUse found { target.package, name, c.file, scan.line(i), strength == 0 };
                     if (use < 0) {
                         use = int(uses.size());
@@ -320,7 +322,8 @@ public:
                         uses[use] = found;
                     }
                 } else if (target.warning >= 0) {
-                    addWarning(warnings, UseWarning::Kind(target.warning), target, scan.name(i), c.file, scan.line(i));
+                    addWarning(warnings, UseWarning::Kind(target.warning), target,
+                        target.written.isEmpty() ? scan.name(i) : target.written, c.file, scan.line(i));
                 }
             }
         }
@@ -337,6 +340,7 @@ private:
         const QString *name = nullptr; // null: as written
         QList<const Definer *> definers;
         int unlisted = -1; // a qualified name's unlisted package
+        QByteArrayView written; // the name that was resolved, when not the reference's own
     };
 
     bool isListed(int package) const { return package >= 0 && package < m_s.listedCount; }
@@ -384,9 +388,14 @@ private:
 
         const QList<Definer> *definers = m_definers.find(name, scan.nameHash(i));
         const QByteArrayView qualifier = scan.package(i);
-        if (!qualifier.isEmpty()) {
+        const int q = qualifier.isEmpty() ? -1 : packageIndex(qualifier, scan.packageHash(i));
+        if (!qualifier.isEmpty() && q < 0 && kind == ScriptReference::ClassName) {
+            // A type written Class.Struct or Class.Enum (var UUnits.EAngleUnit X): a
+            // struct or enum declared in a class, so the class is what is used.
+            definers = m_definers.find(qualifier, scan.packageHash(i));
+            t.written = qualifier;
+        } else if (!qualifier.isEmpty()) {
             // A qualified name means the package it names and no other.
-            const int q = packageIndex(qualifier, scan.packageHash(i));
             if (q < 0 || q == p)
                 return t;
             const Definer *d = definedBy(definers, q);

@@ -187,6 +187,14 @@ void TestSourceIndex::resolution_data()
         QStringLiteral("Mod/Classes/C.uc=class C|\textends Shield;"), QStringLiteral("Mod/Classes/D.uc=class D extends Shield;") }
                                                 << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") }
                                                 << QStringList { QStringLiteral("Mod > Base.Shield D.uc:1") };
+    // A struct or enum of a class in another package: the class is used.
+    QTest::newRow("Class.Struct and Class.Enum types")
+        << QStringList { base, QStringLiteral("Base/Classes/UUnits.uc=class UUnits extends Object;"),
+               QStringLiteral("Extra/Classes/XUtil.uc=class XUtil extends Object;"),
+               QStringLiteral("Mod/Classes/M.uc=class M extends Actor;|var UUnits.EAngleUnit A;|"
+                              "function F(XUtil.PlayerRecord R) { X = Level.Game; }") }
+        << QStringList { QStringLiteral("Base"), QStringLiteral("Mod") }
+        << QStringList { QStringLiteral("Mod > Base.UUnits M.uc:2"), QStringLiteral("Mod ? XUtil unlisted Extra") };
     QTest::newRow("a package used only in default properties")
         << QStringList { base,
                QStringLiteral("Mod/Classes/A.uc=class A extends Actor;|defaultproperties|{|\tSkin=Texture'Base.Skins.Metal'|}"),

@@ -217,11 +217,8 @@ int checkOrder(const Target &target, const QStringList &only, bool json)
         const bool listed = std::any_of(target.packages.begin(), target.packages.end(),
             [&name](const QString &p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
         if (!listed) {
-            const QStringList near = nearNames(name, target.packages);
             return setupError(QStringLiteral("unknown package: %1 is not in the package list of %2; %3")
-                                  .arg(name, QDir::toNativeSeparators(target.iniPath),
-                                      near.isEmpty() ? QStringLiteral("no package has a similar name")
-                                                     : QStringLiteral("did you mean %1?").arg(near.join(QStringLiteral(", ")))));
+                                  .arg(name, QDir::toNativeSeparators(target.iniPath), nearNamesHint(name, target.packages)));
         }
     }
     const SourceSnapshot sources = readSources(target.state.Games[target.game].Path, target.packages);

@@ -442,13 +442,11 @@ int main(int argc, char *argv[])
                 const auto folder = std::find_if(
                     folders.begin(), folders.end(), [&](const QString &f) { return f.compare(name, Qt::CaseInsensitive) == 0; });
                 if (folder == folders.end()) {
-                    const QStringList near = nearNames(name, list.names() + folders);
                     return setupError(
                         QStringLiteral("unknown package: %1 is not in the package list of %2 and %3 does not exist; %4")
                             .arg(name, QDir::toNativeSeparators(iniPath),
                                 QDir::toNativeSeparators(classesFolder(game.Path, name)),
-                                near.isEmpty() ? QStringLiteral("no package has a similar name")
-                                               : QStringLiteral("did you mean %1?").arg(near.join(QStringLiteral(", ")))));
+                                nearNamesHint(name, list.names() + folders)));
                 }
                 if (!parser.isSet(addOption))
                     return setupError(QStringLiteral("%1 is not in the package list of %2; --add adds it")

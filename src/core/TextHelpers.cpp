@@ -87,3 +87,10 @@ QStringList nearNames(const QString &name, const QStringList &candidates)
         names.append(p.second);
     return names;
 }
+
+QString nearNamesHint(const QString &name, const QStringList &candidates)
+{
+    const QStringList near = nearNames(name, candidates);
+    return near.isEmpty() ? QStringLiteral("no package has a similar name")
+                          : QStringLiteral("did you mean %1?").arg(near.join(QStringLiteral(", ")));
+}

@@ -16,3 +16,5 @@ QString expandMessage(QString text, const QString &value = {});
 // The names among candidates that differ from name by at most two letters (a letter
 // left out, added, changed or two swapped), letter case aside; the closest first.
 QStringList nearNames(const QString &name, const QStringList &candidates);
+// What kelvo-make adds to "unknown package": "did you mean A, B?", or that none is near.
+QString nearNamesHint(const QString &name, const QStringList &candidates);

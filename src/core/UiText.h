@@ -52,6 +52,9 @@ public:
     }
     QString text(const QString &key) const { return m_loaded ? value(key) : defaultText(key); }
     QString text(Msg message) const { return text(key(message)); }
+    // A caption whose English wording lives in the window's design: the language file's
+    // text once one is read, the given wording until then.
+    QString textOr(const QString &key, const QString &builtIn) const { return m_loaded ? value(key) : builtIn; }
     void set(const QString &key, const QString &text) { m_texts.insert(key, text); }
     bool isLoaded() const { return m_loaded; }
     void setLoaded(bool loaded) { m_loaded = loaded; }

@@ -225,14 +225,6 @@ bool askDestructiveQuestion(const UiText &ui, Msg message, const QString &value)
         == MessageButton::Yes;
 }
 
-MessageButton askYesNoCancel(const UiText &ui, Msg message, const QString &value)
-{
-    const MessageButton answer
-        = showKey(ui, message, value, MessageKind::Question, { MessageButton::Yes, MessageButton::No, MessageButton::Cancel });
-    // Closing the box with Esc or its title bar is no decision: the same as Cancel.
-    return answer == MessageButton::None ? MessageButton::Cancel : answer;
-}
-
 void showWarning(const UiText &ui, Msg message, const QString &value)
 {
     showKey(ui, message, value, MessageKind::Warning, { MessageButton::OK });

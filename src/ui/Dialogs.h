@@ -74,8 +74,6 @@ bool askQuestion(const UiText &ui, Msg message, const QString &value = {});
 // The same for a question whose Yes deletes or loses something: No is the default, so
 // Enter pressed twice in a hurry loses nothing.
 bool askDestructiveQuestion(const UiText &ui, Msg message, const QString &value = {});
-// The message asked with Yes, No and Cancel; closing the box counts as Cancel.
-MessageButton askYesNoCancel(const UiText &ui, Msg message, const QString &value = {});
 // The message as a warning / information with one OK button.
 void showWarning(const UiText &ui, Msg message, const QString &value = {});
 void showInformation(const UiText &ui, Msg message, const QString &value = {});

@@ -21,6 +21,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorListActions.h"
 #include "ui/LanguageApplier.h"
+#include "ui/LogPanel.h"
 #include "ui/LogView.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/ShowCentered.h"
@@ -50,9 +51,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString ShowLogText = QStringLiteral(">");
-const QString HideLogText = QStringLiteral("<");
 
 // The error list's columns at the design width.
 constexpr int ErrorColumnWidths[] = { 40, 60, 400, 400 };
@@ -96,6 +94,7 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_ui->mnuPkgFlags->setEnabled(false);
 
     m_log = new LogView(m_ui->OutputList, this);
+    m_logPanel = new LogPanel(this, m_ui->pnlLog, m_ui->pnlBottom, m_ui->btnLog, m_state.ui);
     m_run = new CompileRun(this);
     connect(m_run, &CompileRun::outputLine, m_log, &LogView::appendOutput);
     connect(m_run, &CompileRun::finished, this, &TfrmMain::presentOutcome);
@@ -318,7 +317,6 @@ void TfrmMain::startUpFirstHalf()
     m_ui->btnArrangeUp->setEnabled(false);
     m_ui->btnArrangeDown->setEnabled(false);
 
-    setBorder(true);
     resize(LogPanelCollapsedWidth, 590);
     runGuarded(this, [this] {
         WindowSettings settings;
@@ -487,31 +485,19 @@ bool TfrmMain::shutdown()
 WindowSettings TfrmMain::windowSettings() const
 {
     WindowSettings s;
-    s.fixedBorder = m_fixedBorder;
+    m_logPanel->store(s);
     s.left = pos().x();
     s.top = pos().y();
     s.width = width();
     s.height = height();
     s.activeView = m_ui->PageControl1->currentIndex();
-    const QSize open = m_fixedBorder ? m_openSize : size();
-    if (open.isValid()) {
-        s.openWidth = open.width();
-        s.openHeight = open.height();
-    }
     s.params = m_state.DefaultParams;
     return s;
 }
 
 void TfrmMain::applyWindowSettings(const WindowSettings &settings)
 {
-    setBorder(settings.fixedBorder);
-    m_ui->btnLog->setText(settings.fixedBorder ? ShowLogText : HideLogText);
-    setLogHint();
-    setWindowSizeKeepingBorder(settings.width.value_or(width()), settings.height.value_or(height()));
-    if (settings.openWidth && settings.openHeight && *settings.openWidth > LogPanelCollapsedWidth && *settings.openHeight > 0)
-        m_openSize = QSize(*settings.openWidth, *settings.openHeight);
-    else if (!m_fixedBorder)
-        m_openSize = size();
+    m_logPanel->restore(settings);
 
     // A position that no screen shows any more (a monitor was removed) is not used; a
     // first start, with no position, is centred on the screen.
@@ -566,7 +552,7 @@ void TfrmMain::applyLanguage()
         LanguageBinding::bind(QStringLiteral("Params"), QStringLiteral("lbParams"), T::Text),
         LanguageBinding::bind(QStringLiteral("ParamsHint"), QStringLiteral("lbParams"), T::ToolTip),
         // ShowLog or HideLog, whichever fits the panel's state now.
-        custom(QStringLiteral("ShowLog"), {}, [this](const QString &) { setLogHint(); }),
+        custom(QStringLiteral("ShowLog"), {}, [this](const QString &) { m_logPanel->updateHint(); }),
         LanguageBinding::bind(QStringLiteral("Exit"), QStringLiteral("btnExit"), T::Text),
         custom(QStringLiteral("Compile"), {},
             [this](const QString &text) {
@@ -591,7 +577,7 @@ void TfrmMain::applyLanguage()
 
 bool TfrmMain::logPanelOpen() const
 {
-    return !m_fixedBorder;
+    return m_logPanel->isOpen();
 }
 
 bool TfrmMain::isCompiling() const
@@ -599,70 +585,17 @@ bool TfrmMain::isCompiling() const
     return m_run->isRunning();
 }
 
-QString TfrmMain::textOr(const QString &key, const QString &builtIn) const
-{
-    return m_state.ui.isLoaded() ? m_state.ui.value(key) : builtIn;
-}
-
-void TfrmMain::setLogHint()
-{
-    const bool open = m_ui->btnLog->text() == HideLogText;
-    m_ui->btnLog->setToolTip(
-        open ? m_state.ui.text(QStringLiteral("HideLog")) : textOr(QStringLiteral("ShowLog"), QStringLiteral("Show Log Window")));
-}
-
-void TfrmMain::setBorder(bool fixed)
-{
-    m_fixedBorder = fixed;
-    m_ui->pnlLog->setVisible(!fixed);
-    if (fixed) {
-        // The closed panel: one column of its own width, as tall as the user likes.
-        setMinimumSize(LogPanelCollapsedWidth, m_ui->pnlBottom->minimumHeight() + 120);
-        setMaximumSize(LogPanelCollapsedWidth, QWIDGETSIZE_MAX);
-    } else {
-        setMinimumSize(LogPanelCollapsedWidth, m_ui->pnlBottom->minimumHeight() + 120);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
-}
-
-void TfrmMain::setWindowSizeKeepingBorder(int width, int height)
-{
-    resize(m_fixedBorder ? LogPanelCollapsedWidth : width, height);
-}
-
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
-    // With the panel closed only the left column shows.
-    m_ui->pnlLog->setVisible(!m_fixedBorder);
+    m_logPanel->keepLayout();
     QMainWindow::resizeEvent(event);
-}
-
-void TfrmMain::setLogPanel(bool open)
-{
-    // Each layout keeps its own size: the open one the size the user gave it.
-    if (open) {
-        setBorder(false);
-        resize(m_openSize.isValid() ? m_openSize : QSize(LogPanelExpandedWidth, height()));
-        m_ui->btnLog->setText(HideLogText);
-    } else {
-        if (!m_fixedBorder)
-            m_openSize = size();
-        setBorder(true);
-        resize(LogPanelCollapsedWidth, height());
-        m_ui->btnLog->setText(ShowLogText);
-    }
-    setLogHint();
 }
 
 void TfrmMain::ToggleLogPanel()
 {
-    if (m_fixedBorder) {
-        if (m_errors->count() > 0)
-            m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
-        setLogPanel(true);
-    } else {
-        setLogPanel(false);
-    }
+    if (!m_logPanel->isOpen() && m_errors->count() > 0)
+        m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
+    m_logPanel->setOpen(!m_logPanel->isOpen());
 }
 
 void TfrmMain::showParams()
@@ -789,7 +722,7 @@ void TfrmMain::PreparePackageMenu(Qt::MouseButton button, const QPoint &pos)
     m_ui->mnuTickChanged->setEnabled(m_state.packages.count() > 0 && !isCompiling());
     m_ui->mnuDelPkg->setEnabled(false);
     m_ui->mnuPkgFlags->setEnabled(false);
-    m_ui->mnuPkgFlags->setText(textOr(QStringLiteral("PkgSettings"), QStringLiteral("Package Settings...")));
+    m_ui->mnuPkgFlags->setText(m_state.ui.textOr(QStringLiteral("PkgSettings"), QStringLiteral("Package Settings...")));
     if (button != Qt::RightButton)
         return;
     const QModelIndex index = m_ui->FileList->indexAt(pos);
@@ -964,13 +897,13 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
     // Why a run failed beyond the log's own errors is in the error list's last rows. A
     // success with warnings says so and shows them.
     if (outcome.result == CompileResult::SucceededWithWarnings) {
-        setLogPanel(true);
+        m_logPanel->setOpen(true);
         ShowMessageDialog(m_state.ui, outcomeText(outcome, m_state.ui), MessageKind::Information, { MessageButton::OK },
             { m_state.ui.text(QStringLiteral("OK")) });
     } else if (outcome.success) {
         showInformation(m_state.ui, Msg::CompiledWithoutErrors);
     } else {
-        setLogPanel(true);
+        m_logPanel->setOpen(true);
     }
     Q_EMIT compileFinished(outcome.success);
 }

@@ -11,6 +11,7 @@ class AppState;
 class ErrorListModel;
 class ListFileWatcher;
 class LogLineModel;
+class LogPanel;
 class LogView;
 class ProgressDisplay;
 class QAction;
@@ -55,7 +56,7 @@ public:
     ErrorListModel *errorModel() const { return m_errors; }
     // The log view's lines: the compiler's output while it runs, then the run's log.
     LogLineModel *logModel() const;
-    bool fixedBorder() const { return m_fixedBorder; }
+    bool fixedBorder() const { return !logPanelOpen(); }
     bool logPanelOpen() const;
     bool isCompiling() const;
 
@@ -104,10 +105,6 @@ private:
     void btnCompileClick();
     void afterGamesApplied();
 
-    void setBorder(bool fixed);
-    void setWindowSizeKeepingBorder(int width, int height);
-    void setLogPanel(bool open);
-    void setLogHint();
     void updateControls();
     void tickChangedPackages();
     void showParams();
@@ -116,7 +113,6 @@ private:
     void iniChangedOnDisk();
     void reloadList();
     void syncGameBox();
-    QString textOr(const QString &key, const QString &builtIn) const;
 
     void setRunning(bool running);
     void presentOutcome(const CompileOutcome &outcome);
@@ -129,8 +125,7 @@ private:
     CompileRun *m_run = nullptr;
     ListFileWatcher *m_iniWatcher = nullptr;
     MainDialogs m_dialogs;
-    bool m_fixedBorder = true; // the log panel is closed
-    QSize m_openSize; // the window's size with the panel open
+    LogPanel *m_logPanel = nullptr;
     bool m_shown = false;
     bool m_closeAfterRun = false;
     bool m_running = false; // from the confirmed Compile to the shown outcome

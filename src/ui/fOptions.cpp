@@ -254,12 +254,12 @@ void TfrmOptions::btnAddClick()
     const QString ini = m_ui->txtIni->text();
     if (m_addMode) {
         if (!addGameRow(m_state.editor, name, path, ini)) {
-            showWarning(m_state.ui, Msg::FillInGame);
+            showQuestionNotice(m_state.ui, Msg::FillInGame);
             return;
         }
         m_ui->btnDelAll->setEnabled(true);
     } else if (!storeGameRow(m_state.editor, name, path, ini)) {
-        showWarning(m_state.ui, Msg::FillInGame);
+        showQuestionNotice(m_state.ui, Msg::FillInGame);
         return;
     }
     showRows();

@@ -207,8 +207,7 @@ private Q_SLOTS:
         edit("txtIni")->setText(QStringLiteral("UT2004.ini"));
         click("btnAdd");
         QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages[0].kind, MessageKind::Warning);
-        QVERIFY(m_messages[0].title.isEmpty());
+        QCOMPARE(m_messages[0].kind, MessageKind::Question); // a question's look, OK only
         QCOMPARE(m_messages[0].buttons, QList<MessageButton> { MessageButton::OK });
         QCOMPARE(m_messages[0].text, m_state->ui.text(Msg::FillInGame));
         QCOMPARE(list()->topLevelItemCount(), 0);

@@ -6,6 +6,7 @@
 #include "compiler/CompileSummary.h"
 #include "core/TextHelpers.h"
 #include "core/UiText.h"
+#include "packages/PackageOrder.h"
 
 #include <QDir>
 
@@ -131,4 +132,29 @@ QStringList confirmationsFor(const CompilePlan &plan, const QString &name, const
         questions.append(fillPlaceholders(question, { name, QDir::toNativeSeparators(plan.compilerIni) }));
     }
     return questions;
+}
+
+QList<ErrorRow> orderRows(const QList<OrderProblem> &problems, const UiText &ui)
+{
+    QList<ErrorRow> rows;
+    for (const OrderProblem &problem : problems) {
+        const OrderReference first = problem.references.value(0);
+        rows.append({ first.line > 0 ? QString::number(first.line) : QString(),
+            problem.isError() ? QStringLiteral("Error") : QStringLiteral("Warning"), orderProblemText(problem, ui),
+            QDir::toNativeSeparators(first.file) });
+        for (qsizetype i = 1; i < problem.references.size(); ++i) {
+            const OrderReference &r = problem.references[i];
+            rows.append(
+                { QString::number(r.line), QStringLiteral("Note"), orderReferenceText(r, ui), QDir::toNativeSeparators(r.file) });
+        }
+    }
+    return rows;
+}
+
+QString orderQuestion(const QList<OrderProblem> &problems, bool canFix, const UiText &ui)
+{
+    QStringList lines;
+    for (const OrderProblem &problem : problems)
+        lines.append(orderProblemText(problem, ui));
+    return expandMessage(ui.text(canFix ? QStringLiteral("OrderAsk") : QStringLiteral("OrderAskNoFix")), lines.join(u'\n'));
 }

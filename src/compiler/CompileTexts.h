@@ -1,5 +1,8 @@
 #pragma once
 
+#include "compiler/ErrorRow.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +11,7 @@ struct CompileOutcome;
 struct CompilePlan;
 struct CompileProgressSnapshot;
 struct CompileRequest;
+struct OrderProblem;
 
 // The user-facing texts of a compile run, from the language file; a text the file
 // lacks (one written before the text existed) falls back to the built-in English.
@@ -37,3 +41,11 @@ QString compileQuestion(const CompilePlan &plan, const UiText &ui);
 // package without sources cannot be rebuilt, and one the compiler's own list does not
 // name is not rebuilt. Empty for a package that needs none.
 QStringList confirmationsFor(const CompilePlan &plan, const QString &name, const UiText &ui);
+
+// The order check's problems as error list rows, each at the reference that makes it
+// (an Error or a Warning row), then a Note row for each further step round a cycle.
+QList<ErrorRow> orderRows(const QList<OrderProblem> &problems, const UiText &ui);
+// The question before a compile whose ticked packages have order errors: the problems,
+// one a line, then whether to fix the order first (OrderAsk) or, when no order can be
+// right, whether to compile anyway (OrderAskNoFix).
+QString orderQuestion(const QList<OrderProblem> &problems, bool canFix, const UiText &ui);

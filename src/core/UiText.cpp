@@ -100,10 +100,12 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     { u"OrderLoadsHere", u"%1 loads %2 here" },
     { u"OrderMoved", u"Moved %1 from place %2 to place %3" },
     { u"OrderRight", u"The package order is right." },
+    { u"OrderChecking", u"Checking the package order..." },
     { u"OrderNoFix", u"No order is right while packages use each other; nothing was changed." },
     { u"OrderWritten", u"The fixed order was written to %1" },
     { u"OrderSummary", u"%1 packages checked: %2 error(s), %3 warning(s)" },
     { u"OrderAsk", u"The ticked packages are in an order the compiler cannot build:\\n%s\\nFix the order first?" },
+    { u"OrderAskNoFix", u"The ticked packages use one another, so no order of the list can build them:\\n%s\\nCompile anyway?" },
     { u"OrderFixButton", u"Fix the order" },
     { u"OrderCompileAnyway", u"Compile anyway" },
     // Compile progress, results, restored files and package states.

@@ -71,7 +71,8 @@ void LogPanel::store(WindowSettings &settings) const
 
 void LogPanel::updateHint()
 {
-    m_toggle->setToolTip(m_open ? m_ui.text(QStringLiteral("HideLog")) : m_ui.textOr(QStringLiteral("ShowLog"), QStringLiteral("Show Log Window")));
+    m_toggle->setToolTip(m_open ? m_ui.text(QStringLiteral("HideLog"))
+                                : m_ui.textOr(QStringLiteral("ShowLog"), QStringLiteral("Show Log Window")));
 }
 
 void LogPanel::keepLayout()

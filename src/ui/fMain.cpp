@@ -23,6 +23,7 @@
 #include "ui/LanguageApplier.h"
 #include "ui/LogPanel.h"
 #include "ui/LogView.h"
+#include "ui/OrderDoctor.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/ShowCentered.h"
 #include "ui/fAbout.h"
@@ -86,6 +87,9 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_popupFileList->addSeparator();
     m_popupFileList->addAction(m_ui->mnuTickChanged);
     m_popupFileList->addSeparator();
+    m_popupFileList->addAction(m_ui->mnuCheckOrder);
+    m_popupFileList->addAction(m_ui->mnuFixOrder);
+    m_popupFileList->addSeparator();
     m_popupFileList->addAction(m_ui->mnuSaveList);
     m_popupFileList->addAction(m_ui->mnuRevertList);
     // Ctrl+S saves wherever the focus is in the window.
@@ -102,6 +106,7 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
 
     setMessageAnchor(this);
     setMessageTexts(&m_state.ui);
+    m_order = new OrderDoctor(m_state, this);
     bindPackageList();
     m_iniWatcher = new ListFileWatcher(m_state.packages, this);
     connect(m_iniWatcher, &ListFileWatcher::changed, this, &TfrmMain::iniChangedOnDisk);
@@ -131,7 +136,8 @@ void TfrmMain::setDialogs(const MainDialogs &dialogs)
 void TfrmMain::bindPackageList()
 {
     QListView *view = m_ui->FileList;
-    view->setModel(&m_state.packages);
+    // The list with its order marks.
+    view->setModel(m_order->listModel());
     view->setDragEnabled(true);
     view->setAcceptDrops(true);
     view->setDropIndicatorShown(true);
@@ -155,7 +161,7 @@ void TfrmMain::bindPackageList()
         if (row < 0) {
             view->selectionModel()->clear();
         } else {
-            const QModelIndex index = m_state.packages.index(row);
+            const QModelIndex index = view->model()->index(row, 0);
             view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
             view->scrollTo(index);
         }
@@ -242,6 +248,10 @@ void TfrmMain::connectControls()
             reloadList();
     });
     connect(m_ui->mnuTickChanged, &QAction::triggered, this, [this] { runGuarded(this, [this] { tickChangedPackages(); }); });
+    connect(m_ui->mnuCheckOrder, &QAction::triggered, m_order, &OrderDoctor::checkNow);
+    connect(m_ui->mnuFixOrder, &QAction::triggered, m_order, &OrderDoctor::fixNow);
+    connect(m_order, &OrderDoctor::reportReady, this, &TfrmMain::showOrderReport);
+    connect(m_order, &OrderDoctor::status, this, [this](const QString &text) { statusBar()->showMessage(text); });
     connect(m_ui->btnCompile, &QPushButton::clicked, this, &TfrmMain::btnCompileClick);
     connect(m_ui->btnExit, &QPushButton::clicked, this, &QWidget::close);
 
@@ -465,8 +475,11 @@ void TfrmMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // Back from the editor or a terminal: the INI may have changed meanwhile.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_iniWatcher)
+    // Back from the editor, the sources too may have changed.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_iniWatcher) {
         m_iniWatcher->check();
+        m_order->recheck();
+    }
 }
 
 bool TfrmMain::shutdown()
@@ -568,11 +581,14 @@ void TfrmMain::applyLanguage()
         LanguageBinding::bind(QStringLiteral("Log"), QStringLiteral("TabSheet2"), T::TabText),
         LanguageBinding::bind(QStringLiteral("PkgSettings"), QStringLiteral("mnuPkgFlags"), T::Text),
         LanguageBinding::bind(QStringLiteral("TickChanged"), QStringLiteral("mnuTickChanged"), T::Text),
+        LanguageBinding::bind(QStringLiteral("CheckOrder"), QStringLiteral("mnuCheckOrder"), T::Text),
+        LanguageBinding::bind(QStringLiteral("FixOrder"), QStringLiteral("mnuFixOrder"), T::Text),
         LanguageBinding::bind(QStringLiteral("Game"), QStringLiteral("lbGame"), T::Text),
         LanguageBinding::bind(QStringLiteral("GameHint"), QStringLiteral("lbGame"), T::ToolTip),
         LanguageBinding::bind(QStringLiteral("Options"), QStringLiteral("btnOptions"), T::ToolTip),
     };
     ApplyLanguage(m_state.ui, this, table);
+    m_order->retranslate();
 }
 
 bool TfrmMain::logPanelOpen() const
@@ -611,10 +627,28 @@ void TfrmMain::tickChangedPackages()
                                         : m_state.ui.text(QStringLiteral("NoneChanged")));
     for (int row = 0; row < m_state.packages.count(); ++row) {
         if (m_state.packages.isChecked(row)) {
-            m_ui->FileList->scrollTo(m_state.packages.index(row));
+            m_ui->FileList->scrollTo(m_ui->FileList->model()->index(row, 0));
             break;
         }
     }
+}
+
+void TfrmMain::showOrderReport(const OrderReport &report, int packagesChecked)
+{
+    // The problems go into the error list, where a double-click opens the line that
+    // makes each; a right order leaves the last compile's rows alone.
+    const UiText &ui = m_state.ui;
+    if (report.problems.isEmpty()) {
+        statusBar()->showMessage(ui.text(QStringLiteral("OrderRight")));
+        return;
+    }
+    m_errors->clear();
+    m_errors->append(orderRows(report.problems, ui));
+    statusBar()->showMessage(
+        ui.text(QStringLiteral("OrderSummary"))
+            .arg(QString::number(packagesChecked), QString::number(report.errorCount()), QString::number(report.warningCount())));
+    m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
+    m_logPanel->setOpen(true);
 }
 
 void TfrmMain::updateControls()
@@ -720,6 +754,9 @@ void TfrmMain::btnArrangeDownClick()
 void TfrmMain::PreparePackageMenu(Qt::MouseButton button, const QPoint &pos)
 {
     m_ui->mnuTickChanged->setEnabled(m_state.packages.count() > 0 && !isCompiling());
+    const bool reorderable = m_state.packages.isEditable() && m_state.packages.count() > 0 && !isCompiling();
+    m_ui->mnuCheckOrder->setEnabled(reorderable);
+    m_ui->mnuFixOrder->setEnabled(reorderable);
     m_ui->mnuDelPkg->setEnabled(false);
     m_ui->mnuPkgFlags->setEnabled(false);
     m_ui->mnuPkgFlags->setText(m_state.ui.textOr(QStringLiteral("PkgSettings"), QStringLiteral("Package Settings...")));
@@ -817,6 +854,9 @@ void TfrmMain::setRunning(bool running)
 void TfrmMain::CompileCommand()
 {
     if (isCompiling())
+        return;
+    // Ticked packages the compiler cannot build in this order: fix it first, or not.
+    if (!m_order->settleBeforeCompile(m_state.packages.checkedNames()))
         return;
     // The question names the compiled files it is about to delete; a package without
     // sources cannot be rebuilt, and one the compiler's own list (ini=) does not name is

@@ -13,6 +13,8 @@ class ListFileWatcher;
 class LogLineModel;
 class LogPanel;
 class LogView;
+class OrderDoctor;
+struct OrderReport;
 class ProgressDisplay;
 class QAction;
 class QMenu;
@@ -59,6 +61,7 @@ public:
     bool fixedBorder() const { return !logPanelOpen(); }
     bool logPanelOpen() const;
     bool isCompiling() const;
+    OrderDoctor *orderDoctor() const { return m_order; }
 
     // The commands behind the buttons; public so the rules can be driven directly.
     void RemovePackage();
@@ -107,6 +110,7 @@ private:
 
     void updateControls();
     void tickChangedPackages();
+    void showOrderReport(const OrderReport &report, int packagesChecked);
     void showParams();
     void showListStatus();
     void showChanged();
@@ -126,6 +130,7 @@ private:
     ListFileWatcher *m_iniWatcher = nullptr;
     MainDialogs m_dialogs;
     LogPanel *m_logPanel = nullptr;
+    OrderDoctor *m_order = nullptr;
     bool m_shown = false;
     bool m_closeAfterRun = false;
     bool m_running = false; // from the confirmed Compile to the shown outcome

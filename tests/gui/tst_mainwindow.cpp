@@ -165,7 +165,7 @@ std::unique_ptr<TfrmMain> TestMainWindow::makeWindow()
 void TestMainWindow::clickRow(TfrmMain *w, int row)
 {
     auto *list = child<QListView>(w, "FileList");
-    const QRect rect = list->visualRect(m_state->packages.index(row));
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
     // Right of the tick box, so the click selects without ticking.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
 }
@@ -326,7 +326,7 @@ void TestMainWindow::packageMenu_rightClickSelectsAndNamesThePackage()
     QVERIFY(flags && del);
     QVERIFY(!flags->isEnabled());
 
-    const QRect rect = list->visualRect(m_state->packages.index(1));
+    const QRect rect = list->visualRect(list->model()->index(1, 0));
     w->PreparePackageMenu(Qt::RightButton, rect.center());
     QCOMPARE(m_state->packages.currentRow(), 1);
     QVERIFY(flags->isEnabled());

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "packages/PackageOrder.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <memory>
+#include <optional>
+
+// Keeps the order check of the chosen game's package list up to date without making
+// anyone wait: each check runs on a worker thread, on an index of the game folder's
+// sources that remembers what it read (kept between runs in the same cache file
+// kelvo-make uses), so a check after the first reads only the files changed since.
+// Requests made while a check runs fold into one that follows it.
+class OrderWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit OrderWatch(QObject *parent = nullptr);
+    // Waits for a running check.
+    ~OrderWatch() override;
+
+    // Whether each game's index is kept in the user's cache folder (on by default).
+    void setUseCache(bool use) { m_useCache = use; }
+
+    // Checks order against the sources of gamePath. An empty gamePath (no game) drops
+    // the last result at once.
+    void request(const QString &gamePath, const QStringList &order);
+    bool isChecking() const { return m_running; }
+
+    bool hasResult() const { return m_hasResult; }
+    const OrderCheck &result() const { return m_result; }
+    // Whether the last result was made for exactly this game and order, and no check
+    // that would replace it waits or runs.
+    bool isCurrent(const QString &gamePath, const QStringList &order) const;
+
+Q_SIGNALS:
+    // A check has ended and result() holds it (or the result was dropped).
+    void checked();
+
+private:
+    struct Job {
+        QString gamePath;
+        QStringList order;
+        quint64 generation = 0;
+    };
+    void start(const Job &job);
+    void finish(const Job &job, const OrderCheck &check);
+
+    QThreadPool m_pool;
+    bool m_useCache = true;
+    bool m_running = false;
+    quint64 m_generation = 0;
+    std::optional<Job> m_waiting;
+    std::shared_ptr<SourceIndex> m_index; // of m_indexGame's folder
+    QString m_indexGame;
+    bool m_hasResult = false;
+    Job m_resultFor;
+    OrderCheck m_result;
+};

@@ -5,11 +5,9 @@
 #include "core/TextHelpers.h"
 #include "core/UiText.h"
 #include "ui/Dialogs.h"
+#include "ui/SeverityIcons.h"
 
-#include <QApplication>
 #include <QIcon>
-#include <QPixmap>
-#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -17,20 +15,16 @@ namespace {
 // Every item gets an icon of the same size once any is marked, so the names stay in line.
 QIcon markIcon(const PackageMarks::Mark *mark)
 {
-    if (!mark) {
-        QPixmap blank(16, 16);
-        blank.fill(Qt::transparent);
-        return QIcon(blank);
-    }
-    return QApplication::style()->standardIcon(mark->error ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning);
+    if (!mark)
+        return blankMarkIcon();
+    return severityIcon(mark->error ? Severity::Error : Severity::Warning);
 }
 
 } // namespace
 
 PackageMarks::PackageMarks(QObject *parent)
     : QIdentityProxyModel(parent)
-{
-}
+{ }
 
 QVariant PackageMarks::data(const QModelIndex &index, int role) const
 {
@@ -53,8 +47,8 @@ void PackageMarks::setMarks(QHash<QString, Mark> marks)
     for (auto it = marks.cbegin(); it != marks.cend(); ++it)
         m_marks.insert(it.key().toLower(), it.value());
     if (rowCount() > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0),
-            { Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole });
+        Q_EMIT dataChanged(
+            index(0, 0), index(rowCount() - 1, 0), { Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole });
 }
 
 OrderDoctor::OrderDoctor(AppState &state, QObject *parent)

@@ -138,6 +138,7 @@ void TfrmMain::bindPackageList()
     QListView *view = m_ui->FileList;
     // The list with its order marks.
     view->setModel(m_order->listModel());
+    view->setIconSize(QSize(16, 16));
     view->setDragEnabled(true);
     view->setAcceptDrops(true);
     view->setDropIndicatorShown(true);

@@ -1,4 +1,5 @@
 #include "ui/CarbonStyle.h"
+#include "ui/SeverityIcons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -187,6 +188,31 @@ private Q_SLOTS:
         QTest::newRow("greyed tick") << QStringLiteral(":/kelvo/images/check-disabled.png")
                                      << QStringLiteral("QCheckBox::indicator:disabled");
     }
+    // The marks telling errors, warnings and notes apart stand out from the list, on a
+    // plain row and a selected one, and their sign stands out from the mark.
+    void severityMarks_standOut_data()
+    {
+        QTest::addColumn<Severity>("severity");
+        QTest::newRow("error") << Severity::Error;
+        QTest::newRow("warning") << Severity::Warning;
+        QTest::newRow("note") << Severity::Note;
+    }
+    void severityMarks_standOut()
+    {
+        QFETCH(Severity, severity);
+        const StyleSheetRules rules(carbonSheet());
+        const QColor mark = severityColour(severity);
+        for (const QString &ground : { QStringLiteral("QListView"), QStringLiteral("QTreeView") }) {
+            const QColor colour = rules.colour(ground, QStringLiteral("background-color"));
+            QVERIFY(colour.isValid());
+            QVERIFY2(contrastRatio(mark, colour) >= kGraphicalObjectContrast, qPrintable(mark.name() + u'/' + colour.name()));
+        }
+        QVERIFY(contrastRatio(severitySignColour(severity), mark) >= kGraphicalObjectContrast);
+        // The picture holds the mark's colour, drawn, not left blank.
+        const QImage picture = severityIcon(severity).pixmap(16, 16).toImage();
+        QCOMPARE(picture.pixelColor(8, 12).rgb() == mark.rgb() || picture.pixelColor(4, 12).rgb() == mark.rgb(), true);
+    }
+
     void marks_contrastWithTheFill()
     {
         QFETCH(QString, mark);

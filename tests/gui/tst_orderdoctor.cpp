@@ -42,9 +42,8 @@ private:
     // Waits until the check of the list as it is now has ended.
     bool settled(TfrmMain *w)
     {
-        return QTest::qWaitFor([&] {
-            return w->orderDoctor()->watch().isCurrent(m_state->GamePath(), m_state->packages.names());
-        });
+        return QTest::qWaitFor(
+            [&] { return w->orderDoctor()->watch().isCurrent(m_state->GamePath(), m_state->packages.names()); });
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+// How grave a reported problem is, for the marks that tell errors from warnings and
+// notes at a glance (the package list's order marks, the error list's rows).
+enum class Severity { Error, Warning, Note };
+
+// The mark's ground (a red disc, an amber triangle, a blue disc) and the sign drawn on
+// it; both chosen for the Carbon style's dark lists, so that the mark stands out from
+// the list and the sign from the mark (WCAG's 3:1 for graphical objects).
+QColor severityColour(Severity severity);
+QColor severitySignColour(Severity severity);
+// The mark at 16 and 32 pixels.
+QIcon severityIcon(Severity severity);
+// A clear picture of the marks' size: rows without a mark keep their names in line.
+QIcon blankMarkIcon();

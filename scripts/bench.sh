@@ -16,7 +16,7 @@ if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
     generator=(-G Ninja)
 fi
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="$type" -DKELVO_BUILD_TESTS=OFF -DKELVO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_suite bench_order
+cmake --build "$build" --target bench_suite bench_order bench_order_window
 logparser=1
 cmake --build "$build" --target bench_logparser >/dev/null 2>&1 || logparser=0
 
@@ -29,6 +29,8 @@ export QT_QPA_PLATFORM=offscreen
 "$build/bin/bench_suite" "$@"
 echo
 "$build/bin/bench_order"
+echo
+"$build/bin/bench_order_window"
 if [ "$logparser" = 1 ]; then
     echo
     "$build/bin/bench_logparser" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

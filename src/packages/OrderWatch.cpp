@@ -1,6 +1,9 @@
 #include "packages/OrderWatch.h"
 
 #include <QMetaObject>
+#include <QThread>
+
+#include <algorithm>
 
 OrderWatch::OrderWatch(QObject *parent)
     : QObject(parent)
@@ -44,6 +47,8 @@ void OrderWatch::start(const Job &job)
     if (newGame) {
         // Another game's files: a fresh index, so the last game's stay out of this one's cache.
         m_index = std::make_shared<SourceIndex>();
+        // One core stays with the window.
+        m_index->setThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         m_indexGame = job.gamePath;
     }
     const QString cache = m_useCache ? SourceIndex::cacheFile(job.gamePath) : QString();

@@ -32,7 +32,8 @@ constexpr int ClassesPerPackage = 200;
 QByteArray classSource(const QStringList &names, int p, int c)
 {
     const QByteArray name = names[p].toLatin1() + "C" + QByteArray::number(c);
-    const QByteArray super = p == 0 ? QByteArray("Actor") : names[p - 1].toLatin1() + "C" + QByteArray::number(c % ClassesPerPackage);
+    const QByteArray super
+        = p == 0 ? QByteArray("Actor") : names[p - 1].toLatin1() + "C" + QByteArray::number(c % ClassesPerPackage);
     QByteArray s = "// " + name + "\r\nclass " + name + " extends " + super + ";\r\n\r\nvar int Count;\r\nvar " + super
         + " Partner;\r\n\r\n";
     for (int f = 0; s.size() < 3800; ++f) {
@@ -64,7 +65,7 @@ Stall measure(TfrmMain *w)
         stall.longestMs = std::max(stall.longestMs, std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
     });
-    QObject::connect(&w->orderDoctor()->watch(), &OrderWatch::checked, &loop, [&] {
+    QObject::connect(&w->orderDoctor()->watch(), &PackageWatch::checked, &loop, [&] {
         stall.checkedAfterStart = true;
         loop.quit();
     });
@@ -111,8 +112,8 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
     const bool busy = !window->orderDoctor()->watch().hasResult();
     const Stall first = measure(window.get());
-    std::printf("first check of %d files: %.0f ms after the window was shown (%s)\n", Packages * ClassesPerPackage,
-        first.totalMs, busy ? "running when measuring began" : "done before measuring began");
+    std::printf("first check of %d files: %.0f ms after the window was shown (%s)\n", Packages * ClassesPerPackage, first.totalMs,
+        busy ? "running when measuring began" : "done before measuring began");
 
     writeFile(changed, classSource(names, Packages - 1, ClassesPerPackage - 1) + "// changed\r\n");
     window->orderDoctor()->recheck();

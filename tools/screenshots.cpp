@@ -144,7 +144,7 @@ int main(int argc, char *argv[])
     w->show();
     // Once the order check has marked the list.
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(&w->orderDoctor()->watch(), &OrderWatch::checked, w, [w, folder, once] {
+    *once = QObject::connect(&w->orderDoctor()->watch(), &PackageWatch::checked, w, [w, folder, once] {
         QObject::disconnect(*once);
         QTimer::singleShot(100, w, [w, folder] {
             if (!savePicture(w, folder, QStringLiteral("main-closed.png")))

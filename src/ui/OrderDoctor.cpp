@@ -5,56 +5,14 @@
 #include "core/TextHelpers.h"
 #include "core/UiText.h"
 #include "ui/Dialogs.h"
-#include "ui/SeverityIcons.h"
+#include "ui/PackageMarks.h"
 
-#include <QIcon>
 #include <QTimer>
-
-namespace {
-
-// Every item gets an icon of the same size once any is marked, so the names stay in line.
-QIcon markIcon(const PackageMarks::Mark *mark)
-{
-    if (!mark)
-        return blankMarkIcon();
-    return severityIcon(mark->error ? Severity::Error : Severity::Warning);
-}
-
-} // namespace
-
-PackageMarks::PackageMarks(QObject *parent)
-    : QIdentityProxyModel(parent)
-{ }
-
-QVariant PackageMarks::data(const QModelIndex &index, int role) const
-{
-    if (role != Qt::DecorationRole && role != Qt::ToolTipRole && role != Qt::AccessibleDescriptionRole)
-        return QIdentityProxyModel::data(index, role);
-    if (m_marks.isEmpty() || !index.isValid())
-        return {};
-    const auto found = m_marks.constFind(index.data(Qt::DisplayRole).toString().toLower());
-    const Mark *mark = found == m_marks.cend() ? nullptr : &*found;
-    if (role == Qt::DecorationRole)
-        return markIcon(mark);
-    return mark ? mark->text : QVariant();
-}
-
-void PackageMarks::setMarks(QHash<QString, Mark> marks)
-{
-    if (marks.isEmpty() && m_marks.isEmpty())
-        return;
-    m_marks.clear();
-    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
-        m_marks.insert(it.key().toLower(), it.value());
-    if (rowCount() > 0)
-        Q_EMIT dataChanged(
-            index(0, 0), index(rowCount() - 1, 0), { Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole });
-}
 
 OrderDoctor::OrderDoctor(AppState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
-    , m_marks(new PackageMarks(this))
+    , m_marks(new PackageMarks(m_watch, state, this))
     , m_soon(new QTimer(this))
 {
     m_marks->setSourceModel(&m_state.packages);
@@ -64,7 +22,7 @@ OrderDoctor::OrderDoctor(AppState &state, QObject *parent)
     m_soon->setInterval(50);
     connect(m_soon, &QTimer::timeout, this,
         [this] { m_watch.request(m_state.packages.isEditable() ? m_state.GamePath() : QString(), m_state.packages.names()); });
-    connect(&m_watch, &OrderWatch::checked, this, &OrderDoctor::checked);
+    connect(&m_watch, &PackageWatch::checked, this, &OrderDoctor::checked);
 
     const PackageListModel *list = &m_state.packages;
     connect(list, &QAbstractItemModel::rowsInserted, this, &OrderDoctor::recheck);
@@ -72,6 +30,11 @@ OrderDoctor::OrderDoctor(AppState &state, QObject *parent)
     connect(list, &QAbstractItemModel::rowsMoved, this, &OrderDoctor::recheck);
     connect(list, &QAbstractItemModel::modelReset, this, &OrderDoctor::recheck);
     connect(list, &PackageListModel::sourceChanged, this, &OrderDoctor::recheck);
+}
+
+QAbstractItemModel *OrderDoctor::listModel() const
+{
+    return m_marks;
 }
 
 void OrderDoctor::recheck()
@@ -86,28 +49,12 @@ bool OrderDoctor::isCurrent() const
 
 void OrderDoctor::retranslate()
 {
-    showMarks();
-}
-
-void OrderDoctor::showMarks()
-{
-    QHash<QString, PackageMarks::Mark> marks;
-    if (m_watch.hasResult() && m_watch.result().sources.gamePath == m_state.GamePath()) {
-        const OrderReport &report = m_watch.result().report;
-        for (const QString &name : m_state.packages.names()) {
-            const QList<OrderProblem> problems = report.problemsOf(name);
-            if (problems.isEmpty())
-                continue;
-            const bool error = std::any_of(problems.begin(), problems.end(), [](const OrderProblem &p) { return p.isError(); });
-            marks.insert(name, { error, orderTooltip(report, name, m_state.ui) });
-        }
-    }
-    m_marks->setMarks(std::move(marks));
+    m_marks->refresh();
 }
 
 void OrderDoctor::checked()
 {
-    showMarks();
+    m_marks->refresh();
     if (m_pending == Pending::None || !isCurrent())
         return;
     const Pending pending = std::exchange(m_pending, Pending::None);

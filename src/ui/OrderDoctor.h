@@ -1,39 +1,19 @@
 #pragma once
 
-#include "packages/OrderWatch.h"
+#include "packages/PackageWatch.h"
 
-#include <QHash>
-#include <QIdentityProxyModel>
 #include <QObject>
 #include <QString>
 
 class AppState;
+class PackageMarks;
+class QAbstractItemModel;
 class QTimer;
 
-// The package list as the window shows it: the list's own items, a package with an
-// order problem marked with an icon (error or warning), a tooltip naming each cause
-// with its file and line, and the same text as the item's accessible description.
-class PackageMarks : public QIdentityProxyModel
-{
-    Q_OBJECT
-public:
-    explicit PackageMarks(QObject *parent = nullptr);
-    QVariant data(const QModelIndex &index, int role) const override;
-
-    struct Mark {
-        bool error = false;
-        QString text;
-    };
-    // The marks by package name (any letter case); an empty hash clears them.
-    void setMarks(QHash<QString, Mark> marks);
-
-private:
-    QHash<QString, Mark> m_marks; // by lower-case name
-};
-
-// The order check in the window: keeps the chosen game's list checked off the user-
-// interface thread (after each change of the list, and when asked), marks the list's
-// packages, and answers the list menu's Check order and Fix order and the question
+// The package checks in the window: keeps the chosen game's list checked off the user-
+// interface thread (after each change of the list, and when asked: the window got the
+// focus back, a compile ended), marks the list's packages with their states and order
+// problems, and answers the list menu's Check order and Fix order and the question
 // before a compile.
 class OrderDoctor : public QObject
 {
@@ -42,8 +22,8 @@ public:
     OrderDoctor(AppState &state, QObject *parent);
 
     // The model the package list view shows.
-    QAbstractItemModel *listModel() const { return m_marks; }
-    OrderWatch &watch() { return m_watch; }
+    QAbstractItemModel *listModel() const;
+    PackageWatch &watch() { return m_watch; }
 
     // Checks the list again soon; changes in a row fold into one check.
     void recheck();
@@ -69,13 +49,12 @@ private:
     enum class Pending { None, Report, Fix };
     void checked();
     bool isCurrent() const;
-    void showMarks();
     void whenChecked(Pending action);
     void fix();
     void applyFix(const OrderFix &plan);
 
     AppState &m_state;
-    OrderWatch m_watch;
+    PackageWatch m_watch;
     PackageMarks *m_marks;
     QTimer *m_soon;
     Pending m_pending = Pending::None;

@@ -908,6 +908,8 @@ void TfrmMain::CompileCommand()
 
 void TfrmMain::presentOutcome(const CompileOutcome &outcome)
 {
+    // The compiled files are new: the packages' states follow.
+    m_order->recheck();
     QApplication::restoreOverrideCursor();
     setRunning(false);
     // A change to the INI made during the run is taken in now.

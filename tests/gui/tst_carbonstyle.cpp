@@ -1,5 +1,5 @@
 #include "ui/CarbonStyle.h"
-#include "ui/SeverityIcons.h"
+#include "ui/MarkIcons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,6 +178,31 @@ private Q_SLOTS:
     }
 
     // The marks are pictures; they stand out from the fill of the box they are drawn in.
+    void packageStateMarks_standOut_data()
+    {
+        QTest::addColumn<PackageState>("state");
+        QTest::newRow("up to date") << PackageState::UpToDate;
+        QTest::newRow("sources changed") << PackageState::SourcesChanged;
+        QTest::newRow("never compiled") << PackageState::NeverCompiled;
+        QTest::newRow("stock") << PackageState::NoSources;
+        QTest::newRow("missing") << PackageState::Missing;
+    }
+    void packageStateMarks_standOut()
+    {
+        QFETCH(PackageState, state);
+        const QColor mark = packageStateColour(state);
+        const QColor list
+            = StyleSheetRules(carbonSheet()).colour(QStringLiteral("QListView"), QStringLiteral("background-color"));
+        QVERIFY2(contrastRatio(mark, list) >= kGraphicalObjectContrast, qPrintable(mark.name() + u'/' + list.name()));
+        // Each state has a picture of its own.
+        const QImage picture = packageStateIcon(state).pixmap(16, 16).toImage();
+        for (PackageState other : { PackageState::UpToDate, PackageState::SourcesChanged, PackageState::NeverCompiled,
+                 PackageState::NoSources, PackageState::Missing }) {
+            if (other != state)
+                QVERIFY(packageStateIcon(other).pixmap(16, 16).toImage() != picture);
+        }
+    }
+
     void marks_contrastWithTheFill_data()
     {
         QTest::addColumn<QString>("mark");

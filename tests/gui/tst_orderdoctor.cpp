@@ -7,7 +7,9 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QListView>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -83,8 +85,15 @@ void TestOrderDoctor::makeGame(const QStringList &order, bool eachOther)
     for (const char *folder : { "/System", "/A/Classes", "/B/Classes" })
         QDir().mkpath(m_game + QLatin1String(folder));
     TestSupport::writeBytes(m_game + QStringLiteral("/System/Game.ini"), ini);
-    TestSupport::writeBytes(m_game + QStringLiteral("/A/Classes/AHud.uc"), "class AHud extends BHud;\r\n");
-    TestSupport::writeBytes(m_game + QStringLiteral("/B/Classes/BHud.uc"),
+    // Sources an hour old, so that a compiled file written now is newer.
+    const auto writeSource = [](const QString &path, const QByteArray &text) {
+        TestSupport::writeBytes(path, text);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    };
+    writeSource(m_game + QStringLiteral("/A/Classes/AHud.uc"), "class AHud extends BHud;\r\n");
+    writeSource(m_game + QStringLiteral("/B/Classes/BHud.uc"),
         eachOther ? "class BHud extends Actor;\r\nvar AHud Other;\r\n" : "class BHud extends Actor;\r\n");
     const QString settings = QStringLiteral("[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=Test|%1|Game.ini|True\r\n"
                                             "[Packages]\r\nNumPkg=%2\r\n")
@@ -109,12 +118,14 @@ void TestOrderDoctor::marks_nameTheCauseAndFollowTheList()
     auto w = makeWindow();
     QVERIFY(settled(w.get()));
 
-    // A is marked with the cause, file and line; B, which is fine, is not.
+    // A: its state, then the cause with file and line; B, which is fine: its state only.
     const QString cause = description(w.get(), 0);
-    QVERIFY2(cause.contains(QStringLiteral("AHud.uc")) && cause.contains(QStringLiteral("B comes after A")), qPrintable(cause));
+    QVERIFY2(cause.startsWith(QStringLiteral("Never compiled\n")) && cause.contains(QStringLiteral("AHud.uc"))
+            && cause.contains(QStringLiteral("B comes after A")),
+        qPrintable(cause));
     QCOMPARE(list(w.get())->model()->index(0, 0).data(Qt::ToolTipRole).toString(), cause);
     QVERIFY(!list(w.get())->model()->index(0, 0).data(Qt::DecorationRole).isNull());
-    QVERIFY(description(w.get(), 1).isEmpty());
+    QCOMPARE(description(w.get(), 1), QStringLiteral("Never compiled"));
     // A screen reader hears the same text as the item's description.
     QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list(w.get()));
     QVERIFY(view);
@@ -126,9 +137,15 @@ void TestOrderDoctor::marks_nameTheCauseAndFollowTheList()
     // Moving B up clears the mark once the list is checked again; the names stay as they are.
     m_state->packages.move(1, 0);
     QVERIFY(settled(w.get()));
-    QVERIFY(description(w.get(), 0).isEmpty());
-    QVERIFY(description(w.get(), 1).isEmpty());
+    QCOMPARE(description(w.get(), 0), QStringLiteral("Never compiled"));
+    QCOMPARE(description(w.get(), 1), QStringLiteral("Never compiled"));
     QCOMPARE(list(w.get())->model()->index(1, 0).data().toString(), QStringLiteral("A"));
+
+    // A compiled file newer than the sources: up to date, seen when the list is checked
+    // again (as when the window gets the focus back, or a compile ends).
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/B.u"), "compiled");
+    w->orderDoctor()->recheck();
+    QTRY_COMPARE(description(w.get(), 0), QStringLiteral("Up to date"));
 }
 
 void TestOrderDoctor::compileQuestion_data()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packages/PackageState.h"
+
 #include <QColor>
 #include <QIcon>
 
@@ -16,3 +18,9 @@ QColor severitySignColour(Severity severity);
 QIcon severityIcon(Severity severity);
 // A clear picture of the marks' size: rows without a mark keep their names in line.
 QIcon blankMarkIcon();
+
+// A package's state in the list: a green disc with a tick (up to date), a blue disc with
+// a dot (sources changed), a blue ring (never compiled), a grey square (stock: no
+// sources), the error mark (missing: nothing the compiler could build or load).
+QColor packageStateColour(PackageState state);
+QIcon packageStateIcon(PackageState state);

@@ -1,22 +1,22 @@
-#include "packages/OrderWatch.h"
+#include "packages/PackageWatch.h"
 
 #include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
 
-OrderWatch::OrderWatch(QObject *parent)
+PackageWatch::PackageWatch(QObject *parent)
     : QObject(parent)
 {
     m_pool.setMaxThreadCount(1);
 }
 
-OrderWatch::~OrderWatch()
+PackageWatch::~PackageWatch()
 {
     m_pool.waitForDone();
 }
 
-void OrderWatch::request(const QString &gamePath, const QStringList &order)
+void PackageWatch::request(const QString &gamePath, const QStringList &order)
 {
     if (gamePath.isEmpty()) {
         // A check still running was for the game that went: its result is not kept.
@@ -24,6 +24,7 @@ void OrderWatch::request(const QString &gamePath, const QStringList &order)
         m_waiting.reset();
         m_hasResult = false;
         m_result = {};
+        m_states.clear();
         m_resultFor = {};
         Q_EMIT checked();
         return;
@@ -35,12 +36,12 @@ void OrderWatch::request(const QString &gamePath, const QStringList &order)
         start(job);
 }
 
-bool OrderWatch::isCurrent(const QString &gamePath, const QStringList &order) const
+bool PackageWatch::isCurrent(const QString &gamePath, const QStringList &order) const
 {
     return m_hasResult && !m_running && !m_waiting && m_resultFor.gamePath == gamePath && m_resultFor.order == order;
 }
 
-void OrderWatch::start(const Job &job)
+void PackageWatch::start(const Job &job)
 {
     m_running = true;
     const bool newGame = !m_index || m_indexGame != job.gamePath;
@@ -58,20 +59,25 @@ void OrderWatch::start(const Job &job)
         OrderCheck check = checkGameOrder(*index, job.gamePath, job.order);
         if (!cache.isEmpty() && index->hasUnsavedChanges())
             index->save(cache);
+        QList<PackageState> states = packageStates(job.gamePath, job.order);
         // Handed back to this object's thread; the destructor waits for this task, so
         // the object is alive when the call is queued.
         QMetaObject::invokeMethod(
-            this, [this, job, check = std::move(check)] { finish(job, check); }, Qt::QueuedConnection);
+            this, [this, job, check = std::move(check), states = std::move(states)] { finish(job, check, states); },
+            Qt::QueuedConnection);
     });
 }
 
-void OrderWatch::finish(const Job &job, const OrderCheck &check)
+void PackageWatch::finish(const Job &job, const OrderCheck &check, const QList<PackageState> &states)
 {
     m_running = false;
     if (job.generation == m_generation) {
         m_hasResult = true;
         m_resultFor = job;
         m_result = check;
+        m_states.clear();
+        for (qsizetype i = 0; i < states.size() && i < job.order.size(); ++i)
+            m_states.insert(job.order[i].toLower(), states[i]);
     }
     if (m_waiting) {
         const Job next = *m_waiting;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "packages/PackageOrder.h"
+#include "packages/PackageState.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,18 +12,19 @@
 #include <memory>
 #include <optional>
 
-// Keeps the order check of the chosen game's package list up to date without making
-// anyone wait: each check runs on a worker thread, on an index of the game folder's
-// sources that remembers what it read (kept between runs in the same cache file
-// kelvo-make uses), so a check after the first reads only the files changed since.
-// Requests made while a check runs fold into one that follows it.
-class OrderWatch : public QObject
+// Keeps what the window shows of the chosen game's packages up to date without making
+// anyone wait: the order check of the list and each package's state (from file dates).
+// Each check runs on a worker thread, on an index of the game folder's sources that
+// remembers what it read (kept between runs in the same cache file kelvo-make uses), so
+// a check after the first reads only the files changed since. Requests made while a
+// check runs fold into one that follows it.
+class PackageWatch : public QObject
 {
     Q_OBJECT
 public:
-    explicit OrderWatch(QObject *parent = nullptr);
+    explicit PackageWatch(QObject *parent = nullptr);
     // Waits for a running check.
-    ~OrderWatch() override;
+    ~PackageWatch() override;
 
     // Whether each game's index is kept in the user's cache folder (on by default).
     void setUseCache(bool use) { m_useCache = use; }
@@ -33,6 +36,9 @@ public:
 
     bool hasResult() const { return m_hasResult; }
     const OrderCheck &result() const { return m_result; }
+    // The state of each package of the list the last result was made for, by name in
+    // lower case.
+    const QHash<QString, PackageState> &states() const { return m_states; }
     // Whether the last result was made for exactly this game and order, and no check
     // that would replace it waits or runs.
     bool isCurrent(const QString &gamePath, const QStringList &order) const;
@@ -48,7 +54,7 @@ private:
         quint64 generation = 0;
     };
     void start(const Job &job);
-    void finish(const Job &job, const OrderCheck &check);
+    void finish(const Job &job, const OrderCheck &check, const QList<PackageState> &states);
 
     QThreadPool m_pool;
     bool m_useCache = true;
@@ -60,4 +66,5 @@ private:
     bool m_hasResult = false;
     Job m_resultFor;
     OrderCheck m_result;
+    QHash<QString, PackageState> m_states;
 };

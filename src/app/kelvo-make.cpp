@@ -105,67 +105,6 @@ QString jsonString(const QString &text)
     return out + u'"';
 }
 
-// The file of a row as an editor on this machine opens it. ucc.exe under Wine names
-// files by Windows paths ("Z:\home\me\UT2004\...", "C:\...", or from the System
-// folder with "\"): they go through the Wine prefix as the error list's do. Folders are
-// looked up once each; a log of many rows names few of them.
-class PathMapper
-{
-public:
-    // systemDir empty: only drive paths are mapped (a log read alone).
-    PathMapper(const QString &systemDir, bool throughWine, bool raw)
-        : m_locator(systemDir)
-        , m_throughWine(throughWine)
-        , m_raw(raw)
-    { }
-
-    QString operator()(const QString &file)
-    {
-#ifdef Q_OS_WIN
-        return file;
-#else
-        const bool drive = file.size() >= 2 && file[1] == u':' && file[0].isLetter() && file[0].unicode() < 0x80;
-        if (m_raw || file.isEmpty() || !(drive || (m_throughWine && QDir::isRelativePath(file))))
-            return file;
-        const qsizetype cut = std::max(file.lastIndexOf(u'\\'), file.lastIndexOf(u'/'));
-        const QString folder = cut < 0 ? (drive ? file.left(2) : QStringLiteral(".")) : file.left(cut);
-        const QString name = file.mid(cut < 0 ? (drive ? 2 : 0) : cut + 1);
-        auto it = m_folders.constFind(folder);
-        if (it == m_folders.cend())
-            it = m_folders.insert(folder, mapFolder(folder));
-        if (it->path.isEmpty())
-            return file; // a drive the prefix does not have
-        const QString exact = it->path + u'/' + name;
-        if (QFileInfo::exists(exact))
-            return exact;
-        for (const QString &entry : it->entries) {
-            if (entry.compare(name, Qt::CaseInsensitive) == 0)
-                return it->path + u'/' + entry;
-        }
-        return exact;
-#endif
-    }
-
-private:
-    struct Folder {
-        QString path; // empty when it could not be mapped
-        QStringList entries;
-    };
-
-    Folder mapFolder(const QString &folder) const
-    {
-        const QString path = m_locator.locate(folder);
-        if (path.isEmpty() || (path.size() >= 2 && path[1] == u':'))
-            return {};
-        return { path, QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System) };
-    }
-
-    SourceLocator m_locator;
-    bool m_throughWine;
-    bool m_raw;
-    QHash<QString, Folder> m_folders;
-};
-
 // Rows typed "Error", "Warning" or "Critical" (or not at all: Kelvo's own reasons) as
 // opposed to a line of another tag that holds a mark, such as "Log: Error: none".
 bool hasSeverityType(const ErrorRow &r)
@@ -182,7 +121,7 @@ bool hasSeverityType(const ErrorRow &r)
 // tag that holds "Error:". "warning" for "Warning" rows. A line of another tag holding
 // only "Warning:" ("Log: Warning: ...") is a note: it does not fail the run, and no
 // real log shows such a line among the compiler's warnings.
-QString severityOf(const ErrorRow &r)
+QString gnuSeverity(const ErrorRow &r)
 {
     if (r.type.compare(QLatin1String("Warning"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("warning");
@@ -203,7 +142,7 @@ QString jsonLine(const QString &line)
 
 // rows ends with the summary row. Written in blocks: a log can give tens of thousands
 // of rows, and a write for each would cost more than finding them.
-void printRows(const QList<ErrorRow> &rows, bool success, bool json, PathMapper &mapPath)
+void printRows(const QList<ErrorRow> &rows, bool success, bool json, SourcePaths &mapPath)
 {
     QString out;
     const auto flush = [&out] {
@@ -214,12 +153,12 @@ void printRows(const QList<ErrorRow> &rows, bool success, bool json, PathMapper 
     const qsizetype diagnostics = rows.isEmpty() ? 0 : rows.size() - 1;
     for (qsizetype i = 0; i < diagnostics; ++i) {
         const ErrorRow &r = rows[i];
-        const QString file = mapPath(r.file);
+        const QString file = mapPath.map(r.file);
         if (json) {
             out += QStringLiteral("{\"line\": %1, \"type\": %2, \"message\": %3, \"file\": %4}\n")
                        .arg(jsonLine(r.line), jsonString(r.type), jsonString(r.message), jsonString(file));
         } else {
-            const QString severity = severityOf(r);
+            const QString severity = gnuSeverity(r);
             // A line of another tag keeps the tag: "note: Log: Warning: x".
             const QString message = hasSeverityType(r) ? r.message : r.type + QStringLiteral(": ") + r.message;
             if (!file.isEmpty() && !r.line.isEmpty())
@@ -312,7 +251,7 @@ int parseLogOnly(const QString &path, bool json, bool rawPaths)
     QList<ErrorRow> rows;
     const bool success
         = parseCompilerLogBytes(bytes, state.ui.text(Msg::CompileFailed), state.ui.text(Msg::CompileSucceeded), rows);
-    PathMapper mapPath(QString(), false, rawPaths);
+    SourcePaths mapPath(QString(), rawPaths);
     printRows(rows, success, json, mapPath);
     return success ? ExitSuccess : ExitFailed;
 }
@@ -506,7 +445,7 @@ int main(int argc, char *argv[])
     if (!outcome.started)
         return setupError(
             QStringLiteral("no compiler could be started; looked for %1").arg(outcome.lookedFor.join(QStringLiteral(", "))));
-    PathMapper mapPath(request.systemDir, findCompiler(request.systemDir).throughWine, parser.isSet(rawPathsOption));
+    SourcePaths mapPath(request.systemDir, parser.isSet(rawPathsOption));
     printRows(outcome.rows, outcome.success, json, mapPath);
     return outcome.success ? ExitSuccess : ExitFailed;
 }

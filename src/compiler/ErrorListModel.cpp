@@ -1,9 +1,36 @@
 #include "compiler/ErrorListModel.h"
 
+#include <QDir>
+
 ErrorListModel::ErrorListModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_paths(std::make_unique<SourcePaths>(QString()))
     , m_captions { QStringLiteral(" Line:"), QStringLiteral("Type:"), QStringLiteral("Message:"), QStringLiteral("File:") }
 { }
+
+void ErrorListModel::setGame(const QString &gamePath, const QString &systemDir)
+{
+    m_gamePath = gamePath;
+    m_paths = std::make_unique<SourcePaths>(systemDir);
+    m_places.clear();
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, FileColumn), index(rowCount() - 1, FileColumn));
+}
+
+const ErrorListModel::Place &ErrorListModel::place(const QString &file) const
+{
+    auto it = m_places.constFind(file);
+    if (it == m_places.cend()) {
+        const QString trimmed = file.trimmed();
+        Place p;
+        if (!trimmed.isEmpty()) {
+            p.full = QDir::toNativeSeparators(m_paths->map(trimmed));
+            p.shown = m_paths->shortPath(trimmed, m_gamePath);
+        }
+        it = m_places.insert(file, p);
+    }
+    return *it;
+}
 
 int ErrorListModel::rowCount(const QModelIndex &parent) const
 {
@@ -19,9 +46,11 @@ QVariant ErrorListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
+    const ErrorRow &r = m_rows[index.row()];
+    if (role == FullPathRole)
+        return place(r.file).full;
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const ErrorRow &r = m_rows[index.row()];
     switch (index.column()) {
     case LineColumn:
         return r.line;
@@ -30,7 +59,7 @@ QVariant ErrorListModel::data(const QModelIndex &index, int role) const
     case MessageColumn:
         return r.message;
     case FileColumn:
-        return r.file;
+        return role == Qt::DisplayRole ? place(r.file).shown : place(r.file).full;
     default:
         return {};
     }
@@ -59,6 +88,7 @@ void ErrorListModel::clear()
         return;
     beginResetModel();
     m_rows.clear();
+    m_places.clear();
     endResetModel();
 }
 

@@ -94,3 +94,57 @@ QString SourceLocator::locate(const QString &logPath) const
     return withRealLetterCase(QDir::cleanPath(path));
 #endif
 }
+
+SourcePaths::SourcePaths(const QString &systemDir, bool raw)
+    : m_locator(systemDir)
+    , m_hasSystem(!systemDir.isEmpty())
+    , m_raw(raw)
+{ }
+
+QString SourcePaths::map(const QString &file)
+{
+#ifdef Q_OS_WIN
+    if (m_raw || file.isEmpty() || (!m_hasSystem && QDir::isRelativePath(file)))
+        return file;
+    return QDir::toNativeSeparators(m_locator.locate(file));
+#else
+    const bool drive = file.size() >= 2 && file[1] == u':' && file[0].isLetter() && file[0].unicode() < 0x80;
+    if (m_raw || file.isEmpty() || !(drive || (m_hasSystem && QDir::isRelativePath(file))))
+        return file;
+    const qsizetype cut = std::max(file.lastIndexOf(u'\\'), file.lastIndexOf(u'/'));
+    const QString folder = cut < 0 ? (drive ? file.left(2) : QStringLiteral(".")) : file.left(cut);
+    const QString name = file.mid(cut < 0 ? (drive ? 2 : 0) : cut + 1);
+    auto it = m_folders.constFind(folder);
+    if (it == m_folders.cend())
+        it = m_folders.insert(folder, mapFolder(folder));
+    if (it->path.isEmpty())
+        return file; // a drive the prefix does not have
+    const QString exact = it->path + u'/' + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    for (const QString &entry : it->entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return it->path + u'/' + entry;
+    }
+    return exact;
+#endif
+}
+
+QString SourcePaths::shortPath(const QString &file, const QString &gamePath)
+{
+    const QString path = QDir::cleanPath(QDir::fromNativeSeparators(map(file)));
+    if (!gamePath.isEmpty() && !QDir::isRelativePath(path)) {
+        const QString game = QDir::cleanPath(QDir(gamePath).absolutePath());
+        if (path.startsWith(game + u'/', Qt::CaseInsensitive))
+            return QDir::toNativeSeparators(path.mid(game.size() + 1));
+    }
+    return QDir::toNativeSeparators(path);
+}
+
+SourcePaths::Folder SourcePaths::mapFolder(const QString &folder) const
+{
+    const QString path = m_locator.locate(folder);
+    if (path.isEmpty() || (path.size() >= 2 && path[1] == u':'))
+        return {};
+    return { path, QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System) };
+}

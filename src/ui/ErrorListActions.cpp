@@ -40,9 +40,12 @@ ErrorRow ErrorListActions::rowAt(const QModelIndex &index) const
     const QAbstractItemModel *model = m_view->model();
     if (!model || !index.isValid())
         return {};
-    auto cell = [&](int column) { return model->index(index.row(), column, index.parent()).data().toString(); };
+    auto cell = [&](int column, int role = Qt::DisplayRole) {
+        return model->index(index.row(), column, index.parent()).data(role).toString();
+    };
+    // The file as a path on this machine: the one the editor opens and Copy gives.
     return { cell(ErrorListModel::LineColumn), cell(ErrorListModel::TypeColumn), cell(ErrorListModel::MessageColumn),
-        cell(ErrorListModel::FileColumn) };
+        cell(ErrorListModel::FileColumn, ErrorListModel::FullPathRole) };
 }
 
 void ErrorListActions::openRow(const QModelIndex &index)

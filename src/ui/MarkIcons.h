@@ -1,13 +1,10 @@
 #pragma once
 
+#include "compiler/ErrorRow.h"
 #include "packages/PackageState.h"
 
 #include <QColor>
 #include <QIcon>
-
-// How grave a reported problem is, for the marks that tell errors from warnings and
-// notes at a glance (the package list's order marks, the error list's rows).
-enum class Severity { Error, Warning, Note };
 
 // The mark's ground (a red disc, an amber triangle, a blue disc) and the sign drawn on
 // it; both chosen for the Carbon style's dark lists, so that the mark stands out from

@@ -8,8 +8,7 @@ PackageMarks::PackageMarks(const PackageWatch &watch, const AppState &state, QOb
     : QIdentityProxyModel(parent)
     , m_watch(watch)
     , m_state(state)
-{
-}
+{ }
 
 QVariant PackageMarks::data(const QModelIndex &index, int role) const
 {

@@ -20,6 +20,7 @@
 #include "packages/NewPackage.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorListActions.h"
+#include "ui/ErrorListMarks.h"
 #include "ui/LanguageApplier.h"
 #include "ui/LogPanel.h"
 #include "ui/LogView.h"
@@ -50,6 +51,7 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -70,12 +72,7 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_compileCaption = m_ui->btnCompile->text();
 
     m_errors = new ErrorListModel(this);
-    m_ui->ErrorList->setModel(m_errors);
-    for (int column = 0; column < int(std::size(ErrorColumnWidths)); ++column)
-        m_ui->ErrorList->header()->resizeSection(column, ErrorColumnWidths[column]);
-    m_ui->ErrorList->header()->setStretchLastSection(false);
-    // The message takes the width the window has to spare.
-    m_ui->ErrorList->header()->setSectionResizeMode(ErrorListModel::MessageColumn, QHeaderView::Stretch);
+    bindErrorList();
     new ErrorListActions(m_ui->ErrorList, m_state);
 
     m_popupFileList = new QMenu(this);
@@ -208,6 +205,18 @@ void TfrmMain::bindPackageList()
 LogLineModel *TfrmMain::logModel() const
 {
     return m_log->model();
+}
+
+void TfrmMain::bindErrorList()
+{
+    ErrorListMarks::show(m_errors, m_ui->ErrorList);
+    for (int column = 0; column < int(std::size(ErrorColumnWidths)); ++column)
+        m_ui->ErrorList->header()->resizeSection(column, ErrorColumnWidths[column]);
+    // The rows' files are found in the game they were compiled in.
+    connect(&m_state.packages, &PackageListModel::sourceChanged, this, [this] {
+        if (!m_running)
+            m_errors->setGame(m_state.GamePath(), m_state.GamePath().isEmpty() ? QString() : m_state.systemDir());
+    });
 }
 
 void TfrmMain::bindGameChooser()

@@ -97,6 +97,7 @@ private:
     void connectControls();
     void bindPackageList();
     void bindGameChooser();
+    void bindErrorList();
 
     void btnAddClick();
     void btnArrangeUpClick();

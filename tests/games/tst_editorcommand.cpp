@@ -1,3 +1,4 @@
+#include "compiler/ErrorListModel.h"
 #include "games/EditorCommand.h"
 #include "games/SourceLocator.h"
 
@@ -46,6 +47,8 @@ private Q_SLOTS:
 
     void locate_winePaths_data();
     void locate_winePaths();
+    void shortPath_isThePlaceInTheGameFolder_data();
+    void shortPath_isThePlaceInTheGameFolder();
     void locate_relativeToSystemDir_data();
     void locate_relativeToSystemDir();
     void locate_unknownDriveStaysAsLogged();
@@ -204,6 +207,54 @@ void TestEditorCommand::locate_unknownDriveStaysAsLogged()
     QCOMPARE(located, logged);
     QVERIFY(!QFileInfo::exists(located));
     QVERIFY(SourceLocator(dir.path(), prefix).locate(QStringLiteral("  ")).isEmpty());
+}
+
+void TestEditorCommand::shortPath_isThePlaceInTheGameFolder_data()
+{
+    QTest::addColumn<QString>("logged"); // %g is the game folder, %p the prefix
+    QTest::addColumn<QString>("shown"); // %g as above
+    QTest::newRow("from the System folder") << QStringLiteral("..\\MyMod\\Classes\\A.uc") << QStringLiteral("MyMod/Classes/A.uc");
+    QTest::newRow("other letter case") << QStringLiteral("..\\mymod\\classes\\a.uc") << QStringLiteral("MyMod/Classes/A.uc");
+    QTest::newRow("whole path inside") << QStringLiteral("%g/MyMod/Classes/A.uc") << QStringLiteral("MyMod/Classes/A.uc");
+    QTest::newRow("Wine drive C") << QStringLiteral("C:\\Games\\UT2004\\MyMod\\Classes\\A.uc")
+                                  << QStringLiteral("MyMod/Classes/A.uc");
+    QTest::newRow("Wine drive Z") << QStringLiteral("Z:%g/MyMod/Classes/A.uc") << QStringLiteral("MyMod/Classes/A.uc");
+    QTest::newRow("outside the game") << QStringLiteral("%p/Other/B.uc") << QStringLiteral("%p/Other/B.uc");
+}
+
+void TestEditorCommand::shortPath_isThePlaceInTheGameFolder()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Wine paths are a Linux matter");
+#endif
+    QFETCH(QString, logged);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("prefix"));
+    makePrefix(prefix);
+    const QString game = prefix + QStringLiteral("/drive_c/Games/UT2004");
+    writeFile(game + QStringLiteral("/MyMod/Classes/A.uc"), "class A extends Actor;");
+    QVERIFY(QDir().mkpath(game + QStringLiteral("/System")));
+    const auto fill
+        = [&](QString text) { return text.replace(QStringLiteral("%g"), game).replace(QStringLiteral("%p"), prefix); };
+    SourcePaths paths(game + QStringLiteral("/System"));
+    QCOMPARE(QDir::fromNativeSeparators(paths.shortPath(fill(logged), game)), fill(shown));
+    // Raw: the compiler's own text.
+    QCOMPARE(SourcePaths(game + QStringLiteral("/System"), true).map(fill(logged)), fill(logged));
+
+    // The error list shows the short path, and has the whole one in the tooltip and for
+    // the editor and Copy; the row keeps what the compiler wrote.
+    ErrorListModel model;
+    model.setGame(game, game + QStringLiteral("/System"));
+    model.append({ { QStringLiteral("3"), QStringLiteral("Error"), QStringLiteral("Bad"), fill(logged) } });
+    const QModelIndex file = model.index(0, ErrorListModel::FileColumn);
+    QCOMPARE(QDir::fromNativeSeparators(file.data().toString()), fill(shown));
+    const QString full = file.data(Qt::ToolTipRole).toString();
+    QVERIFY2(QFileInfo(full).isAbsolute(), qPrintable(full));
+    QCOMPARE(model.index(0, 0).data(ErrorListModel::FullPathRole).toString(), full);
+    if (!shown.startsWith(u'%'))
+        QVERIFY(QFileInfo(full).isFile());
+    QCOMPARE(model.row(0).file, fill(logged));
 }
 
 void TestEditorCommand::prefixHolding_findsThePrefixAboveDriveC()

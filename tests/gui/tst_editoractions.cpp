@@ -3,6 +3,8 @@
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorListActions.h"
+#include "ui/ErrorListMarks.h"
+#include "ui/MarkIcons.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void editorThatCannotStart_warnsAndPointsToOptions();
 
     void copy_givesSelectedRowsInListOrder();
+    void marks_showEachRowsSeverity_data();
+    void marks_showEachRowsSeverity();
     void copyLine_data();
     void copyLine();
 
@@ -86,6 +90,12 @@ void TestEditorActions::init()
     m_state->settingsPath = m_dir->filePath(QStringLiteral("kelvo.ini"));
 
     m_model = std::make_unique<ErrorListModel>();
+    m_view = std::make_unique<QTreeView>();
+    m_view->setRootIsDecorated(false);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_model->setGame(game, game + QStringLiteral("/System"));
+    ErrorListMarks::show(m_model.get(), m_view.get());
     m_model->append({
         { QStringLiteral("61"), QStringLiteral("Error"), QStringLiteral("'WaveNames': Bad command or expression"),
             QStringLiteral("..\\MyMod\\Classes\\") + oddName },
@@ -94,11 +104,6 @@ void TestEditorActions::init()
         { QString(), QStringLiteral("Critical"), QStringLiteral("Could not open C:\\UT\\System\\X.u"), QString() },
         { QString(), QString(), QStringLiteral("Compile failed, 12/18/24 17:06:16"), QString() },
     });
-    m_view = std::make_unique<QTreeView>();
-    m_view->setRootIsDecorated(false);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setModel(m_model.get());
     m_actions = new ErrorListActions(m_view.get(), *m_state);
     m_view->resize(900, 300);
     m_view->show();
@@ -139,7 +144,7 @@ QStringList TestEditorActions::recordedArguments()
 void TestEditorActions::pressEnterOn(int row)
 {
     m_view->setFocus();
-    m_view->setCurrentIndex(m_model->index(row, 0));
+    m_view->setCurrentIndex(m_view->model()->index(row, 0));
     QTest::keyClick(m_view.get(), Qt::Key_Return);
 }
 
@@ -160,7 +165,7 @@ void TestEditorActions::doubleClick_runsTheEditor()
 {
     setEditor(QStringLiteral("\"") + m_editor + QStringLiteral("\" -g \"%f:%l\""));
     QSignalSpy opened(m_actions, &ErrorListActions::opened);
-    const QRect cell = m_view->visualRect(m_model->index(0, ErrorListModel::MessageColumn));
+    const QRect cell = m_view->visualRect(m_view->model()->index(0, ErrorListModel::MessageColumn));
     // The view opens only a row it saw pressed first, as with a real double-click.
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -239,24 +244,57 @@ void TestEditorActions::copy_givesSelectedRowsInListOrder()
 {
     m_view->setFocus();
     QItemSelectionModel *selection = m_view->selectionModel();
-    selection->select(m_model->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection->select(m_model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection->select(m_model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(m_view->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(m_view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(m_view->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QGuiApplication::clipboard()->clear();
     QTest::keySequence(m_view.get(), QKeySequence::Copy);
+    // Files as whole paths on this machine, which an editor or a terminal can open.
+    const QString classes = QDir::toNativeSeparators(QFileInfo(m_source).absolutePath()) + QDir::separator();
     QCOMPARE(QGuiApplication::clipboard()->text(),
-        QStringLiteral("..\\MyMod\\Classes\\") + oddName
-            + QStringLiteral("(61) : Error, 'WaveNames': Bad command or expression\n")
+        classes + oddName + QStringLiteral("(61) : Error, 'WaveNames': Bad command or expression\n")
             + QStringLiteral("Critical, Could not open C:\\UT\\System\\X.u\n")
             + QStringLiteral("Compile failed, 12/18/24 17:06:16\n"));
 
     // With nothing selected the current row is copied.
     selection->clearSelection();
-    m_view->setCurrentIndex(m_model->index(1, 2));
+    m_view->setCurrentIndex(m_view->model()->index(1, 2));
     selection->clearSelection();
     QTest::keySequence(m_view.get(), QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(),
-        QStringLiteral("..\\MyMod\\Classes\\Gone.uc(216) : Warning, 'CreditBonkX' : unreferenced local variable\n"));
+        classes + QStringLiteral("Gone.uc(216) : Warning, 'CreditBonkX' : unreferenced local variable\n"));
+}
+
+void TestEditorActions::marks_showEachRowsSeverity_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("severity"); // -1: none
+    QTest::newRow("error") << 0 << int(Severity::Error);
+    QTest::newRow("warning") << 1 << int(Severity::Warning);
+    QTest::newRow("critical") << 2 << int(Severity::Error);
+    QTest::newRow("summary") << 3 << -1;
+}
+
+void TestEditorActions::marks_showEachRowsSeverity()
+{
+    QFETCH(int, row);
+    QFETCH(int, severity);
+    const QModelIndex type = m_view->model()->index(row, ErrorListModel::TypeColumn);
+    if (severity < 0) {
+        QVERIFY(type.data(Qt::DecorationRole).isNull());
+        // The summary is one sentence across the row, shown whole.
+        QVERIFY(m_view->isFirstColumnSpanned(row, {}));
+        QCOMPARE(m_view->model()->index(row, 0).data().toString(), QStringLiteral("Compile failed, 12/18/24 17:06:16"));
+        return;
+    }
+    QVERIFY(!type.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QCOMPARE(type.data(Qt::ForegroundRole).value<QColor>(), severityColour(Severity(severity)));
+    // The short path is shown, the whole one is in the tooltip.
+    if (m_model->row(row).file.isEmpty())
+        return;
+    const QModelIndex file = m_view->model()->index(row, ErrorListModel::FileColumn);
+    QVERIFY(QDir::fromNativeSeparators(file.data().toString()).startsWith(QStringLiteral("MyMod/Classes/")));
+    QVERIFY(QFileInfo(file.data(Qt::ToolTipRole).toString()).isAbsolute());
 }
 
 void TestEditorActions::copyLine_data()

@@ -443,8 +443,9 @@ private Q_SLOTS:
         QCOMPARE(r.out[0], printed);
     }
 
-    // ucc.exe under Wine names files by drive ("Z:\home\...", "C:\..."): they are printed
-    // as this machine's paths, with the real letter case, unless --raw-paths is given.
+    // ucc.exe under Wine names files by drive ("Z:\home\...", "C:\..."), any compiler
+    // from its System folder ("../MyMod/..."): they are printed as this machine's paths,
+    // with the real letter case, unless --raw-paths is given.
     void winePaths_areMappedThroughThePrefix()
     {
         Setup s;
@@ -459,17 +460,19 @@ private Q_SLOTS:
             + "(3) : Error, Bad\n"
               "Warning: C:\\ut2004\\mymod\\classes\\myactor.uc(40) : Warning, 'i' : unreferenced local variable\n"
               "Error: Q:\\Elsewhere\\B.uc(5) : Error, Far\n"
-              "Log: Failure - 2 error(s), 1 warning(s)\n";
+              "Error: ../MyMod/Classes/Near.uc(7) : Error, Near\n"
+              "Log: Failure - 3 error(s), 1 warning(s)\n";
         QVERIFY(s.installCompiler(log));
         const QString mapped = root + QStringLiteral("/Game/MyMod/Classes/A.uc");
         const QString actor = QFileInfo(prefix).canonicalFilePath() + QStringLiteral("/drive_c/UT2004/MyMod/Classes/MyActor.uc");
 
         Result r = s.run({}, true, prefix);
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.out.mid(0, 3),
+        QCOMPARE(r.out.mid(0, 4),
             (QStringList { mapped + QStringLiteral(":3: error: Bad"),
                 actor + QStringLiteral(":40: warning: 'i' : unreferenced local variable"),
-                QStringLiteral("Q:\\Elsewhere\\B.uc:5: error: Far") }));
+                QStringLiteral("Q:\\Elsewhere\\B.uc:5: error: Far"),
+                root + QStringLiteral("/Game/MyMod/Classes/Near.uc:7: error: Near") }));
 
         r = s.run({ QStringLiteral("--format"), QStringLiteral("json") }, true, prefix);
         QCOMPARE(QJsonDocument::fromJson(r.out[0].toUtf8()).object().value(QStringLiteral("file")).toString(), mapped);
@@ -482,6 +485,7 @@ private Q_SLOTS:
         QCOMPARE(r.out[0], QString::fromUtf8(zPath) + QStringLiteral(":3: error: Bad"));
         QCOMPARE(
             r.out[1], QStringLiteral("C:\\ut2004\\mymod\\classes\\myactor.uc:40: warning: 'i' : unreferenced local variable"));
+        QCOMPARE(r.out[3], QStringLiteral("../MyMod/Classes/Near.uc:7: error: Near"));
     }
 
     void missingIniAndSettings()

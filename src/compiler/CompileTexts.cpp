@@ -93,6 +93,16 @@ QString progressStatusText(const CompileProgressSnapshot &p, const UiText &ui, b
     return (line.isEmpty() ? QString() : line + Separator) + elapsedText(p.elapsedMs);
 }
 
+QString compactProgressText(const CompileProgressSnapshot &p, const UiText &ui)
+{
+    if (p.package.isEmpty() || p.step == CompileStep::Starting || p.step == CompileStep::Checking)
+        return progressStatusText(p, ui, false);
+    QString line = p.package;
+    if (p.countKnown && p.current > 0)
+        line += QStringLiteral(" %1/%2").arg(p.current).arg(p.total);
+    return line + Separator + elapsedText(p.elapsedMs);
+}
+
 QString outcomeText(const CompileOutcome &outcome, const UiText &ui)
 {
     const QString errors = QString::number(outcome.counts.errors), warnings = QString::number(outcome.counts.warnings);

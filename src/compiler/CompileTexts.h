@@ -27,6 +27,9 @@ QString elapsedText(qint64 ms);
 // "Compiling MyMod (2 of 3) · Parsing MyWeapon · 0:42"; without the class being
 // worked on ("Compiling MyMod (2 of 3) · 0:42") when withClass is false.
 QString progressStatusText(const CompileProgressSnapshot &progress, const UiText &ui, bool withClass = true);
+// The shortest form, for a narrow window: "MyMod 2/3 · 0:42"; before the first package
+// the same as without the class.
+QString compactProgressText(const CompileProgressSnapshot &progress, const UiText &ui);
 
 // One line saying how a run ended, for a status bar or a desktop notification: the
 // plain no-error message (Msg1) for a clean success, the warning count for a success

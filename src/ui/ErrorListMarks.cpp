@@ -60,13 +60,14 @@ ErrorListMarks *ErrorListMarks::show(ErrorListModel *errors, QTreeView *view)
     header->setStretchLastSection(false);
     header->setSectionResizeMode(ErrorListModel::MessageColumn, QHeaderView::Stretch);
     auto *fit = new FileColumnFit(view);
-    QObject::connect(marks, &QAbstractItemModel::rowsInserted, view, [view, marks, fit](const QModelIndex &, int first, int last) {
-        for (int row = first; row <= last; ++row) {
-            if (marks->isSentence(row))
-                view->setFirstColumnSpanned(row, {}, true);
-        }
-        fit->fit();
-    });
+    QObject::connect(
+        marks, &QAbstractItemModel::rowsInserted, view, [view, marks, fit](const QModelIndex &, int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                if (marks->isSentence(row))
+                    view->setFirstColumnSpanned(row, {}, true);
+            }
+            fit->fit();
+        });
     return marks;
 }
 

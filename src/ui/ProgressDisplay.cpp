@@ -3,9 +3,12 @@
 #include "compiler/CompileProgress.h"
 #include "compiler/CompileTexts.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,8 +26,9 @@ ProgressDisplay::ProgressDisplay(QStatusBar *statusBar, const CompileProgress *p
     m_text->setAccessibleDescription(QStringLiteral("Compile progress"));
     m_bar->setObjectName(QStringLiteral("pbProgress"));
     m_bar->setAccessibleName(QStringLiteral("Compile progress"));
-    m_bar->setMaximumWidth(160);
     m_bar->setTextVisible(false);
+    // The text never pushes the bar out of a narrow window: it is shortened instead.
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar->addWidget(m_text, 1);
     statusBar->addPermanentWidget(m_bar);
     m_text->hide();
@@ -33,6 +37,14 @@ ProgressDisplay::ProgressDisplay(QStatusBar *statusBar, const CompileProgress *p
     m_tick->setInterval(1000);
     connect(m_tick, &QTimer::timeout, this, &ProgressDisplay::refresh);
     connect(progress, &CompileProgress::changed, this, &ProgressDisplay::refresh);
+    statusBar->installEventFilter(this);
+}
+
+bool ProgressDisplay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        refresh();
+    return QObject::eventFilter(watched, event);
 }
 
 void ProgressDisplay::start()
@@ -55,7 +67,28 @@ void ProgressDisplay::refresh()
     if (!m_active)
         return;
     const CompileProgressSnapshot snapshot = m_progress->snapshot();
-    m_text->setText(progressStatusText(snapshot, m_ui));
+    // A quarter of the status bar for the bar, the rest for the longest text that fits
+    // whole: with the class, without it, or the package, k/n and the time alone, the
+    // package's name losing its middle if even that is too long. The tooltip has it all.
+    const auto *statusBar = static_cast<QWidget *>(m_text->parent());
+    m_bar->setFixedWidth(std::clamp(statusBar->width() / 4, 48, 160));
+    const int room = m_text->isVisible() && m_text->width() > 0
+        ? m_text->contentsRect().width()
+        : statusBar->width() - m_bar->width() - 4 * statusBar->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    const QFontMetrics metrics = m_text->fontMetrics();
+    const QString full = progressStatusText(snapshot, m_ui);
+    QString shown = full;
+    for (const QString &shorter : { progressStatusText(snapshot, m_ui, false), compactProgressText(snapshot, m_ui) }) {
+        if (metrics.horizontalAdvance(shown) <= room)
+            break;
+        shown = shorter;
+    }
+    if (metrics.horizontalAdvance(shown) > room && !snapshot.package.isEmpty() && shown.startsWith(snapshot.package)) {
+        const QString rest = shown.mid(snapshot.package.size());
+        shown = metrics.elidedText(snapshot.package, Qt::ElideMiddle, room - metrics.horizontalAdvance(rest)) + rest;
+    }
+    m_text->setText(shown);
+    m_text->setToolTip(full);
     m_text->show();
     if (snapshot.countKnown && snapshot.total > 0) {
         m_bar->setRange(0, snapshot.total);

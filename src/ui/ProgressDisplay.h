@@ -11,7 +11,8 @@ class UiText;
 
 // The status bar's part while a compile runs: the package and class being compiled,
 // the packages done of those to build and the time so far, beside a bar that counts
-// once the number of packages is known (busy until then).
+// once the number of packages is known (busy until then). In a narrow window the text
+// is shortened (the class first) so that what shows is whole; the tooltip has it all.
 class ProgressDisplay : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
     void start();
     // Hides it again.
     void stop();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();

@@ -56,6 +56,7 @@ private Q_SLOTS:
 
     void compile_successWithWarningsShowsThemAndFillsLog();
     void compile_cleanSuccessShowsMsg1AndFollowsProgress();
+    void compile_progressFitsTheNarrowWindow();
     void compile_failureFillsErrorsAndOpensPanel();
     void compile_answeredNoRunsNothing();
     void compile_locksControlsAndStopEndsRun();
@@ -570,6 +571,37 @@ void TestMainWindow::compile_cleanSuccessShowsMsg1AndFollowsProgress()
     QCOMPARE(m_asked[1].text, m_state->ui.text(Msg::CompiledWithoutErrors));
     QCOMPARE(w->width(), LogPanelCollapsedWidth); // a clean success leaves the panel as it was
     QVERIFY(!progress->isVisible());
+}
+
+void TestMainWindow::compile_progressFitsTheNarrowWindow()
+{
+    const QString package = QStringLiteral("WeaponsOfTheAncientsReloaded");
+    makeGame({ package });
+    writeSettings(QStringLiteral("[Packages]\r\nNumPkg=1\r\nPackage0=%1,True\r\n").arg(package));
+    QVERIFY(installCompiler());
+    TestSupport::writeBytes(m_game + QStringLiteral("/System/out.txt"),
+        "--------------------" + package.toLatin1() + " - Release--------------------\nParsing AncientPlasmaRifleFire\n");
+    writeControl(QStringLiteral("stdout=out.txt\npace=1500\n"),
+        QStringLiteral("Log: Log file open, 01/02/25 10:00:00\nSuccess - 0 error(s), 0 warning(s)\n"));
+    auto w = makeWindow();
+    QCOMPARE(w->width(), LogPanelCollapsedWidth);
+    QSignalSpy done(w.get(), &TfrmMain::compileFinished);
+    w->CompileCommand();
+    auto *progress = child<QLabel>(w.get(), "lbProgress");
+    auto *bar = child<QWidget>(w.get(), "pbProgress");
+    QTRY_VERIFY_WITH_TIMEOUT(progress->toolTip().contains(QStringLiteral("AncientPlasmaRifleFire")), 10000);
+    // What shows fits: the package (its name shortened in the middle, it is that long),
+    // the count and the time; the class and the whole name are in the tooltip.
+    QVERIFY2(progress->fontMetrics().horizontalAdvance(progress->text()) <= progress->width(),
+        qPrintable(QStringLiteral("%1 in %2 px").arg(progress->text()).arg(progress->width())));
+    QVERIFY2(
+        progress->text().startsWith(QStringLiteral("Weapons")) && progress->text().contains(QStringLiteral("1/1 \u00b7 0:0")),
+        qPrintable(progress->text()));
+    QVERIFY(progress->toolTip().contains(package));
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->width() >= 40);
+    QVERIFY(bar->mapTo(w.get(), QPoint(bar->width(), 0)).x() <= w->width());
+    QVERIFY(done.wait(20000));
 }
 
 void TestMainWindow::compile_failureFillsErrorsAndOpensPanel()

@@ -50,7 +50,33 @@ ErrorRow ErrorListActions::rowAt(const QModelIndex &index) const
 
 void ErrorListActions::openRow(const QModelIndex &index)
 {
-    const ErrorRow row = rowAt(index);
+    open(rowAt(index));
+}
+
+bool ErrorListActions::goToMarked(bool backwards)
+{
+    const QAbstractItemModel *model = m_view->model();
+    if (!model)
+        return false;
+    const int count = model->rowCount();
+    // From the selected row; with none selected (a list just filled) from the start or end.
+    const bool selected = m_view->currentIndex().isValid() && m_view->selectionModel()->hasSelection();
+    const int current = selected ? m_view->currentIndex().row() : (backwards ? count : -1);
+    const int step = backwards ? -1 : 1;
+    for (int row = current + step; row >= 0 && row < count; row += step) {
+        const std::optional<Severity> severity = severityOf(rowAt(model->index(row, 0)));
+        if (severity == Severity::Error || severity == Severity::Warning) {
+            const QModelIndex index = model->index(row, 0);
+            m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_view->scrollTo(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ErrorListActions::open(const ErrorRow &row)
+{
     if (row.file.trimmed().isEmpty())
         return;
     runGuarded(m_view->window(), [&] {

@@ -30,6 +30,9 @@ public:
     // Opens the file of a row; rows without a file are left alone. A file that does
     // not exist, or an editor that cannot be started, is reported in a warning.
     void openRow(const QModelIndex &index);
+    void open(const ErrorRow &row);
+    // The next (or previous) error or warning row made current; false when none.
+    bool goToMarked(bool backwards = false);
     // The selected rows in list order (the current row when none is selected).
     void copySelection();
 

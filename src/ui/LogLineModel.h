@@ -1,8 +1,13 @@
 #pragma once
 
+#include "compiler/ErrorRow.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 // The compiler log as the log view shows it: one row per line, the lines held once
 // (a list handed over is shared, not copied). Rows longer than DisplayLimit show their
@@ -28,6 +33,15 @@ public:
     int longestRow() const { return m_longestRow; }
     // The given rows' lines in list order, each once, joined with "\n".
     QString copyText(QList<int> rows) const;
+
+    // How grave a log line is, as the error list would show it: errors (and a crashed
+    // compiler's "Critical:" lines) and warnings; none for the rest, notes included.
+    // Such lines are marked and tinted.
+    static std::optional<Severity> lineSeverity(QStringView line);
+    // The error row a line gives when it names a file (a line to open), else none.
+    std::optional<ErrorRow> placeOf(int row) const;
+    // The next marked row after from going by step (1 or -1); -1 when there is none.
+    int nextMarked(int from, int step) const;
 
 private:
     void findLongest(int from);

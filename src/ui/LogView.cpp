@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -41,9 +42,10 @@ private:
 
 } // namespace
 
-LogView::LogView(QListView *view, QObject *parent)
+LogView::LogView(QListView *view, QLineEdit *findBox, QObject *parent)
     : QObject(parent)
     , m_view(view)
+    , m_findBox(findBox)
     , m_model(new LogLineModel(this))
     , m_copy(new QAction(QStringLiteral("Copy"), view))
     , m_batch(new QTimer(this))
@@ -62,6 +64,13 @@ LogView::LogView(QListView *view, QObject *parent)
     m_copy->setShortcutContext(Qt::WidgetShortcut);
     connect(m_copy, &QAction::triggered, this, &LogView::copySelection);
     view->addAction(m_copy);
+
+    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (const std::optional<ErrorRow> row = m_model->placeOf(index.row()))
+            Q_EMIT openRequested(*row);
+    });
+    m_findBox->hide();
+    m_findBox->installEventFilter(this);
 
     m_batch->setSingleShot(true);
     m_batch->setInterval(kOutputBatchMs);
@@ -117,8 +126,79 @@ void LogView::copySelection()
         QGuiApplication::clipboard()->setText(m_model->copyText(std::move(rows)));
 }
 
+void LogView::select(int row)
+{
+    const QModelIndex index = m_model->index(row);
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void LogView::startFind()
+{
+    m_findBox->show();
+    m_findBox->setFocus();
+    m_findBox->selectAll();
+}
+
+bool LogView::find(const QString &text, bool backwards)
+{
+    if (text.isEmpty())
+        return false;
+    const QStringList &lines = m_model->lines();
+    const int count = int(lines.size());
+    const int current = m_view->currentIndex().isValid() ? m_view->currentIndex().row() : (backwards ? count : -1);
+    const int step = backwards ? -1 : 1;
+    // Round the log once, from the line after the current one.
+    for (int i = 1; i <= count; ++i) {
+        const int row = ((current + step * i) % count + count) % count;
+        if (lines.at(row).contains(text, Qt::CaseInsensitive)) {
+            select(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LogView::goToMarked(bool backwards)
+{
+    const int count = int(m_model->lines().size());
+    const bool selected = m_view->currentIndex().isValid() && m_view->selectionModel()->hasSelection();
+    const int current = selected ? m_view->currentIndex().row() : (backwards ? count : -1);
+    const int row = m_model->nextMarked(current, backwards ? -1 : 1);
+    if (row < 0)
+        return false;
+    select(row);
+    return true;
+}
+
 bool LogView::eventFilter(QObject *watched, QEvent *event)
 {
+    // Esc closes the box, before the window's Esc (stop the run) can take it.
+    if (watched == m_findBox && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    if (watched == m_findBox && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            find(m_findBox->text(), key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            m_findBox->hide();
+            m_view->setFocus();
+            return true;
+        }
+    }
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_view->currentIndex().isValid()) {
+            if (const std::optional<ErrorRow> row = m_model->placeOf(m_view->currentIndex().row()))
+                Q_EMIT openRequested(*row);
+            return true;
+        }
+    }
     if (watched == m_view && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         // The view's own Ctrl+C copies only the current line; the log copies its selection.
         if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {

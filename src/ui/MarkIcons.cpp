@@ -127,15 +127,23 @@ QColor severitySignColour(Severity severity)
 
 QIcon severityIcon(Severity severity)
 {
-    QIcon icon;
-    icon.addPixmap(drawMark(severity, 16));
-    icon.addPixmap(drawMark(severity, 32));
-    return icon;
+    const auto draw = [](Severity s) {
+        QIcon icon;
+        icon.addPixmap(drawMark(s, 16));
+        icon.addPixmap(drawMark(s, 32));
+        return icon;
+    };
+    // Drawn once each: views ask for them with every row they paint.
+    static const QIcon icons[] = { draw(Severity::Error), draw(Severity::Warning), draw(Severity::Note) };
+    return icons[int(severity)];
 }
 
 QIcon blankMarkIcon()
 {
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    return QIcon(blank);
+    static const QIcon blank = [] {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        return QIcon(pixmap);
+    }();
+    return blank;
 }

@@ -73,7 +73,7 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
 
     m_errors = new ErrorListModel(this);
     bindErrorList();
-    new ErrorListActions(m_ui->ErrorList, m_state);
+    m_errorActions = new ErrorListActions(m_ui->ErrorList, m_state);
 
     m_popupFileList = new QMenu(this);
     m_popupFileList->setObjectName(QStringLiteral("popupFileList"));
@@ -94,7 +94,11 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     m_ui->mnuDelPkg->setEnabled(false);
     m_ui->mnuPkgFlags->setEnabled(false);
 
-    m_log = new LogView(m_ui->OutputList, this);
+    m_log = new LogView(m_ui->OutputList, m_ui->edFindLog, this);
+    // A log line naming a file opens as its error row would.
+    connect(m_log, &LogView::openRequested, m_errorActions, &ErrorListActions::open);
+    for (QAction *action : { m_ui->mnuFindLog, m_ui->mnuNextError, m_ui->mnuPreviousError })
+        addAction(action);
     m_logPanel = new LogPanel(this, m_ui->pnlLog, m_ui->pnlBottom, m_ui->btnLog, m_state.ui);
     m_run = new CompileRun(this);
     connect(m_run, &CompileRun::outputLine, m_log, &LogView::appendOutput);
@@ -258,6 +262,13 @@ void TfrmMain::connectControls()
             reloadList();
     });
     connect(m_ui->mnuTickChanged, &QAction::triggered, this, [this] { runGuarded(this, [this] { tickChangedPackages(); }); });
+    connect(m_ui->mnuFindLog, &QAction::triggered, this, [this] {
+        m_logPanel->setOpen(true);
+        m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet2);
+        m_log->startFind();
+    });
+    connect(m_ui->mnuNextError, &QAction::triggered, this, [this] { goToError(false); });
+    connect(m_ui->mnuPreviousError, &QAction::triggered, this, [this] { goToError(true); });
     connect(m_ui->mnuCheckOrder, &QAction::triggered, m_order, &OrderDoctor::checkNow);
     connect(m_ui->mnuFixOrder, &QAction::triggered, m_order, &OrderDoctor::fixNow);
     connect(m_order, &OrderDoctor::reportReady, this, &TfrmMain::showOrderReport);
@@ -659,6 +670,19 @@ void TfrmMain::showOrderReport(const OrderReport &report, int packagesChecked)
             .arg(QString::number(packagesChecked), QString::number(report.errorCount()), QString::number(report.warningCount())));
     m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet1);
     m_logPanel->setOpen(true);
+}
+
+void TfrmMain::goToError(bool backwards)
+{
+    // On the page on show: the error list's rows or the log's marked lines.
+    m_logPanel->setOpen(true);
+    if (m_ui->PageControl1->currentWidget() == m_ui->TabSheet2) {
+        m_log->goToMarked(backwards);
+        m_ui->OutputList->setFocus();
+    } else {
+        m_errorActions->goToMarked(backwards);
+        m_ui->ErrorList->setFocus();
+    }
 }
 
 void TfrmMain::updateControls()

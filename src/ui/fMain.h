@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppState;
+class ErrorListActions;
 class ErrorListModel;
 class ListFileWatcher;
 class LogLineModel;
@@ -112,6 +113,7 @@ private:
     void updateControls();
     void tickChangedPackages();
     void showOrderReport(const OrderReport &report, int packagesChecked);
+    void goToError(bool backwards);
     void showParams();
     void showListStatus();
     void showChanged();
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<Ui::TfrmMain> m_ui;
     ErrorListModel *m_errors = nullptr;
     LogView *m_log = nullptr;
+    ErrorListActions *m_errorActions = nullptr;
     QMenu *m_popupFileList = nullptr;
     CompileRun *m_run = nullptr;
     ListFileWatcher *m_iniWatcher = nullptr;

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void editorThatCannotStart_warnsAndPointsToOptions();
 
     void copy_givesSelectedRowsInListOrder();
+    void goToMarked_stepsThroughErrorsAndWarnings();
     void marks_showEachRowsSeverity_data();
     void marks_showEachRowsSeverity();
     void copyLine_data();
@@ -263,6 +264,16 @@ void TestEditorActions::copy_givesSelectedRowsInListOrder()
     QTest::keySequence(m_view.get(), QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(),
         classes + QStringLiteral("Gone.uc(216) : Warning, 'CreditBonkX' : unreferenced local variable\n"));
+}
+
+void TestEditorActions::goToMarked_stepsThroughErrorsAndWarnings()
+{
+    QList<int> visited;
+    while (m_actions->goToMarked())
+        visited.append(m_view->currentIndex().row());
+    QCOMPARE(visited, (QList<int> { 0, 1, 2 })); // the summary is no stop
+    QVERIFY(m_actions->goToMarked(true));
+    QCOMPARE(m_view->currentIndex().row(), 1);
 }
 
 void TestEditorActions::marks_showEachRowsSeverity_data()

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/LogLineModel.h"
+#include "ui/MarkIcons.h"
 #include "ui/fAbout.h"
 #include "ui/fAddPkg.h"
 #include "ui/fMain.h"
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void compile_locksControlsAndStopEndsRun();
     void compile_closingDuringRunStopsItFirst();
     void logView_copiesSelectedLinesWhole();
+    void logView_marksFindsAndOpensLines();
     void advancedLog_keepsEarlierRunsRows_data();
     void advancedLog_keepsEarlierRunsRows();
 
@@ -696,6 +698,57 @@ void TestMainWindow::compile_closingDuringRunStopsItFirst()
     QVERIFY(done.wait(20000));
     QTRY_VERIFY(!w->isVisible());
     QVERIFY(QFile::exists(m_state->settingsPath)); // the shutdown ran after the run
+}
+
+void TestMainWindow::logView_marksFindsAndOpensLines()
+{
+    makeGame({ QStringLiteral("A") });
+    writeSettings();
+    auto w = makeWindow();
+    w->logModel()->setLines({ QStringLiteral("Log: start"), QStringLiteral("Parsing X"),
+        QStringLiteral("Error: ..\\A\\Classes\\X.uc(12) : Error, Bad"), QStringLiteral("Log: middle"),
+        QStringLiteral("Warning: ..\\A\\Classes\\Y.uc(3) : Warning, Hmm"), QStringLiteral("Log: end") });
+    auto *view = child<QListView>(w.get(), "OutputList");
+    // Error and warning lines are marked and tinted as in the error list.
+    QCOMPARE(view->model()->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), severityColour(Severity::Error));
+    QCOMPARE(view->model()->index(4, 0).data(Qt::ForegroundRole).value<QColor>(), severityColour(Severity::Warning));
+    QVERIFY(view->model()->index(3, 0).data(Qt::ForegroundRole).isNull());
+    QCOMPARE(
+        view->model()->index(2, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(), severityIcon(Severity::Error).cacheKey());
+
+    // F8 and Shift+F8 go from mark to mark on the page on show.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    child<QTabWidget>(w.get(), "PageControl1")->setCurrentIndex(1);
+    QTest::keyClick(w.get(), Qt::Key_F8);
+    QVERIFY(w->logPanelOpen());
+    QCOMPARE(view->currentIndex().row(), 2);
+    QTest::keyClick(view, Qt::Key_F8);
+    QCOMPARE(view->currentIndex().row(), 4);
+    QTest::keyClick(view, Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(view->currentIndex().row(), 2);
+
+    // Ctrl+F finds text, Enter the next line holding it; Esc closes the box.
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    auto *find = child<QLineEdit>(w.get(), "edFindLog");
+    QVERIFY(find->isVisible());
+    QTest::keyClicks(find, QStringLiteral("MIDDLE"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(view->currentIndex().row(), 3);
+    QTest::keyClick(find, Qt::Key_Escape);
+    QVERIFY(!find->isVisible());
+
+    // Enter on a line naming a file opens it as the error list does; this one is not
+    // there, which the warning says with the path found from the System folder.
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY2(QDir::fromNativeSeparators(m_asked[0].text).contains(m_game + QStringLiteral("/A/Classes/X.uc")),
+        qPrintable(m_asked[0].text));
+    // A line naming no file opens nothing.
+    view->setCurrentIndex(view->model()->index(3, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(m_asked.size(), 1);
 }
 
 void TestMainWindow::logView_copiesSelectedLinesWhole()

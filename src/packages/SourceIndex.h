@@ -27,7 +27,8 @@ struct PackageSources {
     bool hasSources() const { return !classes.isEmpty(); }
 };
 
-// Where a listed package uses another listed package: the first reference to it.
+// Where a listed package uses another listed package: its strongest reference to it (a
+// superclass, then any other use in code, then default properties), the first of that strength.
 struct PackageUse {
     int package = -1; // index into SourceSnapshot::packages (always a listed one)
     QString name; // the class (or object) as Q's file names it, else as written

@@ -171,7 +171,8 @@ void TestOrderCommand::check_cycleWithTheWayBack()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out,
         (QStringList { s.classFile(QStringLiteral("BasePack"), QStringLiteral("BaseAmmo"))
-                + QStringLiteral(":3: error: BasePack and WeaponPack use each other"),
+                + QStringLiteral(":3: error: BasePack and WeaponPack use each other: BasePack → WeaponPack "
+                                 "(BasePack/Classes/BaseAmmo.uc:3) → BasePack (WeaponPack/Classes/Rifle.uc:2)"),
             s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Rifle"))
                 + QStringLiteral(":2: note: WeaponPack uses BasePack.BaseGun here"),
             s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Scope"))
@@ -267,7 +268,9 @@ void TestOrderCommand::fix_noFixForACycle()
     const Result r = s.run({ QStringLiteral("--fix-order") });
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out.size(), 3);
-    QVERIFY(r.out[0].endsWith(QStringLiteral(": error: WeaponPack and BasePack use each other")));
+    QVERIFY2(r.out[0].endsWith(QStringLiteral(": error: WeaponPack and BasePack use each other: WeaponPack → BasePack "
+                                              "(WeaponPack/Classes/Rifle.uc:2) → WeaponPack (BasePack/Classes/BaseAmmo.uc:2)")),
+        qPrintable(r.out[0]));
     QVERIFY(r.out[1].contains(QStringLiteral(": note: BasePack uses WeaponPack.Rifle here")));
     QCOMPARE(r.out[2], QStringLiteral("kelvo-make: note: No order is right while packages use each other; nothing was changed."));
     QCOMPARE(TestSupport::readBytes(s.ini()), before);

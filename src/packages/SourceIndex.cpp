@@ -32,8 +32,7 @@ namespace {
 struct SourceFile {
     QString path;
     QString stem;
-    qint64 modified = 0;
-    qint64 size = -1;
+    SourceFileKey key;
 };
 
 bool lessPath(const QString &a, const QString &b)
@@ -62,12 +61,17 @@ QString classesFolder(const QString &packageDir)
 }
 
 #ifdef Q_OS_UNIX
-qint64 modifiedNs(const struct stat &st)
+qint64 nanoseconds(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+SourceFileKey fileKey(const struct stat &st)
 {
 #ifdef Q_OS_DARWIN
-    return qint64(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+    return SourceFileKey { qint64(st.st_size), nanoseconds(st.st_mtimespec), nanoseconds(st.st_ctimespec), quint64(st.st_ino) };
 #else
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return SourceFileKey { qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), quint64(st.st_ino) };
 #endif
 }
 
@@ -112,8 +116,7 @@ void collectSources(const QString &dir, bool withDates, QList<SourceFile> &files
         if (withDates) {
             if (!haveStat && fstatat(fd, name, &st, 0) != 0)
                 continue;
-            file.modified = modifiedNs(st);
-            file.size = st.st_size;
+            file.key = fileKey(st);
         }
         files.append(std::move(file));
     }
@@ -137,8 +140,10 @@ void collectSources(const QString &dir, bool withDates, QList<SourceFile> &files
         file.path = path;
         file.stem = info.fileName().left(info.fileName().size() - 3);
         if (withDates) {
-            file.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
-            file.size = info.size();
+            // What the directory listing gave already; no inode without opening the file.
+            file.key.size = info.size();
+            file.key.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+            file.key.changed = info.birthTime().toMSecsSinceEpoch() * 1000000;
         }
         files.append(std::move(file));
     }
@@ -490,6 +495,14 @@ void SourceIndex::clear()
 namespace {
 
 constexpr char kIndexMagic[8] = { 'K', 'E', 'L', 'V', 'O', 'I', 'D', 'X' };
+// The index file's own layout, raised when it changes (2: each file's whole key); stored
+// with the scans' format, so that a change of either refuses an older file.
+constexpr std::uint32_t kIndexFormat = 2;
+
+std::uint32_t storedFormat()
+{
+    return ScriptScan::storedFormat() | (kIndexFormat << 16);
+}
 
 template <typename T> void put(QByteArray &out, T value)
 {
@@ -545,13 +558,15 @@ bool SourceIndex::save(const QString &path)
     QByteArray out;
     out.reserve(qsizetype(m_cache.size()) * 4096);
     out.append(kIndexMagic, sizeof(kIndexMagic));
-    put(out, ScriptScan::storedFormat());
+    put(out, storedFormat());
     putText(out, m_stamp);
     put(out, std::uint32_t(m_cache.size()));
     for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
         putText(out, it.key().toUtf8());
-        put(out, std::int64_t(it->modified));
-        put(out, std::int64_t(it->size));
+        put(out, std::int64_t(it->key.size));
+        put(out, std::int64_t(it->key.modified));
+        put(out, std::int64_t(it->key.changed));
+        put(out, std::uint64_t(it->key.inode));
         it->scan->appendTo(out);
     }
     // Written beside and renamed over the old one, as every file Kelvo replaces; but not
@@ -590,17 +605,19 @@ bool SourceIndex::load(const QString &path)
     if (!in.startsWith(QByteArrayView(kIndexMagic, sizeof(kIndexMagic))))
         return false;
     in = in.sliced(sizeof(kIndexMagic));
-    if (!take(in, format) || format != ScriptScan::storedFormat() || !takeText(in, stamp) || !take(in, count))
+    if (!take(in, format) || format != storedFormat() || !takeText(in, stamp) || !take(in, count))
         return false;
     QHash<QString, Cached> cache;
     cache.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         QByteArrayView name;
-        std::int64_t modified = 0, size = 0;
+        std::int64_t size = 0, modified = 0, changed = 0;
+        std::uint64_t inode = 0;
         auto scan = std::make_shared<ScriptScan>();
-        if (!takeText(in, name) || !take(in, modified) || !take(in, size) || !ScriptScan::readFrom(in, *scan))
+        if (!takeText(in, name) || !take(in, size) || !take(in, modified) || !take(in, changed) || !take(in, inode)
+            || !ScriptScan::readFrom(in, *scan))
             return false;
-        cache.insert(QString::fromUtf8(name), Cached { modified, size, std::move(scan) });
+        cache.insert(QString::fromUtf8(name), Cached { SourceFileKey { size, modified, changed, inode }, std::move(scan) });
     }
     if (!in.isEmpty())
         return false;
@@ -705,7 +722,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
             ++s.filesListed;
             key.append(file.path);
             const auto hit = m_cache.constFind(file.path);
-            if (hit != m_cache.constEnd() && hit->modified == file.modified && hit->size == file.size)
+            if (hit != m_cache.constEnd() && hit->key == file.key)
                 cache.insert(file.path, *hit);
             else
                 work.push_back(Work { &file, nullptr });
@@ -718,14 +735,14 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     auto buffers = std::vector<QByteArray>(size_t(threads)); // one per thread, kept from file to file
     runParallel(work.size(), threads, [&](size_t i, int worker) {
         QByteArray &buffer = buffers[size_t(worker)];
-        if (readFile(work[i].file->path, work[i].file->size, buffer))
+        if (readFile(work[i].file->path, work[i].file->key.size, buffer))
             work[i].scan = std::make_shared<const ScriptScan>(scanScript(buffer, names));
     });
     for (const Work &w : work) {
         if (!w.scan)
             continue; // unreadable: read again next time
         ++s.filesRead;
-        cache.insert(w.file->path, Cached { w.file->modified, w.file->size, w.scan });
+        cache.insert(w.file->path, Cached { w.file->key, w.scan });
     }
     m_unsaved = m_unsaved || !work.empty() || cache.size() != m_cache.size();
     m_cache = cache; // forgets the files that are gone

@@ -69,8 +69,23 @@ struct SourceSnapshot {
     int indexOf(const QString &package) const;
 };
 
-// The index of the sources of the listed packages. Keeps what it read, by file date
-// and size, so that a refresh reads only the files changed since the last one. Safe
+// What tells one state of a file from another without reading it: an edit that keeps
+// the size and puts the old modification time back (a copy or an unzip keeping dates)
+// still moves the change time, which no one can set, and a file put in place by a
+// rename has another inode. On Windows: the size and the write and creation times.
+struct SourceFileKey {
+    qint64 size = -1;
+    qint64 modified = 0; // nanoseconds since the epoch
+    qint64 changed = 0; // the change time (ctime), nanoseconds; Windows: the creation time
+    quint64 inode = 0; // 0 where the platform gives none cheaply
+    friend bool operator==(const SourceFileKey &a, const SourceFileKey &b)
+    {
+        return a.size == b.size && a.modified == b.modified && a.changed == b.changed && a.inode == b.inode;
+    }
+};
+
+// The index of the sources of the listed packages. Keeps what it read, by each file's
+// key (SourceFileKey), so that a refresh reads only the files changed since the last one. Safe
 // to call from any thread (calls are taken one at a time); it uses no widgets and
 // holds nothing shared with other objects.
 class SourceIndex
@@ -104,8 +119,7 @@ public:
 
 private:
     struct Cached {
-        qint64 modified = 0;
-        qint64 size = -1;
+        SourceFileKey key;
         std::shared_ptr<const ScriptScan> scan;
     };
 

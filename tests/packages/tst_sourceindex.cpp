@@ -11,6 +11,11 @@
 
 #include <thread>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // A game folder in a temporary folder; files given as "Pkg/Classes/A.uc" and text.
@@ -65,6 +70,44 @@ void setModified(const QString &path, const QDateTime &time)
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
+#ifdef Q_OS_UNIX
+struct stat statOf(const QString &path)
+{
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        qFatal("cannot stat %s", qPrintable(path));
+    return st;
+}
+
+bool later(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Waits until the clock that stamps change times has moved past path's: it ticks every
+// few milliseconds, and two writes within one tick get the same change time.
+void waitPastChangeTime(const QString &path)
+{
+    const struct timespec changed = statOf(path).st_ctim;
+    const QString probe = path + QStringLiteral(".probe");
+    for (;;) {
+        TestSupport::writeBytes(probe, "x");
+        if (later(statOf(probe).st_ctim, changed))
+            break;
+        QThread::msleep(1);
+    }
+    QFile::remove(probe);
+}
+
+// Puts back a file's modification time to the nanosecond, as a copy keeping dates does.
+void restoreModified(const QString &path, const struct timespec &modified)
+{
+    const struct timespec times[2] = { { 0, UTIME_OMIT }, modified };
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+#endif
+
 } // namespace
 
 class TestSourceIndex : public QObject
@@ -77,6 +120,7 @@ private Q_SLOTS:
     void packages_withoutSourcesAndMissingFolders();
     void cache_readsOnlyChangedFiles();
     void cache_newPackageNamesReadEverythingAgain();
+    void cache_sameSizeWithTheOldDateRestored();
     void savedIndex_readsOnlyChangedFiles();
     void savedIndex_damagedFilesAreRefused_data();
     void savedIndex_damagedFilesAreRefused();
@@ -351,6 +395,60 @@ void TestSourceIndex::cache_newPackageNamesReadEverythingAgain()
     const SourceSnapshot s = index.refresh(game.path(), { QStringLiteral("Later"), QStringLiteral("Mod") });
     QCOMPARE(s.filesRead, 2);
     QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Later.Thing M.uc:2") });
+}
+
+// An edit that keeps a file's size and puts its old modification time back (a copy or
+// an unzip keeping dates) is still seen, in this process and from a saved index.
+void TestSourceIndex::cache_sameSizeWithTheOldDateRestored()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("change times and inodes are what POSIX gives");
+#else
+    Game game;
+    game.write(QStringLiteral("Base/Classes/Armor.uc"), "class Armor extends Actor;\n");
+    game.write(QStringLiteral("Base/Classes/Boots.uc"), "class Boots extends Actor;\n");
+    game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends Armor;\n");
+    const QStringList list { QStringLiteral("Base"), QStringLiteral("Mod") };
+    const QString m = game.path() + QStringLiteral("/Mod/Classes/M.uc");
+    const QString saved = game.path() + QStringLiteral("/index.idx");
+    SourceIndex index;
+    QCOMPARE(render(index.refresh(game.path(), list)), QStringList { QStringLiteral("Mod > Base.Armor M.uc:1") });
+    QVERIFY(index.save(saved));
+
+    // Rewritten in place: the same size, the same inode, the old time put back.
+    const struct stat before = statOf(m);
+    waitPastChangeTime(m);
+    game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends Boots;\n");
+    restoreModified(m, before.st_mtim);
+    const struct stat after = statOf(m);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(!later(after.st_mtim, before.st_mtim) && !later(before.st_mtim, after.st_mtim));
+    SourceSnapshot s = index.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 1);
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Base.Boots M.uc:1") });
+
+    // The index saved before the edit sees it too.
+    SourceIndex fromDisk;
+    QVERIFY(fromDisk.load(saved));
+    s = fromDisk.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 1);
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Base.Boots M.uc:1") });
+    QVERIFY(fromDisk.save(saved));
+
+    // Put back by a rename, as an unzip does: the same size and time, another file.
+    const QString unzipped = m + QStringLiteral(".new");
+    waitPastChangeTime(m);
+    TestSupport::writeBytes(unzipped, "class M extends Armor;\n");
+    restoreModified(unzipped, before.st_mtim);
+    QVERIFY(::rename(QFile::encodeName(unzipped).constData(), QFile::encodeName(m).constData()) == 0);
+    SourceIndex again;
+    QVERIFY(again.load(saved));
+    s = again.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 1);
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Base.Armor M.uc:1") });
+    QCOMPARE(again.refresh(game.path(), list).filesRead, 0);
+#endif
 }
 
 void TestSourceIndex::savedIndex_readsOnlyChangedFiles()

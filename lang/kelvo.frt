@@ -83,6 +83,7 @@ OrderCircleLoop=%1 s'utilisent les uns les autres en cercle : %2
 OrderLoopStep=→ %1 (%2:%3)
 OrderUnlisted=%1 utilise %2, qu'aucun paquet de la liste ne définit, mais que définit le paquet hors liste %3
 OrderAmbiguous=%1 utilise %2, que plusieurs paquets de la liste définissent : %3
+OrderDefinedNowhere=La classe %2 n'est définie nulle part : %1 s'appuie sur elle (%3 ligne %4), mais aucune source ni aucun paquet compilé du jeu ne la définit
 OrderUsesHere=%1 utilise ici %2.%3
 OrderLoadsHere=%1 charge ici %2
 OrderMoved=%1 déplacé de la place %2 à la place %3

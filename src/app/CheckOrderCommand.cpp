@@ -165,6 +165,8 @@ QString kindName(OrderProblem::Kind kind)
         return QStringLiteral("unlisted");
     case OrderProblem::Ambiguous:
         return QStringLiteral("ambiguous");
+    case OrderProblem::DefinedNowhere:
+        return QStringLiteral("defined-nowhere");
     }
     return {};
 }

@@ -98,6 +98,9 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     { u"OrderLoopStep", u"\u2192 %1 (%2:%3)" },
     { u"OrderUnlisted", u"%1 uses %2, which no listed package defines but the unlisted package %3 does" },
     { u"OrderAmbiguous", u"%1 uses %2, which several listed packages define: %3" },
+    { u"OrderDefinedNowhere",
+        u"Class %2 is defined nowhere: %1 builds on it (%3 line %4), but no source and no compiled package of the game "
+        u"defines it" },
     { u"OrderUsesHere", u"%1 uses %2.%3 here" },
     { u"OrderLoadsHere", u"%1 loads %2 here" },
     { u"OrderMoved", u"Moved %1 from place %2 to place %3" },

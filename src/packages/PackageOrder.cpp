@@ -395,7 +395,9 @@ OrderReport checkPackageOrder(const SourceSnapshot &snapshot, const QStringList 
             continue;
         for (const UseWarning &w : snapshot.warnings[i]) {
             OrderProblem problem;
-            problem.kind = w.kind == UseWarning::Unlisted ? OrderProblem::Unlisted : OrderProblem::Ambiguous;
+            problem.kind = w.kind == UseWarning::Unlisted ? OrderProblem::Unlisted
+                : w.kind == UseWarning::Ambiguous         ? OrderProblem::Ambiguous
+                                                          : OrderProblem::DefinedNowhere;
             problem.packages = QStringList { order[v] } + w.packages;
             problem.name = w.name;
             problem.references.append(OrderReference { order[v], w.packages.value(0), w.name, w.file, w.line });
@@ -629,6 +631,8 @@ QString orderProblemText(const OrderProblem &problem, const UiText &ui)
         return text(ui, u"OrderUnlisted").arg(p, problem.name, problem.packages.mid(1).join(QStringLiteral(", ")));
     case OrderProblem::Ambiguous:
         return text(ui, u"OrderAmbiguous").arg(p, problem.name, problem.packages.mid(1).join(QStringLiteral(", ")));
+    case OrderProblem::DefinedNowhere:
+        return text(ui, u"OrderDefinedNowhere").arg(p, problem.name, fileName(r.file), QString::number(r.line));
     }
     return {};
 }

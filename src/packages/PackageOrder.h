@@ -29,13 +29,17 @@ struct OrderProblem {
         DefaultsComeAfter,
         Unlisted, // warning: P uses a name only packages that are not listed define
         Ambiguous, // warning: P uses a name that several listed packages define
+        // error: P's class declaration builds on (extends, within, dependson) a class that no
+        // source and no compiled package of System defines; reported only when every
+        // compiled package without sources could be read.
+        DefinedNowhere,
     };
     Kind kind = ComesAfter;
     // ComesAfter, DefaultsComeAfter: P, Q. EachOther, Circle: the packages of the shortest loop
     // of the tangle, in loop order, from the one listed first. Unlisted: P, then the unlisted
-    // packages. Ambiguous: P, then the listed packages.
+    // packages. Ambiguous: P, then the listed packages. DefinedNowhere: P.
     QStringList packages;
-    QString name; // Unlisted, Ambiguous: the name as written
+    QString name; // Unlisted, Ambiguous, DefinedNowhere: the name as written
     // ComesAfter, DefaultsComeAfter, the other warnings: P's reference. EachOther, Circle: one
     // reference for each step of the loop (packages[i] uses packages[i + 1], the last the
     // first), each the user's strongest use of the package it steps to.
@@ -44,7 +48,7 @@ struct OrderProblem {
     // chain, the loop's and the others), in list order; none of them can be built first.
     QStringList tangle;
 
-    bool isError() const { return kind == ComesAfter || kind == EachOther || kind == Circle; }
+    bool isError() const { return kind == ComesAfter || kind == EachOther || kind == Circle || kind == DefinedNowhere; }
     const QString &package() const { return packages.first(); }
     // Whether the problem is one of package's: its own, or a tangle it is part of.
     bool concerns(const QString &package) const;

@@ -1,6 +1,7 @@
 #include "packages/SourceIndex.h"
 
 #include "core/AppPaths.h"
+#include "packages/CompiledPackage.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -150,6 +152,59 @@ void collectSources(const QString &dir, bool withDates, QList<SourceFile> &files
 }
 #endif
 
+// The key of one file; false when it is no file that can be dated.
+bool keyOf(const QString &path, SourceFileKey &key)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    key = fileKey(st);
+#else
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    key.size = info.size();
+    key.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    key.changed = info.birthTime().toMSecsSinceEpoch() * 1000000;
+#endif
+    return true;
+}
+
+// The compiled packages of systemDir: its *.u files (any letter case), sorted by name.
+QStringList compiledFiles(const QString &systemDir)
+{
+    QStringList files;
+    for (const QString &name : QDir(systemDir).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
+        if (name.size() > 2 && name.endsWith(QLatin1String(".u"), Qt::CaseInsensitive))
+            files.append(name);
+    }
+    return files;
+}
+
+// A compiled package's classes. The file is mapped, so only the pages of its tables are
+// read from a package of megabytes; the files read are those of packages without
+// sources, which no compile writes.
+CompiledClasses readCompiledFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        CompiledClasses failed;
+        failed.error = file.errorString();
+        return failed;
+    }
+    const qint64 size = file.size();
+    if (size > 0) {
+        if (uchar *mapped = file.map(0, size)) {
+            CompiledClasses read = readCompiledClasses(QByteArrayView(reinterpret_cast<const char *>(mapped), qsizetype(size)));
+            file.unmap(mapped);
+            return read;
+        }
+    }
+    return readCompiledClasses(file.readAll());
+}
+
 // Every .uc file under dir, in any letter case, sorted by path.
 QList<SourceFile> sourceFiles(const QString &dir, bool withDates)
 {
@@ -275,6 +330,12 @@ public:
     explicit Resolver(const SourceSnapshot &snapshot)
         : m_s(snapshot)
     {
+        if (m_s.compiledKnown) {
+            for (const CompiledPackage &c : m_s.compiled) {
+                for (const QString &name : c.classes)
+                    m_compiledClasses.insert(name.toLatin1());
+            }
+        }
         for (int p = 0; p < m_s.packages.size(); ++p) {
             const PackageSources &package = m_s.packages[p];
             int &index = m_packageIndex.insert(package.name.toLatin1());
@@ -417,8 +478,17 @@ private:
             return t;
         }
 
-        if (!definers || definedBy(definers, p))
-            return t; // a stock class, or the package's own
+        if (!definers) {
+            // No source defines it: a stock class, when a compiled package does. Once every
+            // compiled package was read, one the declaration builds on that none defines
+            // stops the compile at this line.
+            if (m_s.compiledKnown && kind == ScriptReference::ClassName && qualifier.isEmpty() && !scan.inDefaults(i)
+                && scan.line(i) == scan.classLine && !m_compiledClasses.find(name, scan.nameHash(i)))
+                t.warning = UseWarning::Undefined;
+            return t;
+        }
+        if (definedBy(definers, p))
+            return t; // the package's own
         const Definer *listed = nullptr;
         int listedCount = 0;
         for (const Definer &d : *definers) {
@@ -463,6 +533,7 @@ private:
     FoldedMap<int> m_packageIndex; // index + 1
     FoldedMap<QList<Definer>> m_definers;
     FoldedMap<bool> m_functions;
+    FoldedMap<bool> m_compiledClasses; // only when the snapshot's compiledKnown
     const QString m_empty;
 };
 
@@ -487,6 +558,7 @@ void SourceIndex::clear()
 {
     QMutexLocker lock(&m_mutex);
     m_cache.clear();
+    m_compiled.clear();
     m_stamp.clear();
     m_last = SourceSnapshot();
     m_lastKey.clear();
@@ -701,6 +773,56 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
         for (const ScriptClass &c : std::as_const(package.classes))
             key.append(c.file);
         s.packages.append(package);
+    }
+
+    // The compiled packages of no package with sources: the names a class may build on
+    // besides those the sources define.
+    const QString system = matchEntry(folders, QStringLiteral("System"));
+    if (!system.isEmpty()) {
+        QSet<QString> withSources; // lower case
+        for (int p = 0; p < s.listedCount; ++p) {
+            if (!listedFiles[p].isEmpty())
+                withSources.insert(s.packages[p].name.toLower());
+        }
+        for (qsizetype p = s.listedCount; p < s.packages.size(); ++p)
+            withSources.insert(s.packages[p].name.toLower());
+        const QString systemDir = AppPaths::joinPath(gamePath, system);
+        for (const QString &fileName : compiledFiles(systemDir)) {
+            const QString name = fileName.chopped(2);
+            if (!withSources.contains(name.toLower()))
+                s.compiled.append(CompiledPackage { name, AppPaths::joinPath(systemDir, fileName), {}, {} });
+        }
+    }
+    {
+        std::vector<SourceFileKey> keys(size_t(s.compiled.size()));
+        std::vector<bool> dated(size_t(s.compiled.size()), false);
+        CompiledPackage *compiled = s.compiled.data();
+        runParallel(size_t(s.compiled.size()), int(std::clamp<qsizetype>(s.compiled.size() / 8, 1, cores)), [&](size_t i, int) {
+            CompiledPackage &c = compiled[i];
+            dated[i] = keyOf(c.file, keys[i]);
+            const auto hit = m_compiled.constFind(c.file);
+            if (dated[i] && hit != m_compiled.constEnd() && hit->key == keys[i]) {
+                c.classes = hit->classes;
+                c.error = hit->error;
+                return;
+            }
+            CompiledClasses read = readCompiledFile(c.file);
+            c.classes = std::move(read.classes);
+            c.error = std::move(read.error);
+        });
+        QHash<QString, CachedCompiled> kept;
+        bool known = !s.compiled.isEmpty();
+        for (qsizetype i = 0; i < s.compiled.size(); ++i) {
+            const CompiledPackage &c = s.compiled[i];
+            known = known && dated[size_t(i)] && c.error.isEmpty();
+            if (!dated[size_t(i)])
+                continue;
+            kept.insert(c.file, CachedCompiled { keys[size_t(i)], c.classes, c.error });
+            const SourceFileKey &k = keys[size_t(i)];
+            key.append(QStringLiteral("%1:%2:%3:%4:%5").arg(c.file).arg(k.size).arg(k.modified).arg(k.changed).arg(k.inode));
+        }
+        m_compiled = std::move(kept);
+        s.compiledKnown = known;
     }
 
     const PackageNameSet names(interesting);

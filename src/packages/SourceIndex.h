@@ -10,6 +10,14 @@
 
 #include <memory>
 
+// A compiled package without sources, and the classes its file defines.
+struct CompiledPackage {
+    QString name; // the file's name without .u
+    QString file; // full path
+    QStringList classes;
+    QString error; // why the file could not be read; empty when it was
+};
+
 // One class file of a package: <Game>/<Package>/Classes/**/<Name>.uc. The compiler
 // wants the class inside to have the file's name, so the name comes from the file.
 struct ScriptClass {
@@ -41,10 +49,18 @@ struct PackageUse {
 
 // A name a listed package uses that the index cannot pin to one listed package.
 struct UseWarning {
-    enum Kind { Unlisted, Ambiguous };
+    enum Kind {
+        Unlisted,
+        Ambiguous,
+        // A class the class declaration builds on (extends, within, dependson) that no
+        // source and no compiled package defines; found only when every compiled package
+        // of System without sources could be read (SourceSnapshot::compiledKnown).
+        Undefined,
+    };
     Kind kind = Unlisted;
     QString name; // as written
-    QStringList packages; // Unlisted: the unlisted packages defining it; Ambiguous: the listed ones
+    // Unlisted: the unlisted packages defining it; Ambiguous: the listed ones; Undefined: none
+    QStringList packages;
     QString file;
     int line = 0;
 };
@@ -64,6 +80,13 @@ struct SourceSnapshot {
 
     int filesListed = 0; // .uc files of listed packages found
     int filesRead = 0; // of those, read by the refresh that gave this snapshot
+
+    // The compiled packages of <gamePath>/System (*.u, any letter case) of no package with
+    // sources, by file name: the stock packages, whose classes a source may build on.
+    QList<CompiledPackage> compiled;
+    // Whether System holds such packages and every one was read: only then is a class
+    // that no source and none of them defines known to be defined nowhere.
+    bool compiledKnown = false;
 
     // Index of a listed package, without regard to letter case; -1 when not listed.
     int indexOf(const QString &package) const;
@@ -122,11 +145,19 @@ private:
         SourceFileKey key;
         std::shared_ptr<const ScriptScan> scan;
     };
+    // A compiled package's classes, read again only when its file's key changes. Kept in
+    // this process only: reading a package's tables costs little next to listing the sources.
+    struct CachedCompiled {
+        SourceFileKey key;
+        QStringList classes;
+        QString error;
+    };
 
     mutable QMutex m_mutex;
     int m_threads = 0;
     QByteArray m_stamp; // the package names the cached scans were made with
     QHash<QString, Cached> m_cache;
+    QHash<QString, CachedCompiled> m_compiled; // by path
     SourceSnapshot m_last; // the last answer, and what it was made from
     QStringList m_lastKey;
     bool m_unsaved = false;

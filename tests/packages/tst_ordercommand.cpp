@@ -1,4 +1,5 @@
 #include "packages/EditPackages.h"
+#include "support/PackageBuilder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void check_json();
     void check_warningsAloneAreSuccess();
     void check_cycleWithTheWayBack();
+    void check_classDefinedNowhere();
     void check_namedPackagesOnly();
     void check_inTheLanguageOfTheSettings();
     void check_againWithTheIndexCache();
@@ -178,6 +180,38 @@ void TestOrderCommand::check_cycleWithTheWayBack()
             s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Scope"))
                 + QStringLiteral(":2: error: WeaponPack uses Optics.Lens (Scope.uc line 2), but Optics comes after WeaponPack"),
             QStringLiteral("kelvo-make: note: 5 packages checked: 2 error(s), 0 warning(s)") }));
+}
+
+// With the game's compiled packages read, a superclass nothing defines is an error, in
+// the gnu lines and the JSON alike; without them (every other test here) it is taken as
+// a stock class.
+void TestOrderCommand::check_classDefinedNowhere()
+{
+    Setup s;
+    s.setList({ QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("BasePack"), QStringLiteral("Optics"),
+        QStringLiteral("WeaponPack") });
+    PackageBuilder core, engine;
+    core.addClass("Object");
+    for (const char *name : { "Actor", "Weapon", "Ammunition" })
+        engine.addClass(name);
+    s.write(QStringLiteral("Game/System/Core.u"), core.bytes());
+    s.write(QStringLiteral("Game/System/Engine.u"), engine.bytes());
+    Result r = s.run({ QStringLiteral("--check-order") });
+    QCOMPARE(r.exitCode, 0);
+
+    s.write(QStringLiteral("Game/Optics/Classes/Prism.uc"), "class Prism extends LensBase;\r\n");
+    r = s.run({ QStringLiteral("--check-order") });
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out.value(0),
+        s.classFile(QStringLiteral("Optics"), QStringLiteral("Prism"))
+            + QStringLiteral(":1: error: Class LensBase is defined nowhere: Optics builds on it (Prism.uc line 1), but no "
+                             "source and no compiled package of the game defines it"));
+    r = s.run({ QStringLiteral("--check-order"), QStringLiteral("--format"), QStringLiteral("json") });
+    QCOMPARE(r.exitCode, 1);
+    const QJsonObject error = QJsonDocument::fromJson(r.out.value(0).toUtf8()).object();
+    QCOMPARE(error.value(QStringLiteral("kind")).toString(), QStringLiteral("defined-nowhere"));
+    QCOMPARE(error.value(QStringLiteral("type")).toString(), QStringLiteral("Error"));
+    QCOMPARE(error.value(QStringLiteral("package")).toString(), QStringLiteral("Optics"));
 }
 
 void TestOrderCommand::check_namedPackagesOnly()

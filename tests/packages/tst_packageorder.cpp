@@ -108,6 +108,7 @@ private Q_SLOTS:
     void check_data();
     void check();
     void check_warningsAreNoErrors();
+    void check_classDefinedNowhereIsAnError();
     void check_cycleReferencesGoRoundTheCycle();
     void problemsOf_markWhatTheListShows();
     void problemsOf_theWholeTangle();
@@ -219,6 +220,24 @@ void TestPackageOrder::check_warningsAreNoErrors()
     QCOMPARE(report.warningCount(), 2);
     QCOMPARE(report.problems[1].references.value(0).line, 4);
     QVERIFY(planOrderFix(s, split("RPGCore RPGFork Mod")).moves.isEmpty());
+}
+
+// A class the declaration builds on that nothing defines stops the compile of its
+// package in any order: an error of the package, which no fix of the order mends.
+void TestPackageOrder::check_classDefinedNowhereIsAnError()
+{
+    SourceSnapshot s = snapshot(split("Core* Engine* Mod"), {});
+    s.warnings[2].append(
+        UseWarning { UseWarning::Undefined, QStringLiteral("LaserBase"), {}, QStringLiteral("/G/Mod/Classes/Laser.uc"), 1 });
+    const OrderReport report = checkPackageOrder(s, split("Core Engine Mod"));
+    QCOMPARE(texts(report),
+        QStringList { QStringLiteral("error: Class LaserBase is defined nowhere: Mod builds on it (Laser.uc line 1), but no "
+                                     "source and no compiled package of the game defines it") });
+    QCOMPARE(report.problemsOf(QStringLiteral("mod")).size(), 1);
+    QCOMPARE(report.problems[0].references.value(0).file, QStringLiteral("/G/Mod/Classes/Laser.uc"));
+    const OrderFix fix = planOrderFix(s, split("Core Engine Mod"));
+    QVERIFY(fix.possible);
+    QVERIFY(fix.moves.isEmpty());
 }
 
 void TestPackageOrder::check_cycleReferencesGoRoundTheCycle()

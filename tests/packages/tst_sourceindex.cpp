@@ -1,4 +1,5 @@
 #include "packages/SourceIndex.h"
+#include "support/PackageBuilder.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -56,8 +57,11 @@ QStringList render(const SourceSnapshot &s)
         for (const UseWarning &w : s.warnings[p]) {
             out.append(QStringLiteral("%1 ? %2 %3 %4")
                            .arg(s.packages[p].name, w.name,
-                               w.kind == UseWarning::Unlisted ? QStringLiteral("unlisted") : QStringLiteral("ambiguous"),
-                               w.packages.join(u',')));
+                               w.kind == UseWarning::Unlisted        ? QStringLiteral("unlisted")
+                                   : w.kind == UseWarning::Ambiguous ? QStringLiteral("ambiguous")
+                                                                     : QStringLiteral("undefined"),
+                               w.packages.join(u','))
+                           .trimmed());
         }
     }
     return out;
@@ -68,6 +72,20 @@ void setModified(const QString &path, const QDateTime &time)
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// Writes <game>/System/<Name>.u for each "Name=Class,Class" (version 69), or bytes that
+// are no package for "Name=!".
+void writeCompiled(const Game &game, const QStringList &packages)
+{
+    for (const QString &entry : packages) {
+        const QString name = entry.section(u'=', 0, 0), classes = entry.section(u'=', 1);
+        PackageBuilder b;
+        for (const QString &c : classes.split(u',', Qt::SkipEmptyParts))
+            b.addClass(c.toLatin1());
+        b.addObject("Skin");
+        game.write(QStringLiteral("System/") + name, classes == QLatin1String("!") ? QByteArray("not a package") : b.bytes());
+    }
 }
 
 #ifdef Q_OS_UNIX
@@ -116,6 +134,9 @@ class TestSourceIndex : public QObject
 private Q_SLOTS:
     void resolution_data();
     void resolution();
+    void compiled_classesOfPackagesWithoutSources_data();
+    void compiled_classesOfPackagesWithoutSources();
+    void compiled_readAgainWhenChanged();
     void folders_anyLetterCaseAndSubfolders();
     void packages_withoutSourcesAndMissingFolders();
     void cache_readsOnlyChangedFiles();
@@ -267,6 +288,93 @@ void TestSourceIndex::resolution()
     game.writeAll(files);
     SourceIndex index;
     QCOMPARE(render(index.refresh(game.path(), list)), expected);
+}
+
+void TestSourceIndex::compiled_classesOfPackagesWithoutSources_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("compiled"); // System/<file>=classes, see writeCompiled
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList stock { QStringLiteral("Core.u=Object"), QStringLiteral("Engine.u=Actor,Weapon,Info") };
+    const QString gun = QStringLiteral("Mod/Classes/Gun.uc=class Gun extends Weapon;");
+    const QString laser = QStringLiteral("Mod/Classes/Laser.uc=class Laser extends LaserBase;");
+    const QStringList undefined { QStringLiteral("Mod ? LaserBase undefined") };
+    QTest::newRow("a class of a compiled package") << QStringList { gun } << stock << QStringList {};
+    QTest::newRow("in another letter case, of a .U file")
+        << QStringList { QStringLiteral("Mod/Classes/Gun.uc=class Gun extends WEAPON;") }
+        << QStringList { QStringLiteral("Core.U=Object"), QStringLiteral("ENGINE.U=Actor,Weapon") } << QStringList {};
+    QTest::newRow("defined nowhere") << QStringList { gun, laser } << stock << undefined;
+    QTest::newRow("within and dependson count as the superclass does")
+        << QStringList { QStringLiteral("Mod/Classes/Gun.uc=class Gun extends Weapon within Owner dependson(Gone);") } << stock
+        << QStringList { QStringLiteral("Mod ? Owner undefined"), QStringLiteral("Mod ? Gone undefined") };
+    QTest::newRow("defined by an unlisted package's source")
+        << QStringList { laser, QStringLiteral("Extra/Classes/LaserBase.uc=class LaserBase extends Weapon;") } << stock
+        << QStringList { QStringLiteral("Mod ? LaserBase unlisted Extra") };
+    QTest::newRow("the compiled file of a package with sources is not stock")
+        << QStringList { laser } << (stock + QStringList { QStringLiteral("Mod.u=Laser,LaserBase") }) << undefined;
+    QTest::newRow("a compiled package that is not listed")
+        << QStringList { laser } << (stock + QStringList { QStringLiteral("Beams.u=LaserBase") }) << QStringList {};
+    QTest::newRow("only the declaration: a variable's type may be a struct")
+        << QStringList { QStringLiteral("Mod/Classes/Gun.uc=class Gun extends Weapon;|var LaserBase B;") } << stock
+        << QStringList {};
+    QTest::newRow("a qualified superclass is taken as it stands")
+        << QStringList { QStringLiteral("Mod/Classes/Gun.uc=class Gun extends Beams.LaserBase;") } << stock << QStringList {};
+    // Without every compiled package read, a class no source defines may be stock.
+    QTest::newRow("no System folder") << QStringList { laser } << QStringList {} << QStringList {};
+    QTest::newRow("no compiled package in System")
+        << QStringList { laser, QStringLiteral("System/Game.ini=[Engine.Engine]") } << QStringList {} << QStringList {};
+    QTest::newRow("a compiled package that cannot be read")
+        << QStringList { laser } << (stock + QStringList { QStringLiteral("Broken.u=!") }) << QStringList {};
+}
+
+// A class the sources build on that no source defines: fine when a compiled package
+// without sources defines it; defined nowhere when every such package was read and none does.
+void TestSourceIndex::compiled_classesOfPackagesWithoutSources()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, compiled);
+    QFETCH(QStringList, expected);
+    Game game;
+    game.writeAll(files);
+    writeCompiled(game, compiled);
+    SourceIndex index;
+    const QStringList list { QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("Mod") };
+    QCOMPARE(render(index.refresh(game.path(), list)), expected);
+}
+
+// A compiled package changed since the last refresh is read again, also when no source
+// changed: the answer kept from the last refresh does not stand.
+void TestSourceIndex::compiled_readAgainWhenChanged()
+{
+    Game game;
+    game.write(QStringLiteral("Mod/Classes/Laser.uc"), "class Laser extends LaserBase;\n");
+    writeCompiled(game, { QStringLiteral("Core.u=Object"), QStringLiteral("Engine.u=Actor") });
+    const QStringList list { QStringLiteral("Engine"), QStringLiteral("Mod") };
+    SourceIndex index;
+    SourceSnapshot s = index.refresh(game.path(), list);
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod ? LaserBase undefined") });
+    QVERIFY(s.compiledKnown);
+    QCOMPARE(s.compiled.size(), 2);
+    QCOMPARE(s.compiled[1].classes, QStringList { QStringLiteral("Actor") });
+
+    writeCompiled(game, { QStringLiteral("Engine.u=Actor,LaserBase") });
+    s = index.refresh(game.path(), list);
+    QCOMPARE(render(s), QStringList {});
+    QCOMPARE(s.compiled[1].classes, (QStringList { QStringLiteral("Actor"), QStringLiteral("LaserBase") }));
+
+    // Damaged: the class may be there, so it is no longer known to be missing.
+    writeCompiled(game, { QStringLiteral("Core.u=!") });
+    s = index.refresh(game.path(), list);
+    QVERIFY(!s.compiledKnown);
+    QVERIFY(!s.compiled[0].error.isEmpty());
+    QCOMPARE(render(s), QStringList {});
+
+    QVERIFY(QFile::remove(game.path() + QStringLiteral("/System/Core.u")));
+    writeCompiled(game, { QStringLiteral("Engine.u=Actor") });
+    s = index.refresh(game.path(), list);
+    QVERIFY(s.compiledKnown);
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod ? LaserBase undefined") });
 }
 
 void TestSourceIndex::folders_anyLetterCaseAndSubfolders()

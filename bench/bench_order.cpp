@@ -1,7 +1,7 @@
 // The package order check against its floor measured in the same run:
 //   7. kelvo-make --check-order over a game folder of 20 packages and 2,000 .uc files
-//      (about 20 MB), and 40 compiled stock packages in System (whose classes every run
-//      reads), against grep -rc extends over the same folder, whole processes,
+//      (about 20 MB), and 40 compiled stock packages in System (whose classes the index
+//      keeps), against grep -rc extends over the same folder, whole processes,
 //      the files in the page cache: once building the index (no index kept from an
 //      earlier run), once with the index an earlier run kept;
 // and, for the window, SourceIndex::refresh in this process: the first index, a
@@ -279,8 +279,9 @@ int main(int argc, char *argv[])
              .arg(ms(median(warmCpu)))
              .arg(median(warmCpu) / median(floorsCpu), 0, 'f', 2));
 
-    // The compiled packages' classes are not kept in the index file: every run reads
-    // their tables. The runs with the index kept again, with them set aside.
+    // The compiled packages' classes are kept in the index file with the scans: a run with
+    // the index kept dates them and reads none. Against runs that find them set aside,
+    // each measured after an untimed run that brought the index up to date.
     {
         const QDir system(QDir(game.gamePath).filePath(QStringLiteral("System")));
         const QString aside = QDir(root).filePath(QStringLiteral("compiled-aside"));
@@ -290,22 +291,26 @@ int main(int argc, char *argv[])
             for (const QString &name : compiled)
                 QFile::rename(from.filePath(name), to.filePath(name));
         };
-        timeProcess(make, makeArgs);
-        QList<double> with, without, withCpu, withoutCpu;
+        QList<double> with, without, withCpu, withoutCpu, reading, readingCpu;
         for (int i = 0; i < runs; ++i) {
             const Timed w = timeProcess(make, makeArgs);
             moveAll(system, QDir(aside));
+            timeProcess(make, makeArgs);
             const Timed o = timeProcess(make, makeArgs);
             moveAll(QDir(aside), system);
+            const Timed r = timeProcess(make, makeArgs); // reads every compiled package again
             with.append(w.wallMs);
             withCpu.append(w.cpuMs);
             without.append(o.wallMs);
             withoutCpu.append(o.cpuMs);
+            reading.append(r.wallMs);
+            readingCpu.append(r.cpuMs);
         }
-        note(QStringLiteral("index kept, with the %1 compiled packages read: %2 (processor %3); with them set aside: %4 "
-                            "(processor %5); medians of %6")
+        note(QStringLiteral("index kept, the %1 compiled packages' classes in it: %2 (processor %3); reading them all again: "
+                            "%4 (processor %5); with them set aside: %6 (processor %7); medians of %8")
                  .arg(compiled.size())
-                 .arg(ms(median(with)), ms(median(withCpu)), ms(median(without)), ms(median(withoutCpu)))
+                 .arg(ms(median(with)), ms(median(withCpu)), ms(median(reading)), ms(median(readingCpu)), ms(median(without)),
+                     ms(median(withoutCpu)))
                  .arg(runs));
     }
 

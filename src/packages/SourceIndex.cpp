@@ -567,9 +567,10 @@ void SourceIndex::clear()
 namespace {
 
 constexpr char kIndexMagic[8] = { 'K', 'E', 'L', 'V', 'O', 'I', 'D', 'X' };
-// The index file's own layout, raised when it changes (2: each file's whole key); stored
-// with the scans' format, so that a change of either refuses an older file.
-constexpr std::uint32_t kIndexFormat = 2;
+// The index file's own layout, raised when it changes (2: each file's whole key; 3: the
+// compiled packages' classes); stored with the scans' format, so that a change of either
+// refuses an older file.
+constexpr std::uint32_t kIndexFormat = 3;
 
 std::uint32_t storedFormat()
 {
@@ -641,6 +642,18 @@ bool SourceIndex::save(const QString &path)
         put(out, std::uint64_t(it->key.inode));
         it->scan->appendTo(out);
     }
+    put(out, std::uint32_t(m_compiled.size()));
+    for (auto it = m_compiled.cbegin(); it != m_compiled.cend(); ++it) {
+        putText(out, it.key().toUtf8());
+        put(out, std::int64_t(it->key.size));
+        put(out, std::int64_t(it->key.modified));
+        put(out, std::int64_t(it->key.changed));
+        put(out, std::uint64_t(it->key.inode));
+        putText(out, it->error.toUtf8());
+        put(out, std::uint32_t(it->classes.size()));
+        for (const QString &name : it->classes)
+            putText(out, name.toUtf8());
+    }
     // Written beside and renamed over the old one, as every file Kelvo replaces; but not
     // forced to the disk first: a cache lost in a crash is only read again.
     const QString temporary
@@ -691,10 +704,32 @@ bool SourceIndex::load(const QString &path)
             return false;
         cache.insert(QString::fromUtf8(name), Cached { SourceFileKey { size, modified, changed, inode }, std::move(scan) });
     }
+    QHash<QString, CachedCompiled> compiled;
+    if (!take(in, count))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        QByteArrayView path, error;
+        std::int64_t size = 0, modified = 0, changed = 0;
+        std::uint64_t inode = 0;
+        std::uint32_t classCount = 0;
+        if (!takeText(in, path) || !take(in, size) || !take(in, modified) || !take(in, changed) || !take(in, inode)
+            || !takeText(in, error) || !take(in, classCount) || classCount > std::uint32_t(in.size()) / 4)
+            return false;
+        CachedCompiled entry { SourceFileKey { size, modified, changed, inode }, {}, QString::fromUtf8(error) };
+        entry.classes.reserve(classCount);
+        for (std::uint32_t c = 0; c < classCount; ++c) {
+            QByteArrayView name;
+            if (!takeText(in, name))
+                return false;
+            entry.classes.append(QString::fromUtf8(name));
+        }
+        compiled.insert(QString::fromUtf8(path), std::move(entry));
+    }
     if (!in.isEmpty())
         return false;
     QMutexLocker lock(&m_mutex);
     m_cache = std::move(cache);
+    m_compiled = std::move(compiled);
     m_stamp = stamp.toByteArray();
     m_last = SourceSnapshot();
     m_lastKey.clear();
@@ -796,6 +831,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     {
         std::vector<SourceFileKey> keys(size_t(s.compiled.size()));
         std::vector<bool> dated(size_t(s.compiled.size()), false);
+        std::vector<bool> read(size_t(s.compiled.size()), false);
         CompiledPackage *compiled = s.compiled.data();
         runParallel(size_t(s.compiled.size()), int(std::clamp<qsizetype>(s.compiled.size() / 8, 1, cores)), [&](size_t i, int) {
             CompiledPackage &c = compiled[i];
@@ -806,21 +842,24 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
                 c.error = hit->error;
                 return;
             }
-            CompiledClasses read = readCompiledFile(c.file);
-            c.classes = std::move(read.classes);
-            c.error = std::move(read.error);
+            CompiledClasses classes = readCompiledFile(c.file);
+            c.classes = std::move(classes.classes);
+            c.error = std::move(classes.error);
+            read[i] = true;
         });
         QHash<QString, CachedCompiled> kept;
         bool known = !s.compiled.isEmpty();
         for (qsizetype i = 0; i < s.compiled.size(); ++i) {
             const CompiledPackage &c = s.compiled[i];
             known = known && dated[size_t(i)] && c.error.isEmpty();
+            s.compiledRead += read[size_t(i)] ? 1 : 0;
             if (!dated[size_t(i)])
                 continue;
             kept.insert(c.file, CachedCompiled { keys[size_t(i)], c.classes, c.error });
             const SourceFileKey &k = keys[size_t(i)];
             key.append(QStringLiteral("%1:%2:%3:%4:%5").arg(c.file).arg(k.size).arg(k.modified).arg(k.changed).arg(k.inode));
         }
+        m_unsaved = m_unsaved || s.compiledRead > 0 || kept.size() != m_compiled.size();
         m_compiled = std::move(kept);
         s.compiledKnown = known;
     }
@@ -889,6 +928,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
 
     m_last = s;
     m_last.filesRead = 0;
+    m_last.compiledRead = 0;
     m_lastKey = key;
     return s;
 }

@@ -87,6 +87,7 @@ struct SourceSnapshot {
     // Whether System holds such packages and every one was read: only then is a class
     // that no source and none of them defines known to be defined nowhere.
     bool compiledKnown = false;
+    int compiledRead = 0; // of those, read by the refresh that gave this snapshot
 
     // Index of a listed package, without regard to letter case; -1 when not listed.
     int indexOf(const QString &package) const;
@@ -145,8 +146,8 @@ private:
         SourceFileKey key;
         std::shared_ptr<const ScriptScan> scan;
     };
-    // A compiled package's classes, read again only when its file's key changes. Kept in
-    // this process only: reading a package's tables costs little next to listing the sources.
+    // A compiled package's classes, read again only when its file's key changes; saved
+    // with the scans, since every run of kelvo-make would read them again otherwise.
     struct CachedCompiled {
         SourceFileKey key;
         QStringList classes;

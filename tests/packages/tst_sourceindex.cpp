@@ -343,25 +343,41 @@ void TestSourceIndex::compiled_classesOfPackagesWithoutSources()
     QCOMPARE(render(index.refresh(game.path(), list)), expected);
 }
 
-// A compiled package changed since the last refresh is read again, also when no source
-// changed: the answer kept from the last refresh does not stand.
+// A compiled package is read once and kept, in the process and in the saved index, until
+// its file changes; a change is seen also when no source changed: the answer kept from
+// the last refresh does not stand.
 void TestSourceIndex::compiled_readAgainWhenChanged()
 {
     Game game;
     game.write(QStringLiteral("Mod/Classes/Laser.uc"), "class Laser extends LaserBase;\n");
     writeCompiled(game, { QStringLiteral("Core.u=Object"), QStringLiteral("Engine.u=Actor") });
     const QStringList list { QStringLiteral("Engine"), QStringLiteral("Mod") };
+    const QString saved = game.path() + QStringLiteral("/index.idx");
     SourceIndex index;
     SourceSnapshot s = index.refresh(game.path(), list);
     QCOMPARE(render(s), QStringList { QStringLiteral("Mod ? LaserBase undefined") });
     QVERIFY(s.compiledKnown);
+    QCOMPARE(s.compiledRead, 2);
     QCOMPARE(s.compiled.size(), 2);
     QCOMPARE(s.compiled[1].classes, QStringList { QStringLiteral("Actor") });
+    QCOMPARE(index.refresh(game.path(), list).compiledRead, 0);
+    QVERIFY(index.save(saved));
+
+    SourceIndex fromDisk;
+    QVERIFY(fromDisk.load(saved));
+    s = fromDisk.refresh(game.path(), list);
+    QCOMPARE(s.compiledRead, 0);
+    QCOMPARE(s.compiled[1].classes, QStringList { QStringLiteral("Actor") });
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod ? LaserBase undefined") });
+    QVERIFY(!fromDisk.hasUnsavedChanges());
 
     writeCompiled(game, { QStringLiteral("Engine.u=Actor,LaserBase") });
     s = index.refresh(game.path(), list);
+    QCOMPARE(s.compiledRead, 1);
     QCOMPARE(render(s), QStringList {});
     QCOMPARE(s.compiled[1].classes, (QStringList { QStringLiteral("Actor"), QStringLiteral("LaserBase") }));
+    QVERIFY(index.hasUnsavedChanges());
+    QCOMPARE(render(fromDisk.refresh(game.path(), list)), QStringList {});
 
     // Damaged: the class may be there, so it is no longer known to be missing.
     writeCompiled(game, { QStringLiteral("Core.u=!") });

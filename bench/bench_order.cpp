@@ -1,6 +1,7 @@
 // The package order check against its floor measured in the same run:
 //   7. kelvo-make --check-order over a game folder of 20 packages and 2,000 .uc files
-//      (about 20 MB) against grep -rc extends over the same folder, whole processes,
+//      (about 20 MB), and 40 compiled stock packages in System (whose classes the index
+//      keeps), against grep -rc extends over the same folder, whole processes,
 //      the files in the page cache: once building the index (no index kept from an
 //      earlier run), once with the index an earlier run kept;
 // and, for the window, SourceIndex::refresh in this process: the first index, a
@@ -9,6 +10,7 @@
 #include "BenchSupport.h"
 
 #include "packages/PackageOrder.h"
+#include "support/PackageBuilder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +34,12 @@ namespace {
 constexpr int Packages = 20;
 constexpr int ClassesPerPackage = 100;
 constexpr int FileBytes = 10 * 1024;
+// Stock packages without sources, shaped like a UT2004 System folder's larger ones.
+constexpr int CompiledPackages = 40;
+constexpr int CompiledNames = 3000;
+constexpr int CompiledExports = 2000;
+constexpr int CompiledClasses = 300;
+constexpr int CompiledObjectBytes = 512;
 
 QByteArray packageName(int p)
 {
@@ -91,7 +99,31 @@ struct Game {
     QStringList order;
     qint64 bytes = 0;
     int files = 0;
+    qint64 compiledBytes = 0;
 };
+
+// A compiled stock package: names, classes first, then other objects, each with data.
+QByteArray compiledPackage(int n)
+{
+    PackageBuilder b(128);
+    // The stock classes the weapon packs build on.
+    const QList<QByteArray> stock = n == 0 ? QList<QByteArray> { "Object" }
+        : n == 1                           ? QList<QByteArray> { "Actor", "Inventory", "Weapon" }
+                                           : QList<QByteArray> {};
+    for (const QByteArray &name : stock)
+        b.addClass(name);
+    for (int i = 0; i < CompiledNames - CompiledExports; ++i)
+        b.nameOf("Name" + QByteArray::number(n) + "_" + QByteArray::number(i));
+    for (int e = 0; e < CompiledExports; ++e) {
+        const QByteArray name = "Stock" + QByteArray::number(n) + "Object" + QByteArray::number(e);
+        if (e < CompiledClasses)
+            b.addClass(name);
+        else
+            b.addObject(name);
+        b.exports.last().serialSize = CompiledObjectBytes;
+    }
+    return b.bytes();
+}
 
 // The list puts the base package (WeaponPack01) third from last, so that the packages
 // between use it before it is built: the check has errors to print.
@@ -118,6 +150,14 @@ Game makeGame(const QString &root)
     for (const QString &name : std::as_const(g.order))
         ini += "EditPackages=" + name.toLatin1() + "\r\n";
     writeFile(QDir(g.gamePath).filePath(QStringLiteral("System/UT2004.ini")), ini);
+    for (int n = 0; n < CompiledPackages; ++n) {
+        const QString name = n == 0 ? QStringLiteral("Core")
+            : n == 1                ? QStringLiteral("Engine")
+                                    : QStringLiteral("Stock%1").arg(n);
+        const QByteArray bytes = compiledPackage(n);
+        writeFile(QDir(g.gamePath).filePath(QStringLiteral("System/") + name + QStringLiteral(".u")), bytes);
+        g.compiledBytes += bytes.size();
+    }
     g.settings = QDir(root).filePath(QStringLiteral("kelvo.ini"));
     writeFile(g.settings,
         "[Compiler]\r\nParams=-silent\r\n[InstalledGames]\r\nNumGames=1\r\nActiveGame=0\r\nGame0=UT2004|" + g.gamePath.toUtf8()
@@ -194,7 +234,8 @@ int main(int argc, char *argv[])
     QTemporaryDir tmp;
     const QString root = keep.isEmpty() ? tmp.path() : keep;
     const Game game = makeGame(root);
-    std::printf("Game folder: %d packages, %d .uc files, %.1f MiB\n\n", Packages, game.files, double(game.bytes) / 1048576);
+    std::printf("Game folder: %d packages, %d .uc files, %.1f MiB; System: %d compiled packages, %.1f MiB\n\n", Packages,
+        game.files, double(game.bytes) / 1048576, CompiledPackages, double(game.compiledBytes) / 1048576);
     printHeader();
 
     const QString make = QDir(binDir()).filePath(QStringLiteral("kelvo-make"));
@@ -237,6 +278,41 @@ int main(int argc, char *argv[])
              .arg(median(coldCpu) / median(floorsCpu), 0, 'f', 2)
              .arg(ms(median(warmCpu)))
              .arg(median(warmCpu) / median(floorsCpu), 0, 'f', 2));
+
+    // The compiled packages' classes are kept in the index file with the scans: a run with
+    // the index kept dates them and reads none. Against runs that find them set aside,
+    // each measured after an untimed run that brought the index up to date.
+    {
+        const QDir system(QDir(game.gamePath).filePath(QStringLiteral("System")));
+        const QString aside = QDir(root).filePath(QStringLiteral("compiled-aside"));
+        QDir().mkpath(aside);
+        const QStringList compiled = system.entryList({ QStringLiteral("*.u") }, QDir::Files);
+        const auto moveAll = [&](const QDir &from, const QDir &to) {
+            for (const QString &name : compiled)
+                QFile::rename(from.filePath(name), to.filePath(name));
+        };
+        QList<double> with, without, withCpu, withoutCpu, reading, readingCpu;
+        for (int i = 0; i < runs; ++i) {
+            const Timed w = timeProcess(make, makeArgs);
+            moveAll(system, QDir(aside));
+            timeProcess(make, makeArgs);
+            const Timed o = timeProcess(make, makeArgs);
+            moveAll(QDir(aside), system);
+            const Timed r = timeProcess(make, makeArgs); // reads every compiled package again
+            with.append(w.wallMs);
+            withCpu.append(w.cpuMs);
+            without.append(o.wallMs);
+            withoutCpu.append(o.cpuMs);
+            reading.append(r.wallMs);
+            readingCpu.append(r.cpuMs);
+        }
+        note(QStringLiteral("index kept, the %1 compiled packages' classes in it: %2 (processor %3); reading them all again: "
+                            "%4 (processor %5); with them set aside: %6 (processor %7); medians of %8")
+                 .arg(compiled.size())
+                 .arg(ms(median(with)), ms(median(withCpu)), ms(median(reading)), ms(median(readingCpu)), ms(median(without)),
+                     ms(median(withoutCpu)))
+                 .arg(runs));
+    }
 
     // What the window pays: the index built once, then refreshed.
     SourceIndex index;

@@ -17,7 +17,7 @@ seconds="${1:-20}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(linefile inistore settings editpackages logparser wineregistry)
+    targets=(linefile inistore settings editpackages logparser wineregistry compiledpackage)
 fi
 
 if ! command -v clang++ >/dev/null; then
@@ -48,6 +48,7 @@ seed_dirs() {
         editpackages) echo ini ;;
         logparser)    echo logs stdout ;;
         wineregistry) echo "" ;;
+        compiledpackage) echo "" ;;
     esac
 }
 

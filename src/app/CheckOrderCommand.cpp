@@ -165,12 +165,14 @@ QString kindName(OrderProblem::Kind kind)
         return QStringLiteral("unlisted");
     case OrderProblem::Ambiguous:
         return QStringLiteral("ambiguous");
+    case OrderProblem::DefinedNowhere:
+        return QStringLiteral("defined-nowhere");
     }
     return {};
 }
 
-// One problem as gnu lines (the reference that makes it, then notes for the way back
-// round a cycle) or as one JSON object.
+// One problem as gnu lines (the reference that makes it, then a note for each further
+// step of a cycle's loop) or as one JSON object.
 QString problemOutput(const OrderProblem &problem, const UiText &ui, bool json)
 {
     const QString message = orderProblemText(problem, ui);
@@ -179,12 +181,16 @@ QString problemOutput(const OrderProblem &problem, const UiText &ui, bool json)
         QJsonArray references;
         for (const OrderReference &r : problem.references)
             references.append(referenceJson(r));
-        return jsonLine(QJsonObject { { QStringLiteral("line"), first.line },
+        QJsonObject object { { QStringLiteral("line"), first.line },
             { QStringLiteral("type"), problem.isError() ? QStringLiteral("Error") : QStringLiteral("Warning") },
             { QStringLiteral("message"), message }, { QStringLiteral("file"), QDir::toNativeSeparators(first.file) },
             { QStringLiteral("kind"), kindName(problem.kind) }, { QStringLiteral("package"), problem.package() },
             { QStringLiteral("packages"), QJsonArray::fromStringList(problem.packages) },
-            { QStringLiteral("references"), references } });
+            { QStringLiteral("references"), references } };
+        // A cycle: packages and references are its shortest loop, tangle every package caught in it.
+        if (!problem.tangle.isEmpty())
+            object.insert(QStringLiteral("tangle"), QJsonArray::fromStringList(problem.tangle));
+        return jsonLine(object);
     }
     const QString severity = problem.isError() ? QStringLiteral("error") : QStringLiteral("warning");
     QString out = QStringLiteral("%1:%2: %3: %4\n")

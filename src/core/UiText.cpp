@@ -92,10 +92,15 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     { u"OrderDefaultsAfter",
         u"%1 refers to %2.%3 in its default properties (%4 line %5), but %2 comes after %1: the reference stays None "
         u"until %2 is loaded" },
-    { u"OrderEachOther", u"%1 and %2 use each other" },
-    { u"OrderCircle", u"%1 use one another in a circle" },
+    // A cycle: the packages, then the loop, each step "→ Q (file:line)".
+    { u"OrderEachOtherLoop", u"%1 and %2 use each other: %3" },
+    { u"OrderCircleLoop", u"%1 use one another in a circle: %2" },
+    { u"OrderLoopStep", u"\u2192 %1 (%2:%3)" },
     { u"OrderUnlisted", u"%1 uses %2, which no listed package defines but the unlisted package %3 does" },
     { u"OrderAmbiguous", u"%1 uses %2, which several listed packages define: %3" },
+    { u"OrderDefinedNowhere",
+        u"Class %2 is defined nowhere: %1 builds on it (%3 line %4), but no source and no compiled package of the game "
+        u"defines it" },
     { u"OrderUsesHere", u"%1 uses %2.%3 here" },
     { u"OrderLoadsHere", u"%1 loads %2 here" },
     { u"OrderMoved", u"Moved %1 from place %2 to place %3" },

@@ -4,6 +4,7 @@
 #include "core/UiText.h"
 #include "packages/EditPackages.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <queue>
@@ -60,15 +61,6 @@ struct Graph {
                     (use.inDefaults ? defaultsEdges : edges)[size_t(n)].push_back(Edge { n, to, &use, &s.packages[i].name });
             }
         }
-    }
-
-    const Edge *edge(int from, int to) const
-    {
-        for (const Edge &e : edges[size_t(from)]) {
-            if (e.to == to)
-                return &e;
-        }
-        return nullptr;
     }
 };
 
@@ -156,6 +148,21 @@ std::vector<const Graph::Edge *> circleFrom(const Graph &g, int start, const std
     return path;
 }
 
+// The shortest loop inside one strongly connected part: breadth first from each of its
+// nodes. Of loops as short, the one through the earliest package, which it starts from.
+std::vector<const Graph::Edge *> shortestLoop(const Graph &g, const std::vector<int> &part, const std::vector<int> &partOf)
+{
+    std::vector<const Graph::Edge *> best;
+    for (int start : part) {
+        std::vector<const Graph::Edge *> loop = circleFrom(g, start, partOf);
+        if (!loop.empty() && (best.empty() || loop.size() < best.size()))
+            best = std::move(loop);
+        if (best.size() == 2)
+            break; // none is shorter
+    }
+    return best;
+}
+
 QString text(const UiText &ui, const char16_t *key)
 {
     const QString k = QString::fromUtf16(key);
@@ -166,6 +173,19 @@ QString text(const UiText &ui, const char16_t *key)
 QString fileName(const QString &path)
 {
     return QFileInfo(path).fileName();
+}
+
+// A reference's file from the folder of the package whose source it is
+// ("A/Classes/X.uc"), else its file name.
+QString shownPath(const OrderReference &reference)
+{
+    const QStringList parts = QDir::fromNativeSeparators(reference.file).split(u'/');
+    for (qsizetype i = parts.size() - 2; i >= 1; --i) {
+        if (parts[i].compare(QLatin1String("Classes"), Qt::CaseInsensitive) == 0
+            && parts[i - 1].compare(reference.from, Qt::CaseInsensitive) == 0)
+            return parts.sliced(i - 1).join(u'/');
+    }
+    return fileName(reference.file);
 }
 
 // Ones that cannot all keep their place: the largest set of nodes no two of which
@@ -286,7 +306,7 @@ bool OrderProblem::concerns(const QString &package) const
     if (packages.isEmpty())
         return false;
     if (kind == EachOther || kind == Circle)
-        return packages.contains(package, Qt::CaseInsensitive);
+        return (tangle.isEmpty() ? packages : tangle).contains(package, Qt::CaseInsensitive);
     return packages.first().compare(package, Qt::CaseInsensitive) == 0;
 }
 
@@ -339,20 +359,17 @@ OrderReport checkPackageOrder(const SourceSnapshot &snapshot, const QStringList 
     for (const std::vector<int> &part : parts) {
         if (part.size() < 2)
             continue;
+        // One loop a tangle: the shortest, each step cited, so the user sees where to cut.
+        const std::vector<const Graph::Edge *> loop = shortestLoop(g, part, partOf);
         OrderProblem problem;
-        const int first = part.front();
-        for (int v : part)
-            problem.packages.append(order[v]);
-        if (part.size() == 2) {
-            problem.kind = OrderProblem::EachOther;
-            problem.references.append(referenceOf(snapshot, *g.edge(part[0], part[1])));
-            problem.references.append(referenceOf(snapshot, *g.edge(part[1], part[0])));
-        } else {
-            problem.kind = OrderProblem::Circle;
-            for (const Graph::Edge *e : circleFrom(g, first, partOf))
-                problem.references.append(referenceOf(snapshot, *e));
+        problem.kind = loop.size() == 2 ? OrderProblem::EachOther : OrderProblem::Circle;
+        for (const Graph::Edge *e : loop) {
+            problem.packages.append(order[e->from]);
+            problem.references.append(referenceOf(snapshot, *e));
         }
-        placed.push_back(Placed { first, problem });
+        for (int v : part)
+            problem.tangle.append(order[v]);
+        placed.push_back(Placed { loop.front()->from, problem });
     }
     for (int v = 0; v < g.size; ++v) {
         for (const Graph::Edge &e : g.edges[size_t(v)]) {
@@ -378,7 +395,9 @@ OrderReport checkPackageOrder(const SourceSnapshot &snapshot, const QStringList 
             continue;
         for (const UseWarning &w : snapshot.warnings[i]) {
             OrderProblem problem;
-            problem.kind = w.kind == UseWarning::Unlisted ? OrderProblem::Unlisted : OrderProblem::Ambiguous;
+            problem.kind = w.kind == UseWarning::Unlisted ? OrderProblem::Unlisted
+                : w.kind == UseWarning::Ambiguous         ? OrderProblem::Ambiguous
+                                                          : OrderProblem::DefinedNowhere;
             problem.packages = QStringList { order[v] } + w.packages;
             problem.name = w.name;
             problem.references.append(OrderReference { order[v], w.packages.value(0), w.name, w.file, w.line });
@@ -602,9 +621,9 @@ QString orderProblemText(const OrderProblem &problem, const UiText &ui)
             return text(ui, u"OrderLoadsAfter").arg(p, problem.packages.value(1), fileName(r.file), QString::number(r.line));
         return text(ui, u"OrderComesAfter").arg(p, problem.packages.value(1), r.name, fileName(r.file), QString::number(r.line));
     case OrderProblem::EachOther:
-        return text(ui, u"OrderEachOther").arg(p, problem.packages.value(1));
+        return text(ui, u"OrderEachOtherLoop").arg(p, problem.packages.value(1), orderLoopText(problem, ui));
     case OrderProblem::Circle:
-        return text(ui, u"OrderCircle").arg(problem.packages.join(QStringLiteral(", ")));
+        return text(ui, u"OrderCircleLoop").arg(problem.packages.join(QStringLiteral(", ")), orderLoopText(problem, ui));
     case OrderProblem::DefaultsComeAfter:
         return text(ui, u"OrderDefaultsAfter")
             .arg(p, problem.packages.value(1), r.name, fileName(r.file), QString::number(r.line));
@@ -612,6 +631,8 @@ QString orderProblemText(const OrderProblem &problem, const UiText &ui)
         return text(ui, u"OrderUnlisted").arg(p, problem.name, problem.packages.mid(1).join(QStringLiteral(", ")));
     case OrderProblem::Ambiguous:
         return text(ui, u"OrderAmbiguous").arg(p, problem.name, problem.packages.mid(1).join(QStringLiteral(", ")));
+    case OrderProblem::DefinedNowhere:
+        return text(ui, u"OrderDefinedNowhere").arg(p, problem.name, fileName(r.file), QString::number(r.line));
     }
     return {};
 }
@@ -621,6 +642,14 @@ QString orderReferenceText(const OrderReference &reference, const UiText &ui)
     if (reference.name.isEmpty())
         return text(ui, u"OrderLoadsHere").arg(reference.from, reference.to);
     return text(ui, u"OrderUsesHere").arg(reference.from, reference.to, reference.name);
+}
+
+QString orderLoopText(const OrderProblem &problem, const UiText &ui)
+{
+    QString loop = problem.packages.value(0);
+    for (const OrderReference &r : problem.references)
+        loop += u' ' + text(ui, u"OrderLoopStep").arg(r.to, shownPath(r), QString::number(r.line));
+    return loop;
 }
 
 QString orderMoveText(const OrderMove &move, const UiText &ui)

@@ -22,26 +22,35 @@ struct OrderReference {
 struct OrderProblem {
     enum Kind {
         ComesAfter, // error: P uses Q, but Q comes after P
-        EachOther, // error: P and Q use each other
-        Circle, // error: three or more packages use one another in a circle
+        EachOther, // error: P and Q use each other (the shortest loop of their tangle has two steps)
+        Circle, // error: three or more packages use one another in a loop
         // warning: P's default properties refer to Q.Name, but Q comes after P: the
         // reference stays None until Q is loaded; the compile does not fail.
         DefaultsComeAfter,
         Unlisted, // warning: P uses a name only packages that are not listed define
         Ambiguous, // warning: P uses a name that several listed packages define
+        // error: P's class declaration builds on (extends, within, dependson) a class that no
+        // source and no compiled package of System defines; reported only when every
+        // compiled package without sources could be read.
+        DefinedNowhere,
     };
     Kind kind = ComesAfter;
-    // ComesAfter, DefaultsComeAfter, EachOther: P, Q. Circle: every package of the circle, in list order.
-    // Unlisted: P, then the unlisted packages. Ambiguous: P, then the listed packages.
+    // ComesAfter, DefaultsComeAfter: P, Q. EachOther, Circle: the packages of the shortest loop
+    // of the tangle, in loop order, from the one listed first. Unlisted: P, then the unlisted
+    // packages. Ambiguous: P, then the listed packages. DefinedNowhere: P.
     QStringList packages;
-    QString name; // Unlisted, Ambiguous: the name as written
-    // ComesAfter, DefaultsComeAfter, the other warnings: P's reference. EachOther: P's, then Q's. Circle: one
-    // reference for each step round the circle.
+    QString name; // Unlisted, Ambiguous, DefinedNowhere: the name as written
+    // ComesAfter, DefaultsComeAfter, the other warnings: P's reference. EachOther, Circle: one
+    // reference for each step of the loop (packages[i] uses packages[i + 1], the last the
+    // first), each the user's strongest use of the package it steps to.
     QList<OrderReference> references;
+    // EachOther, Circle: every package of the tangle (those that use one another through any
+    // chain, the loop's and the others), in list order; none of them can be built first.
+    QStringList tangle;
 
-    bool isError() const { return kind == ComesAfter || kind == EachOther || kind == Circle; }
+    bool isError() const { return kind == ComesAfter || kind == EachOther || kind == Circle || kind == DefinedNowhere; }
     const QString &package() const { return packages.first(); }
-    // Whether the problem is one of package's: its own, or a circle it is part of.
+    // Whether the problem is one of package's: its own, or a tangle it is part of.
     bool concerns(const QString &package) const;
 };
 
@@ -102,6 +111,9 @@ OrderCheck checkGameOrder(SourceIndex &index, const QString &gamePath, const QSt
 QString orderProblemText(const OrderProblem &problem, const UiText &ui);
 // "Q uses P.Class here": the further references of a cycle.
 QString orderReferenceText(const OrderReference &reference, const UiText &ui);
+// A cycle's loop, each step with the place that makes it:
+// "A → B (A/Classes/X.uc:12) → A (B/Classes/Y.uc:3)".
+QString orderLoopText(const OrderProblem &problem, const UiText &ui);
 QString orderMoveText(const OrderMove &move, const UiText &ui);
 // The tooltip of a package in the list: its problems, one a line; empty when none.
 QString orderTooltip(const OrderReport &report, const QString &package, const UiText &ui);

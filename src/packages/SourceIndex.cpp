@@ -1,6 +1,7 @@
 #include "packages/SourceIndex.h"
 
 #include "core/AppPaths.h"
+#include "packages/CompiledPackage.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -32,8 +34,7 @@ namespace {
 struct SourceFile {
     QString path;
     QString stem;
-    qint64 modified = 0;
-    qint64 size = -1;
+    SourceFileKey key;
 };
 
 bool lessPath(const QString &a, const QString &b)
@@ -62,12 +63,17 @@ QString classesFolder(const QString &packageDir)
 }
 
 #ifdef Q_OS_UNIX
-qint64 modifiedNs(const struct stat &st)
+qint64 nanoseconds(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+SourceFileKey fileKey(const struct stat &st)
 {
 #ifdef Q_OS_DARWIN
-    return qint64(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+    return SourceFileKey { qint64(st.st_size), nanoseconds(st.st_mtimespec), nanoseconds(st.st_ctimespec), quint64(st.st_ino) };
 #else
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return SourceFileKey { qint64(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), quint64(st.st_ino) };
 #endif
 }
 
@@ -112,8 +118,7 @@ void collectSources(const QString &dir, bool withDates, QList<SourceFile> &files
         if (withDates) {
             if (!haveStat && fstatat(fd, name, &st, 0) != 0)
                 continue;
-            file.modified = modifiedNs(st);
-            file.size = st.st_size;
+            file.key = fileKey(st);
         }
         files.append(std::move(file));
     }
@@ -137,13 +142,68 @@ void collectSources(const QString &dir, bool withDates, QList<SourceFile> &files
         file.path = path;
         file.stem = info.fileName().left(info.fileName().size() - 3);
         if (withDates) {
-            file.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
-            file.size = info.size();
+            // What the directory listing gave already; no inode without opening the file.
+            file.key.size = info.size();
+            file.key.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+            file.key.changed = info.birthTime().toMSecsSinceEpoch() * 1000000;
         }
         files.append(std::move(file));
     }
 }
 #endif
+
+// The key of one file; false when it is no file that can be dated.
+bool keyOf(const QString &path, SourceFileKey &key)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    key = fileKey(st);
+#else
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    key.size = info.size();
+    key.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    key.changed = info.birthTime().toMSecsSinceEpoch() * 1000000;
+#endif
+    return true;
+}
+
+// The compiled packages of systemDir: its *.u files (any letter case), sorted by name.
+QStringList compiledFiles(const QString &systemDir)
+{
+    QStringList files;
+    for (const QString &name : QDir(systemDir).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase)) {
+        if (name.size() > 2 && name.endsWith(QLatin1String(".u"), Qt::CaseInsensitive))
+            files.append(name);
+    }
+    return files;
+}
+
+// A compiled package's classes. The file is mapped, so only the pages of its tables are
+// read from a package of megabytes; the files read are those of packages without
+// sources, which no compile writes.
+CompiledClasses readCompiledFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        CompiledClasses failed;
+        failed.error = file.errorString();
+        return failed;
+    }
+    const qint64 size = file.size();
+    if (size > 0) {
+        if (uchar *mapped = file.map(0, size)) {
+            CompiledClasses read = readCompiledClasses(QByteArrayView(reinterpret_cast<const char *>(mapped), qsizetype(size)));
+            file.unmap(mapped);
+            return read;
+        }
+    }
+    return readCompiledClasses(file.readAll());
+}
 
 // Every .uc file under dir, in any letter case, sorted by path.
 QList<SourceFile> sourceFiles(const QString &dir, bool withDates)
@@ -270,6 +330,12 @@ public:
     explicit Resolver(const SourceSnapshot &snapshot)
         : m_s(snapshot)
     {
+        if (m_s.compiledKnown) {
+            for (const CompiledPackage &c : m_s.compiled) {
+                for (const QString &name : c.classes)
+                    m_compiledClasses.insert(name.toLatin1());
+            }
+        }
         for (int p = 0; p < m_s.packages.size(); ++p) {
             const PackageSources &package = m_s.packages[p];
             int &index = m_packageIndex.insert(package.name.toLatin1());
@@ -412,8 +478,17 @@ private:
             return t;
         }
 
-        if (!definers || definedBy(definers, p))
-            return t; // a stock class, or the package's own
+        if (!definers) {
+            // No source defines it: a stock class, when a compiled package does. Once every
+            // compiled package was read, one the declaration builds on that none defines
+            // stops the compile at this line.
+            if (m_s.compiledKnown && kind == ScriptReference::ClassName && qualifier.isEmpty() && !scan.inDefaults(i)
+                && scan.line(i) == scan.classLine && !m_compiledClasses.find(name, scan.nameHash(i)))
+                t.warning = UseWarning::Undefined;
+            return t;
+        }
+        if (definedBy(definers, p))
+            return t; // the package's own
         const Definer *listed = nullptr;
         int listedCount = 0;
         for (const Definer &d : *definers) {
@@ -458,6 +533,7 @@ private:
     FoldedMap<int> m_packageIndex; // index + 1
     FoldedMap<QList<Definer>> m_definers;
     FoldedMap<bool> m_functions;
+    FoldedMap<bool> m_compiledClasses; // only when the snapshot's compiledKnown
     const QString m_empty;
 };
 
@@ -482,6 +558,7 @@ void SourceIndex::clear()
 {
     QMutexLocker lock(&m_mutex);
     m_cache.clear();
+    m_compiled.clear();
     m_stamp.clear();
     m_last = SourceSnapshot();
     m_lastKey.clear();
@@ -490,6 +567,15 @@ void SourceIndex::clear()
 namespace {
 
 constexpr char kIndexMagic[8] = { 'K', 'E', 'L', 'V', 'O', 'I', 'D', 'X' };
+// The index file's own layout, raised when it changes (2: each file's whole key; 3: the
+// compiled packages' classes); stored with the scans' format, so that a change of either
+// refuses an older file.
+constexpr std::uint32_t kIndexFormat = 3;
+
+std::uint32_t storedFormat()
+{
+    return ScriptScan::storedFormat() | (kIndexFormat << 16);
+}
 
 template <typename T> void put(QByteArray &out, T value)
 {
@@ -545,14 +631,28 @@ bool SourceIndex::save(const QString &path)
     QByteArray out;
     out.reserve(qsizetype(m_cache.size()) * 4096);
     out.append(kIndexMagic, sizeof(kIndexMagic));
-    put(out, ScriptScan::storedFormat());
+    put(out, storedFormat());
     putText(out, m_stamp);
     put(out, std::uint32_t(m_cache.size()));
     for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
         putText(out, it.key().toUtf8());
-        put(out, std::int64_t(it->modified));
-        put(out, std::int64_t(it->size));
+        put(out, std::int64_t(it->key.size));
+        put(out, std::int64_t(it->key.modified));
+        put(out, std::int64_t(it->key.changed));
+        put(out, std::uint64_t(it->key.inode));
         it->scan->appendTo(out);
+    }
+    put(out, std::uint32_t(m_compiled.size()));
+    for (auto it = m_compiled.cbegin(); it != m_compiled.cend(); ++it) {
+        putText(out, it.key().toUtf8());
+        put(out, std::int64_t(it->key.size));
+        put(out, std::int64_t(it->key.modified));
+        put(out, std::int64_t(it->key.changed));
+        put(out, std::uint64_t(it->key.inode));
+        putText(out, it->error.toUtf8());
+        put(out, std::uint32_t(it->classes.size()));
+        for (const QString &name : it->classes)
+            putText(out, name.toUtf8());
     }
     // Written beside and renamed over the old one, as every file Kelvo replaces; but not
     // forced to the disk first: a cache lost in a crash is only read again.
@@ -590,22 +690,46 @@ bool SourceIndex::load(const QString &path)
     if (!in.startsWith(QByteArrayView(kIndexMagic, sizeof(kIndexMagic))))
         return false;
     in = in.sliced(sizeof(kIndexMagic));
-    if (!take(in, format) || format != ScriptScan::storedFormat() || !takeText(in, stamp) || !take(in, count))
+    if (!take(in, format) || format != storedFormat() || !takeText(in, stamp) || !take(in, count))
         return false;
     QHash<QString, Cached> cache;
     cache.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         QByteArrayView name;
-        std::int64_t modified = 0, size = 0;
+        std::int64_t size = 0, modified = 0, changed = 0;
+        std::uint64_t inode = 0;
         auto scan = std::make_shared<ScriptScan>();
-        if (!takeText(in, name) || !take(in, modified) || !take(in, size) || !ScriptScan::readFrom(in, *scan))
+        if (!takeText(in, name) || !take(in, size) || !take(in, modified) || !take(in, changed) || !take(in, inode)
+            || !ScriptScan::readFrom(in, *scan))
             return false;
-        cache.insert(QString::fromUtf8(name), Cached { modified, size, std::move(scan) });
+        cache.insert(QString::fromUtf8(name), Cached { SourceFileKey { size, modified, changed, inode }, std::move(scan) });
+    }
+    QHash<QString, CachedCompiled> compiled;
+    if (!take(in, count))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        QByteArrayView path, error;
+        std::int64_t size = 0, modified = 0, changed = 0;
+        std::uint64_t inode = 0;
+        std::uint32_t classCount = 0;
+        if (!takeText(in, path) || !take(in, size) || !take(in, modified) || !take(in, changed) || !take(in, inode)
+            || !takeText(in, error) || !take(in, classCount) || classCount > std::uint32_t(in.size()) / 4)
+            return false;
+        CachedCompiled entry { SourceFileKey { size, modified, changed, inode }, {}, QString::fromUtf8(error) };
+        entry.classes.reserve(classCount);
+        for (std::uint32_t c = 0; c < classCount; ++c) {
+            QByteArrayView name;
+            if (!takeText(in, name))
+                return false;
+            entry.classes.append(QString::fromUtf8(name));
+        }
+        compiled.insert(QString::fromUtf8(path), std::move(entry));
     }
     if (!in.isEmpty())
         return false;
     QMutexLocker lock(&m_mutex);
     m_cache = std::move(cache);
+    m_compiled = std::move(compiled);
     m_stamp = stamp.toByteArray();
     m_last = SourceSnapshot();
     m_lastKey.clear();
@@ -686,6 +810,60 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
         s.packages.append(package);
     }
 
+    // The compiled packages of no package with sources: the names a class may build on
+    // besides those the sources define.
+    const QString system = matchEntry(folders, QStringLiteral("System"));
+    if (!system.isEmpty()) {
+        QSet<QString> withSources; // lower case
+        for (int p = 0; p < s.listedCount; ++p) {
+            if (!listedFiles[p].isEmpty())
+                withSources.insert(s.packages[p].name.toLower());
+        }
+        for (qsizetype p = s.listedCount; p < s.packages.size(); ++p)
+            withSources.insert(s.packages[p].name.toLower());
+        const QString systemDir = AppPaths::joinPath(gamePath, system);
+        for (const QString &fileName : compiledFiles(systemDir)) {
+            const QString name = fileName.chopped(2);
+            if (!withSources.contains(name.toLower()))
+                s.compiled.append(CompiledPackage { name, AppPaths::joinPath(systemDir, fileName), {}, {} });
+        }
+    }
+    {
+        std::vector<SourceFileKey> keys(size_t(s.compiled.size()));
+        std::vector<bool> dated(size_t(s.compiled.size()), false);
+        std::vector<bool> read(size_t(s.compiled.size()), false);
+        CompiledPackage *compiled = s.compiled.data();
+        runParallel(size_t(s.compiled.size()), int(std::clamp<qsizetype>(s.compiled.size() / 8, 1, cores)), [&](size_t i, int) {
+            CompiledPackage &c = compiled[i];
+            dated[i] = keyOf(c.file, keys[i]);
+            const auto hit = m_compiled.constFind(c.file);
+            if (dated[i] && hit != m_compiled.constEnd() && hit->key == keys[i]) {
+                c.classes = hit->classes;
+                c.error = hit->error;
+                return;
+            }
+            CompiledClasses classes = readCompiledFile(c.file);
+            c.classes = std::move(classes.classes);
+            c.error = std::move(classes.error);
+            read[i] = true;
+        });
+        QHash<QString, CachedCompiled> kept;
+        bool known = !s.compiled.isEmpty();
+        for (qsizetype i = 0; i < s.compiled.size(); ++i) {
+            const CompiledPackage &c = s.compiled[i];
+            known = known && dated[size_t(i)] && c.error.isEmpty();
+            s.compiledRead += read[size_t(i)] ? 1 : 0;
+            if (!dated[size_t(i)])
+                continue;
+            kept.insert(c.file, CachedCompiled { keys[size_t(i)], c.classes, c.error });
+            const SourceFileKey &k = keys[size_t(i)];
+            key.append(QStringLiteral("%1:%2:%3:%4:%5").arg(c.file).arg(k.size).arg(k.modified).arg(k.changed).arg(k.inode));
+        }
+        m_unsaved = m_unsaved || s.compiledRead > 0 || kept.size() != m_compiled.size();
+        m_compiled = std::move(kept);
+        s.compiledKnown = known;
+    }
+
     const PackageNameSet names(interesting);
     if (names.stamp() != m_stamp) {
         // Bare Pkg.Name is kept by the scan only for these names.
@@ -705,7 +883,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
             ++s.filesListed;
             key.append(file.path);
             const auto hit = m_cache.constFind(file.path);
-            if (hit != m_cache.constEnd() && hit->modified == file.modified && hit->size == file.size)
+            if (hit != m_cache.constEnd() && hit->key == file.key)
                 cache.insert(file.path, *hit);
             else
                 work.push_back(Work { &file, nullptr });
@@ -718,14 +896,14 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
     auto buffers = std::vector<QByteArray>(size_t(threads)); // one per thread, kept from file to file
     runParallel(work.size(), threads, [&](size_t i, int worker) {
         QByteArray &buffer = buffers[size_t(worker)];
-        if (readFile(work[i].file->path, work[i].file->size, buffer))
+        if (readFile(work[i].file->path, work[i].file->key.size, buffer))
             work[i].scan = std::make_shared<const ScriptScan>(scanScript(buffer, names));
     });
     for (const Work &w : work) {
         if (!w.scan)
             continue; // unreadable: read again next time
         ++s.filesRead;
-        cache.insert(w.file->path, Cached { w.file->modified, w.file->size, w.scan });
+        cache.insert(w.file->path, Cached { w.file->key, w.scan });
     }
     m_unsaved = m_unsaved || !work.empty() || cache.size() != m_cache.size();
     m_cache = cache; // forgets the files that are gone
@@ -750,6 +928,7 @@ SourceSnapshot SourceIndex::refresh(const QString &gamePath, const QStringList &
 
     m_last = s;
     m_last.filesRead = 0;
+    m_last.compiledRead = 0;
     m_lastKey = key;
     return s;
 }

@@ -10,6 +10,14 @@
 
 #include <memory>
 
+// A compiled package without sources, and the classes its file defines.
+struct CompiledPackage {
+    QString name; // the file's name without .u
+    QString file; // full path
+    QStringList classes;
+    QString error; // why the file could not be read; empty when it was
+};
+
 // One class file of a package: <Game>/<Package>/Classes/**/<Name>.uc. The compiler
 // wants the class inside to have the file's name, so the name comes from the file.
 struct ScriptClass {
@@ -27,7 +35,8 @@ struct PackageSources {
     bool hasSources() const { return !classes.isEmpty(); }
 };
 
-// Where a listed package uses another listed package: the first reference to it.
+// Where a listed package uses another listed package: its strongest reference to it (a
+// superclass, then any other use in code, then default properties), the first of that strength.
 struct PackageUse {
     int package = -1; // index into SourceSnapshot::packages (always a listed one)
     QString name; // the class (or object) as Q's file names it, else as written
@@ -40,10 +49,18 @@ struct PackageUse {
 
 // A name a listed package uses that the index cannot pin to one listed package.
 struct UseWarning {
-    enum Kind { Unlisted, Ambiguous };
+    enum Kind {
+        Unlisted,
+        Ambiguous,
+        // A class the class declaration builds on (extends, within, dependson) that no
+        // source and no compiled package defines; found only when every compiled package
+        // of System without sources could be read (SourceSnapshot::compiledKnown).
+        Undefined,
+    };
     Kind kind = Unlisted;
     QString name; // as written
-    QStringList packages; // Unlisted: the unlisted packages defining it; Ambiguous: the listed ones
+    // Unlisted: the unlisted packages defining it; Ambiguous: the listed ones; Undefined: none
+    QStringList packages;
     QString file;
     int line = 0;
 };
@@ -64,12 +81,35 @@ struct SourceSnapshot {
     int filesListed = 0; // .uc files of listed packages found
     int filesRead = 0; // of those, read by the refresh that gave this snapshot
 
+    // The compiled packages of <gamePath>/System (*.u, any letter case) of no package with
+    // sources, by file name: the stock packages, whose classes a source may build on.
+    QList<CompiledPackage> compiled;
+    // Whether System holds such packages and every one was read: only then is a class
+    // that no source and none of them defines known to be defined nowhere.
+    bool compiledKnown = false;
+    int compiledRead = 0; // of those, read by the refresh that gave this snapshot
+
     // Index of a listed package, without regard to letter case; -1 when not listed.
     int indexOf(const QString &package) const;
 };
 
-// The index of the sources of the listed packages. Keeps what it read, by file date
-// and size, so that a refresh reads only the files changed since the last one. Safe
+// What tells one state of a file from another without reading it: an edit that keeps
+// the size and puts the old modification time back (a copy or an unzip keeping dates)
+// still moves the change time, which no one can set, and a file put in place by a
+// rename has another inode. On Windows: the size and the write and creation times.
+struct SourceFileKey {
+    qint64 size = -1;
+    qint64 modified = 0; // nanoseconds since the epoch
+    qint64 changed = 0; // the change time (ctime), nanoseconds; Windows: the creation time
+    quint64 inode = 0; // 0 where the platform gives none cheaply
+    friend bool operator==(const SourceFileKey &a, const SourceFileKey &b)
+    {
+        return a.size == b.size && a.modified == b.modified && a.changed == b.changed && a.inode == b.inode;
+    }
+};
+
+// The index of the sources of the listed packages. Keeps what it read, by each file's
+// key (SourceFileKey), so that a refresh reads only the files changed since the last one. Safe
 // to call from any thread (calls are taken one at a time); it uses no widgets and
 // holds nothing shared with other objects.
 class SourceIndex
@@ -103,15 +143,22 @@ public:
 
 private:
     struct Cached {
-        qint64 modified = 0;
-        qint64 size = -1;
+        SourceFileKey key;
         std::shared_ptr<const ScriptScan> scan;
+    };
+    // A compiled package's classes, read again only when its file's key changes; saved
+    // with the scans, since every run of kelvo-make would read them again otherwise.
+    struct CachedCompiled {
+        SourceFileKey key;
+        QStringList classes;
+        QString error;
     };
 
     mutable QMutex m_mutex;
     int m_threads = 0;
     QByteArray m_stamp; // the package names the cached scans were made with
     QHash<QString, Cached> m_cache;
+    QHash<QString, CachedCompiled> m_compiled; // by path
     SourceSnapshot m_last; // the last answer, and what it was made from
     QStringList m_lastKey;
     bool m_unsaved = false;

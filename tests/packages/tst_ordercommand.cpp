@@ -1,4 +1,5 @@
 #include "packages/EditPackages.h"
+#include "support/PackageBuilder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void check_json();
     void check_warningsAloneAreSuccess();
     void check_cycleWithTheWayBack();
+    void check_classDefinedNowhere();
     void check_namedPackagesOnly();
     void check_inTheLanguageOfTheSettings();
     void check_againWithTheIndexCache();
@@ -171,12 +173,45 @@ void TestOrderCommand::check_cycleWithTheWayBack()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out,
         (QStringList { s.classFile(QStringLiteral("BasePack"), QStringLiteral("BaseAmmo"))
-                + QStringLiteral(":3: error: BasePack and WeaponPack use each other"),
+                + QStringLiteral(":3: error: BasePack and WeaponPack use each other: BasePack → WeaponPack "
+                                 "(BasePack/Classes/BaseAmmo.uc:3) → BasePack (WeaponPack/Classes/Rifle.uc:2)"),
             s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Rifle"))
                 + QStringLiteral(":2: note: WeaponPack uses BasePack.BaseGun here"),
             s.classFile(QStringLiteral("WeaponPack"), QStringLiteral("Scope"))
                 + QStringLiteral(":2: error: WeaponPack uses Optics.Lens (Scope.uc line 2), but Optics comes after WeaponPack"),
             QStringLiteral("kelvo-make: note: 5 packages checked: 2 error(s), 0 warning(s)") }));
+}
+
+// With the game's compiled packages read, a superclass nothing defines is an error, in
+// the gnu lines and the JSON alike; without them (every other test here) it is taken as
+// a stock class.
+void TestOrderCommand::check_classDefinedNowhere()
+{
+    Setup s;
+    s.setList({ QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("BasePack"), QStringLiteral("Optics"),
+        QStringLiteral("WeaponPack") });
+    PackageBuilder core, engine;
+    core.addClass("Object");
+    for (const char *name : { "Actor", "Weapon", "Ammunition" })
+        engine.addClass(name);
+    s.write(QStringLiteral("Game/System/Core.u"), core.bytes());
+    s.write(QStringLiteral("Game/System/Engine.u"), engine.bytes());
+    Result r = s.run({ QStringLiteral("--check-order") });
+    QCOMPARE(r.exitCode, 0);
+
+    s.write(QStringLiteral("Game/Optics/Classes/Prism.uc"), "class Prism extends LensBase;\r\n");
+    r = s.run({ QStringLiteral("--check-order") });
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out.value(0),
+        s.classFile(QStringLiteral("Optics"), QStringLiteral("Prism"))
+            + QStringLiteral(":1: error: Class LensBase is defined nowhere: Optics builds on it (Prism.uc line 1), but no "
+                             "source and no compiled package of the game defines it"));
+    r = s.run({ QStringLiteral("--check-order"), QStringLiteral("--format"), QStringLiteral("json") });
+    QCOMPARE(r.exitCode, 1);
+    const QJsonObject error = QJsonDocument::fromJson(r.out.value(0).toUtf8()).object();
+    QCOMPARE(error.value(QStringLiteral("kind")).toString(), QStringLiteral("defined-nowhere"));
+    QCOMPARE(error.value(QStringLiteral("type")).toString(), QStringLiteral("Error"));
+    QCOMPARE(error.value(QStringLiteral("package")).toString(), QStringLiteral("Optics"));
 }
 
 void TestOrderCommand::check_namedPackagesOnly()
@@ -267,7 +302,9 @@ void TestOrderCommand::fix_noFixForACycle()
     const Result r = s.run({ QStringLiteral("--fix-order") });
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out.size(), 3);
-    QVERIFY(r.out[0].endsWith(QStringLiteral(": error: WeaponPack and BasePack use each other")));
+    QVERIFY2(r.out[0].endsWith(QStringLiteral(": error: WeaponPack and BasePack use each other: WeaponPack → BasePack "
+                                              "(WeaponPack/Classes/Rifle.uc:2) → WeaponPack (BasePack/Classes/BaseAmmo.uc:2)")),
+        qPrintable(r.out[0]));
     QVERIFY(r.out[1].contains(QStringLiteral(": note: BasePack uses WeaponPack.Rifle here")));
     QCOMPARE(r.out[2], QStringLiteral("kelvo-make: note: No order is right while packages use each other; nothing was changed."));
     QCOMPARE(TestSupport::readBytes(s.ini()), before);

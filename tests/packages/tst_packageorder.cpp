@@ -108,8 +108,11 @@ private Q_SLOTS:
     void check_data();
     void check();
     void check_warningsAreNoErrors();
+    void check_classDefinedNowhereIsAnError();
     void check_cycleReferencesGoRoundTheCycle();
     void problemsOf_markWhatTheListShows();
+    void problemsOf_theWholeTangle();
+    void texts_loopStepsCiteTheirFiles();
     void fix_data();
     void fix();
     void fix_movesAsFewAsBruteForceFinds();
@@ -147,11 +150,25 @@ void TestPackageOrder::check_data()
                                          << QStringList { QStringLiteral(
                                                 "error: Mod uses Engine.Actor (M.uc line 3), but Engine comes after Mod") };
     QTest::newRow("each other") << split("A B C") << QStringList { QStringLiteral("B>A"), QStringLiteral("A>B") }
-                                << split("C B A") << QStringList { QStringLiteral("error: B and A use each other") };
+                                << split("C B A")
+                                << QStringList { QStringLiteral(
+                                       "error: B and A use each other: B → A (B/Classes/X.uc:1) → B (A/Classes/X.uc:1)") };
     QTest::newRow("circle of three, and a user after it")
         << split("A B C D") << split("A>B B>C C>A D>C") << split("D A B C")
         << QStringList { QStringLiteral("error: D uses C.C (X.uc line 1), but C comes after D"),
-               QStringLiteral("error: A, B, C use one another in a circle") };
+               QStringLiteral("error: A, B, C use one another in a circle: A → B (A/Classes/X.uc:1) → C (B/Classes/X.uc:1) "
+                              "→ A (C/Classes/X.uc:1)") };
+    // A tangle is reported as its shortest loop, from the loop's first listed package.
+    QTest::newRow("two that use each other inside a circle of four")
+        << split("A B C D") << split("A>B:Bc:a.uc:3 B>C C>D D>A B>A:Ac:b.uc:7") << split("A B C D")
+        << QStringList { QStringLiteral("error: A and B use each other: A → B (A/Classes/a.uc:3) → A (B/Classes/b.uc:7)") };
+    QTest::newRow("a circle of three inside one of five, not through the first package")
+        << split("A B C D E") << split("A>B B>C C>D D>E E>A D>B") << split("A B C D E")
+        << QStringList { QStringLiteral("error: B, C, D use one another in a circle: B → C (B/Classes/X.uc:1) → D "
+                                        "(C/Classes/X.uc:1) → B (D/Classes/X.uc:1)") };
+    QTest::newRow("of two loops as short, the one through the package listed first")
+        << split("X A B C D") << split("X>D D>C C>X C>D B>A A>B A>C C>A") << split("X D C B A")
+        << QStringList { QStringLiteral("error: D and C use each other: D → C (D/Classes/X.uc:1) → D (C/Classes/X.uc:1)") };
     QTest::newRow("problems by the place of their package")
         << split("A B C") << split("A>C B>C") << split("B A C")
         << QStringList { QStringLiteral("error: B uses C.C (X.uc line 1), but C comes after B"),
@@ -205,6 +222,24 @@ void TestPackageOrder::check_warningsAreNoErrors()
     QVERIFY(planOrderFix(s, split("RPGCore RPGFork Mod")).moves.isEmpty());
 }
 
+// A class the declaration builds on that nothing defines stops the compile of its
+// package in any order: an error of the package, which no fix of the order mends.
+void TestPackageOrder::check_classDefinedNowhereIsAnError()
+{
+    SourceSnapshot s = snapshot(split("Core* Engine* Mod"), {});
+    s.warnings[2].append(
+        UseWarning { UseWarning::Undefined, QStringLiteral("LaserBase"), {}, QStringLiteral("/G/Mod/Classes/Laser.uc"), 1 });
+    const OrderReport report = checkPackageOrder(s, split("Core Engine Mod"));
+    QCOMPARE(texts(report),
+        QStringList { QStringLiteral("error: Class LaserBase is defined nowhere: Mod builds on it (Laser.uc line 1), but no "
+                                     "source and no compiled package of the game defines it") });
+    QCOMPARE(report.problemsOf(QStringLiteral("mod")).size(), 1);
+    QCOMPARE(report.problems[0].references.value(0).file, QStringLiteral("/G/Mod/Classes/Laser.uc"));
+    const OrderFix fix = planOrderFix(s, split("Core Engine Mod"));
+    QVERIFY(fix.possible);
+    QVERIFY(fix.moves.isEmpty());
+}
+
 void TestPackageOrder::check_cycleReferencesGoRoundTheCycle()
 {
     const SourceSnapshot pair
@@ -221,11 +256,44 @@ void TestPackageOrder::check_cycleReferencesGoRoundTheCycle()
 
     const SourceSnapshot circle = snapshot(split("A B C D"), split("A>C C>D D>A B>A"));
     const OrderReport c = checkPackageOrder(circle, split("A B C D"));
-    QCOMPARE(texts(c), (QStringList { QStringLiteral("error: A, C, D use one another in a circle") }));
+    QCOMPARE(c.problems.size(), 1);
+    QCOMPARE(c.problems[0].packages, split("A C D"));
     QStringList steps;
     for (const OrderReference &ref : c.problems[0].references)
         steps.append(ref.from + u'>' + ref.to);
     QCOMPARE(steps, split("A>C C>D D>A"));
+}
+
+// A package caught in a tangle but not on its shortest loop is marked with it: no order
+// builds it either, and --check-order limited to it must not pass.
+void TestPackageOrder::problemsOf_theWholeTangle()
+{
+    const SourceSnapshot s = snapshot(split("A B C D E"), split("A>B B>C C>D D>A B>A E>D"));
+    const OrderReport r = checkPackageOrder(s, split("A B C D E"));
+    QCOMPARE(r.problems.size(), 1);
+    QCOMPARE(r.problems[0].packages, split("A B"));
+    QCOMPARE(r.problems[0].tangle, split("A B C D"));
+    for (const char *package : { "A", "B", "c", "D" })
+        QCOMPARE(orderTooltip(r, QString::fromLatin1(package), UiText()), orderProblemText(r.problems[0], UiText()));
+    QCOMPARE(r.problemsOf(QStringLiteral("E")).size(), 0);
+}
+
+// Each step of the loop cites its file from the user's package folder, whatever the
+// folder's letter case and however deep the class lies below Classes.
+void TestPackageOrder::texts_loopStepsCiteTheirFiles()
+{
+    OrderProblem p;
+    p.kind = OrderProblem::EachOther;
+    p.packages = split("Mod Base");
+    p.references.append(OrderReference { QStringLiteral("Mod"), QStringLiteral("Base"), QStringLiteral("Gun"),
+        QStringLiteral("/g/Classes/MOD/classes/Sub/Rifle.uc"), 12 });
+    p.references.append(OrderReference {
+        QStringLiteral("Base"), QStringLiteral("Mod"), QStringLiteral("Rifle"), QStringLiteral("/elsewhere/Gun.uc"), 4 });
+    QCOMPARE(orderLoopText(p, UiText()), QStringLiteral("Mod → Base (MOD/classes/Sub/Rifle.uc:12) → Mod (Gun.uc:4)"));
+    UiText german;
+    QVERIFY(loadLanguageFile(german, QStringLiteral(KELVO_LANG_DIR) + QStringLiteral("/kelvo.det")));
+    QCOMPARE(orderProblemText(p, german),
+        QStringLiteral("Mod und Base verwenden sich gegenseitig: Mod → Base (MOD/classes/Sub/Rifle.uc:12) → Mod (Gun.uc:4)"));
 }
 
 void TestPackageOrder::problemsOf_markWhatTheListShows()

@@ -1,4 +1,5 @@
 #include "packages/SourceIndex.h"
+#include "support/PackageBuilder.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -10,6 +11,11 @@
 #include <QtTest>
 
 #include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -51,8 +57,11 @@ QStringList render(const SourceSnapshot &s)
         for (const UseWarning &w : s.warnings[p]) {
             out.append(QStringLiteral("%1 ? %2 %3 %4")
                            .arg(s.packages[p].name, w.name,
-                               w.kind == UseWarning::Unlisted ? QStringLiteral("unlisted") : QStringLiteral("ambiguous"),
-                               w.packages.join(u',')));
+                               w.kind == UseWarning::Unlisted        ? QStringLiteral("unlisted")
+                                   : w.kind == UseWarning::Ambiguous ? QStringLiteral("ambiguous")
+                                                                     : QStringLiteral("undefined"),
+                               w.packages.join(u','))
+                           .trimmed());
         }
     }
     return out;
@@ -65,6 +74,58 @@ void setModified(const QString &path, const QDateTime &time)
     QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
+// Writes <game>/System/<Name>.u for each "Name=Class,Class" (version 69), or bytes that
+// are no package for "Name=!".
+void writeCompiled(const Game &game, const QStringList &packages)
+{
+    for (const QString &entry : packages) {
+        const QString name = entry.section(u'=', 0, 0), classes = entry.section(u'=', 1);
+        PackageBuilder b;
+        for (const QString &c : classes.split(u',', Qt::SkipEmptyParts))
+            b.addClass(c.toLatin1());
+        b.addObject("Skin");
+        game.write(QStringLiteral("System/") + name, classes == QLatin1String("!") ? QByteArray("not a package") : b.bytes());
+    }
+}
+
+#ifdef Q_OS_UNIX
+struct stat statOf(const QString &path)
+{
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        qFatal("cannot stat %s", qPrintable(path));
+    return st;
+}
+
+bool later(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Waits until the clock that stamps change times has moved past path's: it ticks every
+// few milliseconds, and two writes within one tick get the same change time.
+void waitPastChangeTime(const QString &path)
+{
+    const struct timespec changed = statOf(path).st_ctim;
+    const QString probe = path + QStringLiteral(".probe");
+    for (;;) {
+        TestSupport::writeBytes(probe, "x");
+        if (later(statOf(probe).st_ctim, changed))
+            break;
+        QThread::msleep(1);
+    }
+    QFile::remove(probe);
+}
+
+// Puts back a file's modification time to the nanosecond, as a copy keeping dates does.
+void restoreModified(const QString &path, const struct timespec &modified)
+{
+    const struct timespec times[2] = { { 0, UTIME_OMIT }, modified };
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+#endif
+
 } // namespace
 
 class TestSourceIndex : public QObject
@@ -73,10 +134,14 @@ class TestSourceIndex : public QObject
 private Q_SLOTS:
     void resolution_data();
     void resolution();
+    void compiled_classesOfPackagesWithoutSources_data();
+    void compiled_classesOfPackagesWithoutSources();
+    void compiled_readAgainWhenChanged();
     void folders_anyLetterCaseAndSubfolders();
     void packages_withoutSourcesAndMissingFolders();
     void cache_readsOnlyChangedFiles();
     void cache_newPackageNamesReadEverythingAgain();
+    void cache_sameSizeWithTheOldDateRestored();
     void savedIndex_readsOnlyChangedFiles();
     void savedIndex_damagedFilesAreRefused_data();
     void savedIndex_damagedFilesAreRefused();
@@ -225,6 +290,109 @@ void TestSourceIndex::resolution()
     QCOMPARE(render(index.refresh(game.path(), list)), expected);
 }
 
+void TestSourceIndex::compiled_classesOfPackagesWithoutSources_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("compiled"); // System/<file>=classes, see writeCompiled
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList stock { QStringLiteral("Core.u=Object"), QStringLiteral("Engine.u=Actor,Weapon,Info") };
+    const QString gun = QStringLiteral("Mod/Classes/Gun.uc=class Gun extends Weapon;");
+    const QString laser = QStringLiteral("Mod/Classes/Laser.uc=class Laser extends LaserBase;");
+    const QStringList undefined { QStringLiteral("Mod ? LaserBase undefined") };
+    QTest::newRow("a class of a compiled package") << QStringList { gun } << stock << QStringList {};
+    QTest::newRow("in another letter case, of a .U file")
+        << QStringList { QStringLiteral("Mod/Classes/Gun.uc=class Gun extends WEAPON;") }
+        << QStringList { QStringLiteral("Core.U=Object"), QStringLiteral("ENGINE.U=Actor,Weapon") } << QStringList {};
+    QTest::newRow("defined nowhere") << QStringList { gun, laser } << stock << undefined;
+    QTest::newRow("within and dependson count as the superclass does")
+        << QStringList { QStringLiteral("Mod/Classes/Gun.uc=class Gun extends Weapon within Owner dependson(Gone);") } << stock
+        << QStringList { QStringLiteral("Mod ? Owner undefined"), QStringLiteral("Mod ? Gone undefined") };
+    QTest::newRow("defined by an unlisted package's source")
+        << QStringList { laser, QStringLiteral("Extra/Classes/LaserBase.uc=class LaserBase extends Weapon;") } << stock
+        << QStringList { QStringLiteral("Mod ? LaserBase unlisted Extra") };
+    QTest::newRow("the compiled file of a package with sources is not stock")
+        << QStringList { laser } << (stock + QStringList { QStringLiteral("Mod.u=Laser,LaserBase") }) << undefined;
+    QTest::newRow("a compiled package that is not listed")
+        << QStringList { laser } << (stock + QStringList { QStringLiteral("Beams.u=LaserBase") }) << QStringList {};
+    QTest::newRow("only the declaration: a variable's type may be a struct")
+        << QStringList { QStringLiteral("Mod/Classes/Gun.uc=class Gun extends Weapon;|var LaserBase B;") } << stock
+        << QStringList {};
+    QTest::newRow("a qualified superclass is taken as it stands")
+        << QStringList { QStringLiteral("Mod/Classes/Gun.uc=class Gun extends Beams.LaserBase;") } << stock << QStringList {};
+    // Without every compiled package read, a class no source defines may be stock.
+    QTest::newRow("no System folder") << QStringList { laser } << QStringList {} << QStringList {};
+    QTest::newRow("no compiled package in System")
+        << QStringList { laser, QStringLiteral("System/Game.ini=[Engine.Engine]") } << QStringList {} << QStringList {};
+    QTest::newRow("a compiled package that cannot be read")
+        << QStringList { laser } << (stock + QStringList { QStringLiteral("Broken.u=!") }) << QStringList {};
+}
+
+// A class the sources build on that no source defines: fine when a compiled package
+// without sources defines it; defined nowhere when every such package was read and none does.
+void TestSourceIndex::compiled_classesOfPackagesWithoutSources()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, compiled);
+    QFETCH(QStringList, expected);
+    Game game;
+    game.writeAll(files);
+    writeCompiled(game, compiled);
+    SourceIndex index;
+    const QStringList list { QStringLiteral("Core"), QStringLiteral("Engine"), QStringLiteral("Mod") };
+    QCOMPARE(render(index.refresh(game.path(), list)), expected);
+}
+
+// A compiled package is read once and kept, in the process and in the saved index, until
+// its file changes; a change is seen also when no source changed: the answer kept from
+// the last refresh does not stand.
+void TestSourceIndex::compiled_readAgainWhenChanged()
+{
+    Game game;
+    game.write(QStringLiteral("Mod/Classes/Laser.uc"), "class Laser extends LaserBase;\n");
+    writeCompiled(game, { QStringLiteral("Core.u=Object"), QStringLiteral("Engine.u=Actor") });
+    const QStringList list { QStringLiteral("Engine"), QStringLiteral("Mod") };
+    const QString saved = game.path() + QStringLiteral("/index.idx");
+    SourceIndex index;
+    SourceSnapshot s = index.refresh(game.path(), list);
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod ? LaserBase undefined") });
+    QVERIFY(s.compiledKnown);
+    QCOMPARE(s.compiledRead, 2);
+    QCOMPARE(s.compiled.size(), 2);
+    QCOMPARE(s.compiled[1].classes, QStringList { QStringLiteral("Actor") });
+    QCOMPARE(index.refresh(game.path(), list).compiledRead, 0);
+    QVERIFY(index.save(saved));
+
+    SourceIndex fromDisk;
+    QVERIFY(fromDisk.load(saved));
+    s = fromDisk.refresh(game.path(), list);
+    QCOMPARE(s.compiledRead, 0);
+    QCOMPARE(s.compiled[1].classes, QStringList { QStringLiteral("Actor") });
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod ? LaserBase undefined") });
+    QVERIFY(!fromDisk.hasUnsavedChanges());
+
+    writeCompiled(game, { QStringLiteral("Engine.u=Actor,LaserBase") });
+    s = index.refresh(game.path(), list);
+    QCOMPARE(s.compiledRead, 1);
+    QCOMPARE(render(s), QStringList {});
+    QCOMPARE(s.compiled[1].classes, (QStringList { QStringLiteral("Actor"), QStringLiteral("LaserBase") }));
+    QVERIFY(index.hasUnsavedChanges());
+    QCOMPARE(render(fromDisk.refresh(game.path(), list)), QStringList {});
+
+    // Damaged: the class may be there, so it is no longer known to be missing.
+    writeCompiled(game, { QStringLiteral("Core.u=!") });
+    s = index.refresh(game.path(), list);
+    QVERIFY(!s.compiledKnown);
+    QVERIFY(!s.compiled[0].error.isEmpty());
+    QCOMPARE(render(s), QStringList {});
+
+    QVERIFY(QFile::remove(game.path() + QStringLiteral("/System/Core.u")));
+    writeCompiled(game, { QStringLiteral("Engine.u=Actor") });
+    s = index.refresh(game.path(), list);
+    QVERIFY(s.compiledKnown);
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod ? LaserBase undefined") });
+}
+
 void TestSourceIndex::folders_anyLetterCaseAndSubfolders()
 {
     Game game;
@@ -351,6 +519,60 @@ void TestSourceIndex::cache_newPackageNamesReadEverythingAgain()
     const SourceSnapshot s = index.refresh(game.path(), { QStringLiteral("Later"), QStringLiteral("Mod") });
     QCOMPARE(s.filesRead, 2);
     QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Later.Thing M.uc:2") });
+}
+
+// An edit that keeps a file's size and puts its old modification time back (a copy or
+// an unzip keeping dates) is still seen, in this process and from a saved index.
+void TestSourceIndex::cache_sameSizeWithTheOldDateRestored()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("change times and inodes are what POSIX gives");
+#else
+    Game game;
+    game.write(QStringLiteral("Base/Classes/Armor.uc"), "class Armor extends Actor;\n");
+    game.write(QStringLiteral("Base/Classes/Boots.uc"), "class Boots extends Actor;\n");
+    game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends Armor;\n");
+    const QStringList list { QStringLiteral("Base"), QStringLiteral("Mod") };
+    const QString m = game.path() + QStringLiteral("/Mod/Classes/M.uc");
+    const QString saved = game.path() + QStringLiteral("/index.idx");
+    SourceIndex index;
+    QCOMPARE(render(index.refresh(game.path(), list)), QStringList { QStringLiteral("Mod > Base.Armor M.uc:1") });
+    QVERIFY(index.save(saved));
+
+    // Rewritten in place: the same size, the same inode, the old time put back.
+    const struct stat before = statOf(m);
+    waitPastChangeTime(m);
+    game.write(QStringLiteral("Mod/Classes/M.uc"), "class M extends Boots;\n");
+    restoreModified(m, before.st_mtim);
+    const struct stat after = statOf(m);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(!later(after.st_mtim, before.st_mtim) && !later(before.st_mtim, after.st_mtim));
+    SourceSnapshot s = index.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 1);
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Base.Boots M.uc:1") });
+
+    // The index saved before the edit sees it too.
+    SourceIndex fromDisk;
+    QVERIFY(fromDisk.load(saved));
+    s = fromDisk.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 1);
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Base.Boots M.uc:1") });
+    QVERIFY(fromDisk.save(saved));
+
+    // Put back by a rename, as an unzip does: the same size and time, another file.
+    const QString unzipped = m + QStringLiteral(".new");
+    waitPastChangeTime(m);
+    TestSupport::writeBytes(unzipped, "class M extends Armor;\n");
+    restoreModified(unzipped, before.st_mtim);
+    QVERIFY(::rename(QFile::encodeName(unzipped).constData(), QFile::encodeName(m).constData()) == 0);
+    SourceIndex again;
+    QVERIFY(again.load(saved));
+    s = again.refresh(game.path(), list);
+    QCOMPARE(s.filesRead, 1);
+    QCOMPARE(render(s), QStringList { QStringLiteral("Mod > Base.Armor M.uc:1") });
+    QCOMPARE(again.refresh(game.path(), list).filesRead, 0);
+#endif
 }
 
 void TestSourceIndex::savedIndex_readsOnlyChangedFiles()

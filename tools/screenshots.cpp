@@ -2,7 +2,7 @@
 // prepared by scripts/demo.sh: the main window with the log panel closed once the order
 // check has marked the list, the question before the compile about the order (answered
 // Compile anyway), then after the compile (which must fail, so the panel opens) the error
-// list and the log, the About box, then the list changed and not saved yet, with the
+// list with an error's source under it and the log, the About box, then the list changed and not saved yet, with the
 // list's menu open. Every other question is answered Yes, so this program insists on a
 // settings folder of its own and is never installed.
 #include "core/AppPaths.h"
@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 
 #include <cstdio>
 #include <memory>
@@ -116,6 +117,9 @@ int main(int argc, char *argv[])
     answerQuestions(w, folder, &ok);
     QObject::connect(w, &TfrmMain::compileFinished, w, [w, folder, &state, &ok] {
         auto *pages = w->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        // The error selected: its source under the list.
+        auto *errors = w->findChild<QTreeView *>(QStringLiteral("ErrorList"));
+        errors->setCurrentIndex(errors->model()->index(1, 0));
         ok = savePicture(w, folder, QStringLiteral("main-errors.png")) && ok;
         pages->setCurrentIndex(1);
         ok = savePicture(w, folder, QStringLiteral("main-log.png")) && ok;

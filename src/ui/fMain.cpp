@@ -27,6 +27,7 @@
 #include "ui/OrderDoctor.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/ShowCentered.h"
+#include "ui/SourcePreview.h"
 #include "ui/fAbout.h"
 #include "ui/fAddPkg.h"
 #include "ui/fOptions.h"
@@ -214,6 +215,14 @@ LogLineModel *TfrmMain::logModel() const
 void TfrmMain::bindErrorList()
 {
     ErrorListMarks::show(m_errors, m_ui->ErrorList);
+    // The selected row's file at its line, under the list; the list gets the room first.
+    m_ui->splErrors->setStretchFactor(0, 3);
+    m_ui->splErrors->setStretchFactor(1, 2);
+    connect(m_ui->ErrorList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        const ErrorRow row = current.isValid() ? m_errorActions->rowAt(current) : ErrorRow();
+        m_ui->edSourcePreview->showFile(row.file, row.line.toInt());
+    });
+    connect(m_errors, &QAbstractItemModel::modelReset, this, [this] { m_ui->edSourcePreview->showFile({}, 0); });
     for (int column = 0; column < int(std::size(ErrorColumnWidths)); ++column)
         m_ui->ErrorList->header()->resizeSection(column, ErrorColumnWidths[column]);
     // The rows' files are found in the game they were compiled in.

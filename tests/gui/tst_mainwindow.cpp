@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/LogLineModel.h"
 #include "ui/MarkIcons.h"
+#include "ui/SourcePreview.h"
 #include "ui/fAbout.h"
 #include "ui/fAddPkg.h"
 #include "ui/fMain.h"
@@ -26,7 +27,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
+#include <QTreeView>
 
 // The main window driven as a user would: controls found by name, questions answered
 // through the message seam, the compiler played by the stand-in program.
@@ -64,6 +67,7 @@ private Q_SLOTS:
     void compile_closingDuringRunStopsItFirst();
     void logView_copiesSelectedLinesWhole();
     void logView_marksFindsAndOpensLines();
+    void sourcePreview_showsTheSelectedErrorsLine();
     void advancedLog_keepsEarlierRunsRows_data();
     void advancedLog_keepsEarlierRunsRows();
 
@@ -749,6 +753,35 @@ void TestMainWindow::logView_marksFindsAndOpensLines()
     view->setCurrentIndex(view->model()->index(3, 0));
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(m_asked.size(), 1);
+}
+
+void TestMainWindow::sourcePreview_showsTheSelectedErrorsLine()
+{
+    makeGame({ QStringLiteral("A") });
+    writeSettings();
+    // An 8-bit file (Latin-1 "é"), as older mods are written.
+    QByteArray source;
+    for (int i = 1; i <= 30; ++i)
+        source += i == 12 ? QByteArray("\tlocal int Caf\xe9; // the line\r\n") : "// line " + QByteArray::number(i) + "\r\n";
+    QDir().mkpath(m_game + QStringLiteral("/A/Classes"));
+    TestSupport::writeBytes(m_game + QStringLiteral("/A/Classes/X.uc"), source);
+    auto w = makeWindow();
+    w->errorModel()->append({ { QStringLiteral("12"), QStringLiteral("Error"), QStringLiteral("Bad"),
+                                  QStringLiteral("..\\A\\Classes\\X.uc") },
+        { QStringLiteral("3"), QStringLiteral("Error"), QStringLiteral("Gone"), QStringLiteral("..\\A\\Classes\\Gone.uc") } });
+    auto *list = child<QTreeView>(w.get(), "ErrorList");
+    auto *preview = child<SourcePreview>(w.get(), "edSourcePreview");
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QCOMPARE(preview->markedLine(), 12);
+    QCOMPARE(preview->textCursor().blockNumber(), 11);
+    QCOMPARE(preview->textCursor().block().text(), QStringLiteral("\tlocal int Caf\u00e9; // the line"));
+    QVERIFY(preview->isReadOnly());
+    // A file that cannot be read says so, naming it.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QVERIFY2(preview->toPlainText().contains(QStringLiteral("Gone.uc")), qPrintable(preview->toPlainText()));
+    // A new list clears it.
+    w->errorModel()->clear();
+    QVERIFY(preview->toPlainText().isEmpty());
 }
 
 void TestMainWindow::logView_copiesSelectedLinesWhole()

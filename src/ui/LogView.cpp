@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -57,6 +58,9 @@ LogView::LogView(QListView *view, QLineEdit *findBox, QObject *parent)
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(view->font().pointSizeF());
     view->setFont(fixed);
+    // The marks no taller than a line of text, so rows stay one line high.
+    const int mark = std::min(16, QFontMetrics(fixed).height() - 2);
+    view->setIconSize(QSize(mark, mark));
     view->installEventFilter(this);
 
     m_copy->setObjectName(QStringLiteral("mnuCopyLog"));

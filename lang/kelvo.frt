@@ -72,6 +72,7 @@ ListSaved=La liste des paquets a été enregistrée dans %s.
 StopAndClose=Arrêter et fermer
 KeepCompiling=Continuer la compilation
 OverwriteIni=Écraser
+SourcePreviewHint=Sélectionnez une ligne qui nomme un fichier pour voir sa source ici.
 ; Textes de l'ordre des paquets : %1, %2, ... désignent les valeurs dans l'ordre ; une traduction peut les déplacer.
 CheckOrder=Vérifier l'ordre
 FixOrder=Corriger l'ordre

@@ -84,6 +84,7 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     { u"StopAndClose", u"Stop and close" },
     { u"KeepCompiling", u"Keep compiling" },
     { u"OverwriteIni", u"Overwrite" },
+    { u"SourcePreviewHint", u"Select a row that names a file to see its source here." },
     // The package order check; %1, %2, ... are filled in turn.
     { u"CheckOrder", u"Check order" },
     { u"FixOrder", u"Fix order" },

@@ -41,13 +41,13 @@ protected:
         static const QSet<QString> keywords = [] {
             QSet<QString> set;
             for (const char *k : { "abstract", "array", "assert", "auto", "bool", "break", "byte", "case", "class", "coerce",
-                     "config", "const", "continue", "cpptext", "default", "defaultproperties", "delegate", "dependson",
-                     "do", "else", "enum", "event", "exec", "expands", "extends", "false", "final", "float", "for",
-                     "foreach", "function", "globalconfig", "goto", "if", "ignores", "latent", "local", "localized", "name",
-                     "native", "nativereplication", "new", "none", "noexport", "operator", "optional", "out", "placeable",
-                     "postoperator", "preoperator", "private", "protected", "reliable", "replication", "return", "self",
-                     "simulated", "singular", "state", "static", "string", "struct", "super", "switch", "transient", "true",
-                     "unreliable", "until", "var", "while", "within", "int", "class'", "structdefaultproperties" })
+                     "config", "const", "continue", "cpptext", "default", "defaultproperties", "delegate", "dependson", "do",
+                     "else", "enum", "event", "exec", "expands", "extends", "false", "final", "float", "for", "foreach",
+                     "function", "globalconfig", "goto", "if", "ignores", "latent", "local", "localized", "name", "native",
+                     "nativereplication", "new", "none", "noexport", "operator", "optional", "out", "placeable", "postoperator",
+                     "preoperator", "private", "protected", "reliable", "replication", "return", "self", "simulated", "singular",
+                     "state", "static", "string", "struct", "super", "switch", "transient", "true", "unreliable", "until", "var",
+                     "while", "within", "int", "class'", "structdefaultproperties" })
                 set.insert(QString::fromLatin1(k));
             return set;
         }();
@@ -163,6 +163,8 @@ void SourcePreview::paintNumbers(QPaintEvent *event)
 {
     QPainter painter(m_numbers);
     painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    if (m_file.isEmpty())
+        return; // the hint in place of a file has no lines to number
     QTextBlock block = firstVisibleBlock();
     int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     while (block.isValid() && top <= event->rect().bottom()) {
@@ -186,6 +188,7 @@ void SourcePreview::showFile(const QString &path, int line)
     m_offset = 0;
     if (path.isEmpty()) {
         clear();
+        m_numbers->update();
         return;
     }
     try {

@@ -218,6 +218,7 @@ void TfrmMain::bindErrorList()
     // The selected row's file at its line, under the list; the list gets the room first.
     m_ui->splErrors->setStretchFactor(0, 3);
     m_ui->splErrors->setStretchFactor(1, 2);
+    m_ui->edSourcePreview->setPlaceholderText(m_state.ui.text(QStringLiteral("SourcePreviewHint")));
     connect(m_ui->ErrorList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         const ErrorRow row = current.isValid() ? m_errorActions->rowAt(current) : ErrorRow();
         m_ui->edSourcePreview->showFile(row.file, row.line.toInt());
@@ -608,6 +609,8 @@ void TfrmMain::applyLanguage()
         custom(QStringLiteral("Message"), blank, headerColumn(ErrorListModel::MessageColumn)),
         custom(QStringLiteral("File"), blank, headerColumn(ErrorListModel::FileColumn)),
         LanguageBinding::bind(QStringLiteral("Error"), QStringLiteral("TabSheet1"), T::TabText),
+        custom(QStringLiteral("SourcePreviewHint"), {},
+            [this](const QString &text) { m_ui->edSourcePreview->setPlaceholderText(text); }),
         LanguageBinding::bind(QStringLiteral("Log"), QStringLiteral("TabSheet2"), T::TabText),
         LanguageBinding::bind(QStringLiteral("PkgSettings"), QStringLiteral("mnuPkgFlags"), T::Text),
         LanguageBinding::bind(QStringLiteral("TickChanged"), QStringLiteral("mnuTickChanged"), T::Text),

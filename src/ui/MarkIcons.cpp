@@ -7,13 +7,25 @@
 
 namespace {
 
-QPixmap drawMark(Severity severity, int size)
+// A mark drawn by paint on a 16-unit square, at 16 and 32 pixels.
+template <typename Paint> QIcon drawnIcon(Paint paint)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 16.0, size / 16.0);
+    QIcon icon;
+    for (const int size : { 16, 32 }) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        paint(p);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+void drawMark(QPainter &p, Severity severity)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(severityColour(severity));
     if (severity == Severity::Warning) {
@@ -36,16 +48,10 @@ QPixmap drawMark(Severity severity, int size)
         p.drawRect(QRectF(7, top, 2, 5.5));
         p.drawEllipse(QRectF(7, top + 6.5, 2, 2));
     }
-    return pixmap;
 }
 
-QPixmap drawState(PackageState state, int size)
+void drawState(QPainter &p, PackageState state)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 16.0, size / 16.0);
     const QColor colour = packageStateColour(state);
     switch (state) {
     case PackageState::UpToDate: {
@@ -76,9 +82,9 @@ QPixmap drawState(PackageState state, int size)
         p.drawRoundedRect(QRectF(3, 3, 10, 10), 2, 2);
         break;
     case PackageState::Missing:
-        return drawMark(Severity::Error, size);
+        drawMark(p, Severity::Error);
+        break;
     }
-    return pixmap;
 }
 
 } // namespace
@@ -101,10 +107,7 @@ QColor packageStateColour(PackageState state)
 
 QIcon packageStateIcon(PackageState state)
 {
-    QIcon icon;
-    icon.addPixmap(drawState(state, 16));
-    icon.addPixmap(drawState(state, 32));
-    return icon;
+    return drawnIcon([state](QPainter &p) { drawState(p, state); });
 }
 
 QColor severityColour(Severity severity)
@@ -127,12 +130,7 @@ QColor severitySignColour(Severity severity)
 
 QIcon severityIcon(Severity severity)
 {
-    const auto draw = [](Severity s) {
-        QIcon icon;
-        icon.addPixmap(drawMark(s, 16));
-        icon.addPixmap(drawMark(s, 32));
-        return icon;
-    };
+    const auto draw = [](Severity s) { return drawnIcon([s](QPainter &p) { drawMark(p, s); }); };
     // Drawn once each: views ask for them with every row they paint.
     static const QIcon icons[] = { draw(Severity::Error), draw(Severity::Warning), draw(Severity::Note) };
     return icons[int(severity)];

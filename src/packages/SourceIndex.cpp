@@ -723,7 +723,7 @@ bool SourceIndex::load(const QString &path)
                 return false;
             entry.classes.append(QString::fromUtf8(name));
         }
-        compiled.insert(QString::fromUtf8(path), std::move(entry));
+        compiled.insert(QString::fromUtf8(path), entry);
     }
     if (!in.isEmpty())
         return false;

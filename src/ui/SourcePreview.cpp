@@ -16,7 +16,7 @@ namespace {
 
 // Larger files show the lines around the error only: a preview is for reading the
 // place, and laying out megabytes would hold up the window.
-constexpr qint64 kWholeFileLimit = 4 * 1024 * 1024;
+constexpr qint64 kWholeFileLimit = qint64(4) * 1024 * 1024;
 constexpr int kLinesAround = 400;
 
 // UnrealScript as the preview colours it: keywords, comments (// to the line's end,

@@ -23,8 +23,7 @@ DBusNotifications::DBusNotifications(QDBusConnection bus, QObject *parent)
     if (!m_bus.isConnected())
         return;
     m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
-    m_bus.connect(
-        kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(notificationClosed(uint, uint)));
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(notificationClosed(uint, uint)));
 }
 
 void DBusNotifications::notify(const QString &title, const QString &body, std::function<void()> activated)
@@ -52,9 +51,8 @@ void DBusNotifications::setProgress(std::optional<double> fraction)
 {
     if (!m_bus.isConnected())
         return;
-    QDBusMessage update = QDBusMessage::createSignal(
-        QStringLiteral("/com/canonical/unity/launcherentry/kelvo"), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-        QStringLiteral("Update"));
+    QDBusMessage update = QDBusMessage::createSignal(QStringLiteral("/com/canonical/unity/launcherentry/kelvo"),
+        QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
     const QVariantMap properties {
         { QStringLiteral("progress"), fraction.value_or(0.0) },
         { QStringLiteral("progress-visible"), fraction.has_value() },

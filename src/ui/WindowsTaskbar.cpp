@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <algorithm>
-
 #include <shobjidl.h>
 #include <windows.h>
 

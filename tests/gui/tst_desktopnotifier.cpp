@@ -1,10 +1,9 @@
-#include "ui/DesktopNotifier.h"
-
 #include "compiler/CompileProgress.h"
 #include "compiler/CompileRun.h"
 #include "compiler/CompileTexts.h"
 #include "core/AppState.h"
 #include "ui/DBusNotifications.h"
+#include "ui/DesktopNotifier.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -127,8 +126,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<CompileOutcome>("outcome");
         QTest::addColumn<QString>("body");
-        QTest::newRow("failed") << outcomeOf(false, false, 1, 1)
-                                << QStringLiteral("Compile failed: 1 error(s), 1 warning(s).");
+        QTest::newRow("failed") << outcomeOf(false, false, 1, 1) << QStringLiteral("Compile failed: 1 error(s), 1 warning(s).");
         QTest::newRow("failed, many") << outcomeOf(false, false, 12, 0)
                                       << QStringLiteral("Compile failed: 12 error(s), 0 warning(s).");
         QTest::newRow("warnings") << outcomeOf(true, false, 0, 3)
@@ -226,8 +224,8 @@ private Q_SLOTS:
                                       << QByteArray("---Core---\n---A---\nParsing X\nCompiling X\n---B---\nParsing Y\n"
                                                     "Success - 0 error(s), 0 warning(s)\n")
                                       << QStringList { "0", "0.5", "1", "none" };
-        QTest::newRow("stopped in the first") << std::optional(two) << QByteArray("---A---\nParsing X\n")
-                                              << QStringList { "0", "none" };
+        QTest::newRow("stopped in the first")
+            << std::optional(two) << QByteArray("---A---\nParsing X\n") << QStringList { "0", "none" };
         QTest::newRow("count unknown") << std::optional<QStringList>()
                                        << QByteArray("---A---\nParsing X\n---B---\nSuccess - 0 error(s), 0 warning(s)\n")
                                        << QStringList { "0", "none" };
@@ -311,8 +309,8 @@ private Q_SLOTS:
             QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"), &service,
             SLOT(launcherUpdate(QString, QVariantMap))));
 
-        notifications.notify(QStringLiteral("Kelvo"), QStringLiteral("Compile failed: 1 error(s), 1 warning(s)."),
-            [&clicks] { ++clicks; });
+        notifications.notify(
+            QStringLiteral("Kelvo"), QStringLiteral("Compile failed: 1 error(s), 1 warning(s)."), [&clicks] { ++clicks; });
         QTRY_COMPARE(service.calls.size(), 1);
         QCOMPARE(service.calls[0].appName, QStringLiteral("Kelvo"));
         QCOMPARE(service.calls[0].replacesId, 0u);

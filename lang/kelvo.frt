@@ -133,6 +133,7 @@ TestEditor=Tester
 TestEditorHint=Ouvrir un petit fichier d'essai à la ligne 3 avec cette commande
 TestEditorName=Tester la commande de l'éditeur
 EditorTestLine=Si le curseur est sur cette ligne, la commande de l'éditeur fonctionne.
+NotifyEnded=Prévenir quand une compilation finit en arrière-plan
 
 [Messages]
 Msg1=Les paquets ont été compilés sans erreur.

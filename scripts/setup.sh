@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build ccache g++ qt6-base-dev qt6-base-dev-tools libgl-dev
           clang libclang-rt-dev clang-format clang-tidy libbenchmark-dev xvfb xauth dpkg-dev appstream
-          g++-mingw-w64-x86-64-posix)
+          g++-mingw-w64-x86-64-posix dbus)
 if [ "${KELVO_WITH_WINE:-1}" = 1 ]; then
     packages+=(wine wine64)
 fi

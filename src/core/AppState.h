@@ -34,9 +34,10 @@ public:
     // ActiveGame as read at start-up: the game whose tick marks the settings file holds.
     int SavedActiveGame = -1;
 
-    // Options. bShowLog and bAdvancedLog are read at start-up; bBackup also changes
-    // when the Options dialog is applied.
+    // Options. bShowLog and bAdvancedLog are read at start-up; bBackup and bNotify also
+    // change when the Options dialog is applied.
     bool bBackup = false;
+    bool bNotify = true; // a desktop notice when a run ends while another window is active
     bool bShowLog = false;
     bool bAdvancedLog = false;
     QString Language = QStringLiteral("int");

@@ -37,6 +37,8 @@ void ReadSettingsFile(AppState &state, WindowSettings &window)
     state.bShowLog = ini.ReadBool(QStringLiteral("Main"), QStringLiteral("bShowLog"));
     state.bAdvancedLog = ini.ReadBool(QStringLiteral("Main"), QStringLiteral("bAdvancedLog"));
     state.bBackup = ini.ReadBool(QStringLiteral("Compiler"), QStringLiteral("bBackup"));
+    // Notices are on unless the file turns them off.
+    state.bNotify = isTrueText(ini.ReadString(QStringLiteral("Main"), QStringLiteral("bNotify"), QStringLiteral("True")));
     state.Language = ini.ReadString(QStringLiteral("Main"), QStringLiteral("Language"));
     if (state.Language.isEmpty())
         state.Language = QStringLiteral("int");
@@ -117,6 +119,8 @@ void WriteSettingsFile(const AppState &state, const WindowSettings &window, cons
         ini.WriteString(QStringLiteral("Main"), QStringLiteral("HWndSizeLog"),
             QStringLiteral("%1,%2").arg(*window.openWidth).arg(*window.openHeight));
     ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("ActiveView"), window.activeView);
+    ini.WriteString(
+        QStringLiteral("Main"), QStringLiteral("bNotify"), state.bNotify ? QStringLiteral("True") : QStringLiteral("False"));
 
     ini.WriteString(QStringLiteral("Compiler"), QStringLiteral("Params"), state.DefaultParams.trimmed());
     // Read back from the raw line (EditorCommand::readSetting): quotes around a program

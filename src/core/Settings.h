@@ -35,7 +35,7 @@ struct GameEntry {
     friend bool operator==(const GameEntry &, const GameEntry &) = default;
 };
 
-// The game editor's rows, its selected row, the backup box and the editor command.
+// The game editor's rows, its selected row, the backup and notice boxes and the editor command.
 struct GameEditorState {
     QList<GameEntry> rows;
     int selectedRow = -1;
@@ -43,6 +43,7 @@ struct GameEditorState {
     // chosen now stays chosen. Selecting a row only shows it for editing.
     int useRow = -1;
     bool backupChecked = false;
+    bool notifyChecked = true;
     // The editor command as typed in the dialog, to be stored when it is applied; none
     // while the user has not changed it (kelvo.ini keeps what it holds).
     std::optional<QString> editorCommand;

@@ -153,6 +153,7 @@ constexpr DefaultText kAddedKelvoDefaults[] = {
     { u"TestEditorHint", u"Open a small test file at line 3 with this command" },
     { u"TestEditorName", u"Test the editor command" },
     { u"EditorTestLine", u"If the cursor is on this line, the editor command works." },
+    { u"NotifyEnded", u"Notify when a compile ends in the background" },
 };
 
 struct MessageText {

@@ -89,6 +89,7 @@ bool applyGames(AppState &state, const WindowSettings &window, bool writeSetting
 {
     const int chosen = gameToChoose(state);
     state.bBackup = state.editor.backupChecked;
+    state.bNotify = state.editor.notifyChecked;
     bool ticked = false;
     // The editor command is stored with the rest; once written it is no longer pending.
     auto write = [&state, &window] {

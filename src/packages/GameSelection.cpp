@@ -177,5 +177,6 @@ bool FillGameLists(AppState &state)
             state.editor.selectedRow = int(state.editor.rows.size()) - 1;
     }
     state.editor.backupChecked = state.bBackup;
+    state.editor.notifyChecked = state.bNotify;
     return chosen >= 0;
 }

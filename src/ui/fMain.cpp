@@ -18,6 +18,7 @@
 #include "packages/GameSelection.h"
 #include "packages/ListFileWatcher.h"
 #include "packages/NewPackage.h"
+#include "ui/DesktopNotifier.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorListActions.h"
 #include "ui/ErrorListMarks.h"
@@ -105,6 +106,8 @@ TfrmMain::TfrmMain(AppState &state, QWidget *parent)
     connect(m_run, &CompileRun::outputLine, m_log, &LogView::appendOutput);
     connect(m_run, &CompileRun::finished, this, &TfrmMain::presentOutcome);
     m_progress = new ProgressDisplay(statusBar(), m_run->progress(), m_state.ui, this);
+    m_notifier = new DesktopNotifier(this, m_state, this);
+    m_notifier->follow(m_run->progress());
 
     setMessageAnchor(this);
     setMessageTexts(&m_state.ui);
@@ -948,6 +951,7 @@ void TfrmMain::CompileCommand()
     if (!started) {
         QApplication::restoreOverrideCursor();
         setRunning(false);
+        m_notifier->setProgress(std::nullopt);
     }
 }
 
@@ -982,6 +986,8 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
         close();
         return;
     }
+    // Ended while the user was elsewhere: the desktop says how (unless bNotify is off).
+    m_notifier->compileEnded(outcome);
     // Why a run failed beyond the log's own errors is in the error list's last rows. A
     // success with warnings says so and shows them.
     if (outcome.result == CompileResult::SucceededWithWarnings) {

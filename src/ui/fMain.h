@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppState;
+class DesktopNotifier;
 class ErrorListActions;
 class ErrorListModel;
 class ListFileWatcher;
@@ -139,6 +140,7 @@ private:
     bool m_closeAfterRun = false;
     bool m_running = false; // from the confirmed Compile to the shown outcome
     ProgressDisplay *m_progress = nullptr;
+    DesktopNotifier *m_notifier = nullptr;
     bool m_syncingSelection = false;
     QString m_compileCaption;
     QString m_packagesCaption; // the list heading without the changed mark

@@ -101,6 +101,10 @@ TfrmOptions::TfrmOptions(AppState &state, std::function<WindowSettings()> window
         // A changed option is something to apply, as a changed game row is.
         m_ui->btnApply->setEnabled(true);
     });
+    connect(m_ui->cbNotify, &QCheckBox::clicked, this, [this](bool checked) {
+        m_state.editor.notifyChecked = checked;
+        m_ui->btnApply->setEnabled(true);
+    });
 }
 
 TfrmOptions::~TfrmOptions() = default;
@@ -145,6 +149,8 @@ const LanguageTable &TfrmOptions::languageTable()
         LanguageBinding::bind(QStringLiteral("BrowseFolder"), QStringLiteral("btnBrowseFolder"), T::ToolTip),
         LanguageBinding::bind(QStringLiteral("BrowseIni"), QStringLiteral("btnBrowseIni"), T::ToolTip),
         LanguageBinding::bind(QStringLiteral("CreateBackup"), QStringLiteral("cbBackup"), T::Text),
+        LanguageBinding::bind(QStringLiteral("NotifyEnded"), QStringLiteral("cbNotify"), T::Text),
+        LanguageBinding::bind(QStringLiteral("NotifyEnded"), QStringLiteral("cbNotify"), T::AccessibleName),
         LanguageBinding::bind(QStringLiteral("Editor"), QStringLiteral("lbEditor"), T::Text),
         LanguageBinding::bind(QStringLiteral("EditorHelp"), QStringLiteral("lbEditorHelp"), T::Text),
         LanguageBinding::bind(QStringLiteral("EditorHelp"), QStringLiteral("txtEditor"), T::ToolTip),
@@ -207,6 +213,7 @@ void TfrmOptions::FormShow()
     FillGameLists(m_state);
     showRows();
     m_ui->cbBackup->setChecked(m_state.editor.backupChecked);
+    m_ui->cbNotify->setChecked(m_state.editor.notifyChecked);
     m_ui->btnDelAll->setEnabled(!m_state.editor.rows.isEmpty());
     // The editor command as kelvo.ini holds it now; a cancelled edit is gone.
     m_state.editor.editorCommand.reset();

@@ -157,6 +157,7 @@ private Q_SLOTS:
         state.packages.append(QStringLiteral("Core"), false);
         state.packages.append(QStringLiteral("MyMod"), true);
         state.bBackup = true;
+        state.bNotify = false;
         WindowSettings window;
         window.fixedBorder = true;
         window.left = 5;
@@ -166,11 +167,41 @@ private Q_SLOTS:
         state.DefaultParams = QStringLiteral("  -silent  ");
         WriteSettingsFile(state, window);
         QCOMPARE(TestSupport::readBytes(m_path),
-            QByteArray("[Main]\r\nbShowLog=false\r\nHWndPos=5,6\r\nHWndSize=295,590\r\nActiveView=0\r\n"
+            QByteArray("[Main]\r\nbShowLog=false\r\nHWndPos=5,6\r\nHWndSize=295,590\r\nActiveView=0\r\nbNotify=False\r\n"
                        "[Compiler]\r\nParams=-silent\r\nbBackup=True\r\n"
                        "[Packages]\r\nNumPkg=2\r\nPackage0=Core,False\r\nPackage1=MyMod,True\r\n"
                        "[InstalledGames]\r\nNumGames=2\r\nActiveGame=1\r\n"
                        "Game0=UT|/g/ut|UT2004.ini|False\r\nGame1=Dx|/g/dx|DeusEx.ini|True\r\nTicked1=MyMod\r\n"));
+    }
+
+    void read_notify_data()
+    {
+        QTest::addColumn<QByteArray>("main");
+        QTest::addColumn<bool>("notify");
+        QTest::newRow("no key") << QByteArray("Language=int\r\n") << true;
+        QTest::newRow("True") << QByteArray("bNotify=True\r\n") << true;
+        QTest::newRow("False") << QByteArray("bNotify=False\r\n") << false;
+        QTest::newRow("lower case") << QByteArray("bNotify=false\r\n") << false;
+        QTest::newRow("empty") << QByteArray("bNotify=\r\n") << false;
+    }
+
+    // Notices are on for a file written before the key existed; the key turns them off.
+    void read_notify()
+    {
+        QFETCH(QByteArray, main);
+        QFETCH(bool, notify);
+        write("[Main]\r\n" + main);
+        AppState state;
+        state.settingsPath = m_path;
+        state.bNotify = !notify;
+        WindowSettings window;
+        ReadSettingsFile(state, window);
+        QCOMPARE(state.bNotify, notify);
+        state.bNotify = !notify;
+        WriteSettingsFile(state, window);
+        state.bNotify = notify;
+        ReadSettingsFile(state, window);
+        QCOMPARE(state.bNotify, !notify);
     }
 
     void write_emptyList_hasNoPackageKeys()

@@ -8,6 +8,7 @@
 #include "ui/Dialogs.h"
 #include "ui/fOptions.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
@@ -346,18 +347,37 @@ private Q_SLOTS:
         QCOMPARE(list()->topLevelItemCount(), 2);
     }
 
-    // A ticked backup box is a setting to keep: OK stores it without any other change.
-    void backupTickedThenOK_isStoredAndShownAgain()
+    void optionBoxClickedThenOK_isStoredAndShownAgain_data()
     {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("backup, off at first")
+            << QStringLiteral("cbBackup") << QStringLiteral("Compiler") << QStringLiteral("bBackup") << true;
+        QTest::newRow("notices, on at first")
+            << QStringLiteral("cbNotify") << QStringLiteral("Main") << QStringLiteral("bNotify") << false;
+    }
+
+    // A clicked option box is a setting to keep: OK stores it without any other change.
+    void optionBoxClickedThenOK_isStoredAndShownAgain()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(bool, stored);
         showWithGames({ { QStringLiteral("A"), QStringLiteral("/a"), QStringLiteral("A.ini"), true } });
-        m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->click();
+        auto *check = m_dialog->findChild<QCheckBox *>(box);
+        QCOMPARE(check->isChecked(), !stored);
+        QVERIFY(!QAccessible::queryAccessibleInterface(check)->text(QAccessible::Name).isEmpty());
+        check->click();
         QVERIFY(button("btnApply")->isEnabled());
         click("btnOK");
-        QVERIFY(m_state->bBackup);
-        QCOMPARE(IniStore(m_state->settingsPath).ReadString(QStringLiteral("Compiler"), QStringLiteral("bBackup")),
-            QStringLiteral("True"));
+        QCOMPARE(box == QStringLiteral("cbBackup") ? m_state->bBackup : m_state->bNotify, stored);
+        QCOMPARE(
+            IniStore(m_state->settingsPath).ReadString(section, key), stored ? QStringLiteral("True") : QStringLiteral("False"));
         m_dialog->show();
-        QVERIFY(m_dialog->findChild<QCheckBox *>(QStringLiteral("cbBackup"))->isChecked());
+        QCOMPARE(m_dialog->findChild<QCheckBox *>(box)->isChecked(), stored);
     }
 
     // Cancelling the chooser is no answer: the path in the box stays, and so do the

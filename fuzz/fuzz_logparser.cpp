@@ -1,6 +1,6 @@
 // The compiler log parser: any log gives at most one row per line plus the summary,
-// the summary comes last, and the run fails exactly when a line reports an error or a
-// crash.
+// the summary comes last, the run fails exactly when a line reports an error or a
+// crash, and parsing the bytes gives what parsing the lines gives.
 #include "FuzzSupport.h"
 
 #include "compiler/LogParser.h"
@@ -33,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!success);
     if (!success)
         FUZZ_CHECK(errorLine || crashAnywhere);
+
+    // The parse of the file's bytes, which decodes only the lines that hold a mark,
+    // gives the same rows as the parse of all its lines.
+    QList<ErrorRow> fromBytes;
+    FUZZ_CHECK(parseCompilerLogBytes(bytes, QStringLiteral("FAILED"), QStringLiteral("OK"), fromBytes) == success);
+    FUZZ_CHECK(fromBytes == rows.mid(1));
 
     for (const QString &line : lines) {
         if (const std::optional<ErrorRow> row = parseLogLine(line))

@@ -2,6 +2,7 @@
 // same compile run as the main window, and prints the error list one row a line.
 
 #include "CheckOrderCommand.h"
+#include "RowPrinter.h"
 #include "TerminalProgress.h"
 
 #include "compiler/CompilePlan.h"
@@ -66,118 +67,16 @@ int setupError(const QString &message)
     return ExitSetup;
 }
 
-QString jsonString(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    out += u'"';
-    qsizetype run = 0; // start of the characters not yet copied
-    const auto escape = [&](qsizetype i, const QString &replacement) {
-        out += QStringView(text).sliced(run, i - run);
-        out += replacement;
-        run = i + 1;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c != u'"' && c != u'\\')
-            continue;
-        switch (c) {
-        case u'"':
-            escape(i, QStringLiteral("\\\""));
-            break;
-        case u'\\':
-            escape(i, QStringLiteral("\\\\"));
-            break;
-        case u'\n':
-            escape(i, QStringLiteral("\\n"));
-            break;
-        case u'\r':
-            escape(i, QStringLiteral("\\r"));
-            break;
-        case u'\t':
-            escape(i, QStringLiteral("\\t"));
-            break;
-        default:
-            escape(i, QStringLiteral("\\u%1").arg(int(c), 4, 16, QChar(u'0')));
-        }
-    }
-    out += QStringView(text).sliced(run);
-    return out + u'"';
-}
-
-// Rows typed "Error", "Warning" or "Critical" (or not at all: Kelvo's own reasons) as
-// opposed to a line of another tag that holds a mark, such as "Log: Error: none".
-bool hasSeverityType(const ErrorRow &r)
-{
-    for (QLatin1String type :
-        { QLatin1String("Error"), QLatin1String("Warning"), QLatin1String("Critical"), QLatin1String("Note") }) {
-        if (r.type.compare(type, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return r.type.isEmpty();
-}
-
-// "error" for what fails the run: an "Error" or "Critical" row, and a line of another
-// tag that holds "Error:". "warning" for "Warning" rows. A line of another tag holding
-// only "Warning:" ("Log: Warning: ...") is a note: it does not fail the run, and no
-// real log shows such a line among the compiler's warnings.
-QString gnuSeverity(const ErrorRow &r)
-{
-    if (r.type.compare(QLatin1String("Warning"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("warning");
-    if (r.type.compare(QLatin1String("Note"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("note");
-    if (hasSeverityType(r) || r.message.contains(QLatin1String("Error:")) || r.file.contains(QLatin1String("Error:")))
-        return QStringLiteral("error");
-    return QStringLiteral("note");
-}
-
-// The line number as a JSON number; null for a row without one.
-QString jsonLine(const QString &line)
-{
-    bool ok = false;
-    const qlonglong number = line.toLongLong(&ok);
-    return ok ? QString::number(number) : QStringLiteral("null");
-}
-
-// rows ends with the summary row. Written in blocks: a log can give tens of thousands
-// of rows, and a write for each would cost more than finding them.
+// The rows of a finished run, the summary last.
 void printRows(const QList<ErrorRow> &rows, bool success, bool json, SourcePaths &mapPath)
 {
-    QString out;
-    const auto flush = [&out] {
-        const QByteArray bytes = out.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        out.resize(0);
-    };
+    RowPrinter printer(json ? RowPrinter::Format::Json : RowPrinter::Format::Gnu, mapPath);
     const qsizetype diagnostics = rows.isEmpty() ? 0 : rows.size() - 1;
     for (qsizetype i = 0; i < diagnostics; ++i) {
         const ErrorRow &r = rows[i];
-        const QString file = mapPath.map(r.file);
-        if (json) {
-            out += QStringLiteral("{\"line\": %1, \"type\": %2, \"message\": %3, \"file\": %4}\n")
-                       .arg(jsonLine(r.line), jsonString(r.type), jsonString(r.message), jsonString(file));
-        } else {
-            const QString severity = gnuSeverity(r);
-            // A line of another tag keeps the tag: "note: Log: Warning: x".
-            const QString message = hasSeverityType(r) ? r.message : r.type + QStringLiteral(": ") + r.message;
-            if (!file.isEmpty() && !r.line.isEmpty())
-                out += QStringLiteral("%1:%2: %3: %4\n").arg(file, r.line, severity, message);
-            else
-                out += QStringLiteral("kelvo-make: %1: %2\n").arg(severity, message);
-        }
-        if (out.size() > 32768)
-            flush();
+        printer.row({ r.line, r.type, r.message, r.file });
     }
-    const QString summary = rows.isEmpty() ? QString() : rows.last().message;
-    if (json)
-        out += QStringLiteral("{\"summary\": %1, \"success\": %2}")
-                   .arg(jsonString(summary), success ? QStringLiteral("true") : QStringLiteral("false"));
-    else
-        out += QStringLiteral("kelvo-make: note: ") + summary;
-    out += u'\n';
-    flush();
-    std::fflush(stdout);
+    printer.finish(rows.isEmpty() ? QString() : rows.last().message, success);
 }
 
 // The texts of the summary row come from the main program's language file.
@@ -248,11 +147,14 @@ int parseLogOnly(const QString &path, bool json, bool rawPaths)
         bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size());
     } else
         bytes = file.readAll();
-    QList<ErrorRow> rows;
-    const bool success
-        = parseCompilerLogBytes(bytes, state.ui.text(Msg::CompileFailed), state.ui.text(Msg::CompileSucceeded), rows);
+    // Each row is printed as it is found; none is kept.
     SourcePaths mapPath(QString(), rawPaths);
-    printRows(rows, success, json, mapPath);
+    RowPrinter printer(json ? RowPrinter::Format::Json : RowPrinter::Format::Gnu, mapPath);
+    QString firstLine;
+    const bool success = scanCompilerLogBytes(bytes, [&printer](const ErrorRowView &row) { printer.row(row); }, &firstLine);
+    printer.finish(
+        logSummaryText(firstLine, success, state.ui.text(Msg::CompileFailed), state.ui.text(Msg::CompileSucceeded)),
+        success);
     return success ? ExitSuccess : ExitFailed;
 }
 

@@ -3,7 +3,19 @@
 #include "core/LineFile.h"
 #include "core/TextHelpers.h"
 
+#include <QtAlgorithms>
+
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KELVO_LOG_SCAN_SSE2
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KELVO_LOG_SCAN_AVX2
+#endif
 
 namespace {
 
@@ -60,13 +72,13 @@ std::optional<QStringView> criticalText(QStringView line)
 
 // The last word before the line's first colon: "Error" in 'Error: ...', and also in
 // '[0000.54] Error: ...'.
-QString typeWord(QStringView head)
+QStringView typeWord(QStringView head)
 {
     head = head.trimmed();
     qsizetype start = head.size();
     while (start > 0 && !head[start - 1].isSpace())
         --start;
-    return head.mid(start).toString();
+    return head.mid(start);
 }
 
 struct Location {
@@ -129,7 +141,12 @@ QStringView withoutSeverity(QStringView text)
 
 } // namespace
 
-std::optional<ErrorRow> parseLogLine(QStringView line)
+ErrorRow ErrorRowView::toRow() const
+{
+    return { line.toString(), type.toString(), message.toString(), file.toString() };
+}
+
+std::optional<ErrorRowView> parseLogLineView(QStringView line)
 {
     const Marks marks = findMarks(line);
     if (!marks.error && !marks.warning)
@@ -138,36 +155,49 @@ std::optional<ErrorRow> parseLogLine(QStringView line)
         return std::nullopt;
 
     const qsizetype firstColon = line.indexOf(u':');
-    ErrorRow row;
+    ErrorRowView row;
     row.type = typeWord(line.left(firstColon));
     const QStringView rest = line.mid(firstColon + 1);
 
     const Location loc = findLocation(rest);
     if (loc.open >= 0) {
-        row.line = rest.mid(loc.open + 1, loc.close - loc.open - 1).toString();
-        row.file = rest.left(loc.open).trimmed().toString();
-        row.message = withoutSeverity(rest.mid(loc.colon + 1)).toString();
+        row.line = rest.mid(loc.open + 1, loc.close - loc.open - 1);
+        row.file = rest.left(loc.open).trimmed();
+        row.message = withoutSeverity(rest.mid(loc.colon + 1));
     } else {
-        row.message = rest.trimmed().toString();
+        row.message = rest.trimmed();
     }
     return row;
 }
 
+std::optional<ErrorRow> parseLogLine(QStringView line)
+{
+    if (const std::optional<ErrorRowView> row = parseLogLineView(line))
+        return row->toRow();
+    return std::nullopt;
+}
+
+QString logSummaryText(const QString &firstLine, bool success, const QString &msgFailure, const QString &msgSuccess)
+{
+    const QString first = firstLine.isNull() ? QString() : ExtractField(firstLine, u',', 2);
+    return (success ? msgSuccess : msgFailure) + QStringLiteral(", ") + first;
+}
+
 QString logSummaryText(const QStringList &lines, bool success, const QString &msgFailure, const QString &msgSuccess)
 {
-    const QString first = lines.isEmpty() ? QString() : ExtractField(lines.first(), u',', 2);
-    return (success ? msgSuccess : msgFailure) + QStringLiteral(", ") + first;
+    return logSummaryText(lines.isEmpty() ? QString() : lines.first(), success, msgFailure, msgSuccess);
 }
 
 namespace {
 
 // The parse of one log, fed its lines in order; lines holding no "Error:", "Warning:"
-// or "Critical:" may be left out, they change nothing.
+// or "Critical:" may be left out, they change nothing. Each row goes to onRow as it is
+// found, its texts views of the line.
 class LogScan
 {
 public:
-    explicit LogScan(QList<ErrorRow> &rows)
-        : m_rows(rows)
+    explicit LogScan(const LogRowSink &onRow)
+        : m_onRow(onRow)
     { }
 
     void line(QStringView line)
@@ -186,7 +216,7 @@ public:
             if (reason.startsWith(appError))
                 reason = reason.mid(appError.size()).trimmed();
             if (!reason.isEmpty()) {
-                m_rows.append({ QString(), QStringLiteral("Critical"), reason.toString(), QString() });
+                m_onRow({ QStringView(), CriticalType, reason, QStringView() });
                 m_reasonShown = true;
             }
             return;
@@ -194,24 +224,23 @@ public:
         const Marks marks = findMarks(line);
         if (!marks.error && !marks.warning)
             return;
-        if (std::optional<ErrorRow> row = parseLogLine(line))
-            m_rows.append(std::move(*row));
+        if (const std::optional<ErrorRowView> row = parseLogLineView(line))
+            m_onRow(*row);
         if (marks.error)
             m_success = false;
     }
 
-    // Appends the summary row; firstLine is the log's first line, null for no lines.
-    bool finish(const QString &firstLine, const QString &msgFailure, const QString &msgSuccess)
+    // Reports a crash whose reason no line gave; whether the log reports success.
+    bool finish()
     {
         if (m_critical && !m_reasonShown)
-            m_rows.append({ QString(), QStringLiteral("Critical"), m_firstCritical, QString() });
-        const QString first = firstLine.isNull() ? QString() : ExtractField(firstLine, u',', 2);
-        m_rows.append({ QString(), QString(), (m_success ? msgSuccess : msgFailure) + QStringLiteral(", ") + first, QString() });
+            m_onRow({ QStringView(), CriticalType, m_firstCritical, QStringView() });
         return m_success;
     }
 
 private:
-    QList<ErrorRow> &m_rows;
+    static constexpr QStringView CriticalType = u"Critical";
+    const LogRowSink &m_onRow;
     bool m_success = true;
     bool m_critical = false;
     bool m_reasonShown = false;
@@ -228,27 +257,135 @@ bool isLineEnd(char c)
     return c == '\n' || c == '\r';
 }
 
+// A colon that may end "Error", "Warning" or "Critical": the byte before it is r, g or
+// l and the fourth before it r, n or i as in those words. Other colons ("Log:",
+// "Heading:") cannot end a mark. The SIMD forms test 16 or 32 bytes at a time; each
+// leaves p at its match, or at the first byte it did not test.
+bool isMarkCandidate(const char *q)
+{
+    return *q == ':' && ((q[-1] == 'r' && q[-4] == 'r') || (q[-1] == 'g' && q[-4] == 'n') || (q[-1] == 'l' && q[-4] == 'i'));
+}
+
+#ifdef KELVO_LOG_SCAN_SSE2
+bool findMarkCandidateSse2(const char *&p, const char *end)
+{
+    const auto load = [](const char *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
+    const auto is = [](__m128i bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    for (; end - p >= 16; p += 16) {
+        // Most blocks hold no colon at all; only those that do are looked at closer.
+        const __m128i colons = is(load(p), ':');
+        if (_mm_movemask_epi8(colons) == 0)
+            continue;
+        const __m128i before1 = load(p - 1), before4 = load(p - 4);
+        const __m128i words = _mm_or_si128(_mm_or_si128(_mm_and_si128(is(before1, 'r'), is(before4, 'r')),
+                                               _mm_and_si128(is(before1, 'g'), is(before4, 'n'))),
+            _mm_and_si128(is(before1, 'l'), is(before4, 'i')));
+        if (const int mask = _mm_movemask_epi8(_mm_and_si128(colons, words)); mask != 0) {
+            p += qCountTrailingZeroBits(quint32(mask));
+            return true;
+        }
+    }
+    return false;
+}
+#endif
+
+#ifdef KELVO_LOG_SCAN_AVX2
+// Written out without helpers: a lambda would not take on the function's target.
+__attribute__((target("avx2"))) bool findMarkCandidateAvx2(const char *&p, const char *end)
+{
+    const __m256i colon = _mm256_set1_epi8(':'), r = _mm256_set1_epi8('r'), g = _mm256_set1_epi8('g');
+    const __m256i l = _mm256_set1_epi8('l'), n = _mm256_set1_epi8('n'), i = _mm256_set1_epi8('i');
+    for (; end - p >= 32; p += 32) {
+        const __m256i colons = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), colon);
+        if (_mm256_movemask_epi8(colons) == 0)
+            continue;
+        const __m256i before1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p - 1));
+        const __m256i before4 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p - 4));
+        const __m256i words
+            = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(before1, r), _mm256_cmpeq_epi8(before4, r)),
+                                  _mm256_and_si256(_mm256_cmpeq_epi8(before1, g), _mm256_cmpeq_epi8(before4, n))),
+                _mm256_and_si256(_mm256_cmpeq_epi8(before1, l), _mm256_cmpeq_epi8(before4, i)));
+        if (const int mask = _mm256_movemask_epi8(_mm256_and_si256(colons, words)); mask != 0) {
+            p += qCountTrailingZeroBits(quint32(mask));
+            return true;
+        }
+    }
+    return false;
+}
+
+const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// The first mark candidate in [p, end); begin is where the text starts.
+const char *nextMarkCandidate(const char *begin, const char *p, const char *end)
+{
+    // No mark fits before begin + 5, and the tests look 4 bytes back.
+    if (end - begin < 5)
+        return nullptr;
+    p = std::max(p, begin + 5);
+#ifdef KELVO_LOG_SCAN_AVX2
+    if (HasAvx2 && findMarkCandidateAvx2(p, end))
+        return p;
+#endif
+#ifdef KELVO_LOG_SCAN_SSE2
+    if (findMarkCandidateSse2(p, end))
+        return p;
+#endif
+    for (; p < end; ++p) {
+        if (isMarkCandidate(p))
+            return p;
+    }
+    return nullptr;
+}
+
+bool isAscii(const char *begin, const char *end)
+{
+    quint64 any = 0;
+    for (; end - begin >= 8; begin += 8) {
+        quint64 word;
+        std::memcpy(&word, begin, 8);
+        any |= word;
+    }
+    for (; begin < end; ++begin)
+        any |= static_cast<unsigned char>(*begin);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
+ErrorRow summaryRow(const QString &firstLine, bool success, const QString &msgFailure, const QString &msgSuccess)
+{
+    return { QString(), QString(), logSummaryText(firstLine, success, msgFailure, msgSuccess), QString() };
+}
+
 } // namespace
 
 bool parseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
 {
-    LogScan scan(rows);
+    const LogRowSink append = [&rows](const ErrorRowView &row) { rows.append(row.toRow()); };
+    LogScan scan(append);
     for (const QString &line : lines)
         scan.line(line);
-    return scan.finish(lines.isEmpty() ? QString() : lines.first(), msgFailure, msgSuccess);
+    const bool success = scan.finish();
+    rows.append(summaryRow(lines.isEmpty() ? QString() : lines.first(), success, msgFailure, msgSuccess));
+    return success;
 }
 
-bool parseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
+bool scanCompilerLogBytes(QByteArrayView bytes, const LogRowSink &onRow, QString *firstLine)
 {
     qsizetype mark = 0;
-    const LineFile::Encoding encoding = LineFile::detect(bytes, &mark);
-    if (encoding == LineFile::Encoding::Utf16LE || encoding == LineFile::Encoding::Utf16BE)
-        return parseCompilerLog(
-            LineFile::splitLines(LineFile::decodePart(bytes.sliced(mark), encoding)), msgFailure, msgSuccess, rows);
+    const std::optional<LineFile::Encoding> marked = LineFile::markedEncoding(bytes, &mark);
+    if (marked == LineFile::Encoding::Utf16LE || marked == LineFile::Encoding::Utf16BE) {
+        const QStringList lines = LineFile::splitLines(LineFile::decodePart(bytes.sliced(mark), *marked));
+        LogScan scan(onRow);
+        for (const QString &line : lines)
+            scan.line(line);
+        if (firstLine)
+            *firstLine = lines.isEmpty() ? QString() : lines.first();
+        return scan.finish();
+    }
 
     // Every mark ends in a colon, and in these encodings a colon, a letter and a line
-    // end are single bytes that occur in no other character: visiting the colons finds
-    // every line worth decoding.
+    // end are single bytes that occur in no other character: visiting the colons that
+    // follow a mark's letters finds every line worth decoding.
     const char *const begin = bytes.data() + mark;
     const char *const end = bytes.data() + bytes.size();
     const auto lineEnd = [end](const char *p) {
@@ -256,15 +393,28 @@ bool parseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, cons
             ++p;
         return p;
     };
-    QString firstLine;
-    if (begin < end)
-        firstLine = LineFile::decodePart(QByteArrayView(begin, lineEnd(begin)), encoding);
+    // A line of ASCII bytes reads the same in all of them, so the whole text is only
+    // looked through for the encoding when a line of other bytes is to be decoded.
+    std::optional<LineFile::Encoding> encoding = marked;
+    QString ascii;
+    const auto decoded = [&](const char *start, const char *stop) -> QStringView {
+        if (isAscii(start, stop)) {
+            ascii = QLatin1StringView(start, stop);
+            return ascii;
+        }
+        if (!encoding)
+            encoding = LineFile::detect(bytes);
+        ascii = LineFile::decodePart(QByteArrayView(start, stop), *encoding);
+        return ascii;
+    };
+    if (firstLine)
+        *firstLine = begin < end ? decoded(begin, lineEnd(begin)).toString() : QString();
 
-    LogScan scan(rows);
+    LogScan scan(onRow);
     const char *lineStart = begin; // the start of the line after the last one decoded
     const char *p = begin;
     while (p < end) {
-        const char *colon = static_cast<const char *>(std::memchr(p, ':', size_t(end - p)));
+        const char *colon = nextMarkCandidate(begin, p, end);
         if (!colon)
             break;
         if (!endsWith(lineStart, colon, QLatin1String("Error")) && !endsWith(lineStart, colon, QLatin1String("Warning"))
@@ -276,8 +426,17 @@ bool parseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, cons
         while (start > lineStart && !isLineEnd(start[-1]))
             --start;
         const char *stop = lineEnd(colon);
-        scan.line(LineFile::decodePart(QByteArrayView(start, stop), encoding));
+        scan.line(decoded(start, stop));
         p = lineStart = stop;
     }
-    return scan.finish(firstLine, msgFailure, msgSuccess);
+    return scan.finish();
+}
+
+bool parseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
+{
+    const LogRowSink append = [&rows](const ErrorRowView &row) { rows.append(row.toRow()); };
+    QString firstLine;
+    const bool success = scanCompilerLogBytes(bytes, append, &firstLine);
+    rows.append(summaryRow(firstLine, success, msgFailure, msgSuccess));
+    return success;
 }

@@ -7,7 +7,19 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
+
+// One row as views into the log line it came from: valid only while that line is.
+struct ErrorRowView {
+    QStringView line;
+    QStringView type;
+    QStringView message;
+    QStringView file;
+
+    ErrorRow toRow() const;
+};
+using LogRowSink = std::function<void(const ErrorRowView &)>;
 
 // Turns the lines of a compiler log into error rows and appends them to rows, followed
 // by the summary row. Returns false when the log reports a failed run: a line holding
@@ -21,10 +33,20 @@ bool parseCompilerLog(const QStringList &lines, const QString &msgFailure, const
 // decoded, so a long log costs little more than a search through its bytes.
 bool parseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows);
 
+// Hands each row of a whole log file's bytes to onRow as it is found (the rows
+// parseCompilerLogBytes gives, but for the summary), each valid during the call only,
+// and returns whether the log reports success; firstLine, if given, receives the log's
+// first line (null for an empty log). Nothing is kept, so a log of any length costs
+// a search through its bytes and the rows' own cost.
+bool scanCompilerLogBytes(QByteArrayView bytes, const LogRowSink &onRow, QString *firstLine = nullptr);
+
 // The row one log line gives, if any. Lines beginning with "Critical:" give none here;
 // the log as a whole decides which of them states the reason.
 std::optional<ErrorRow> parseLogLine(QStringView line);
+std::optional<ErrorRowView> parseLogLineView(QStringView line);
 
 // The summary row's message: msgFailure or msgSuccess, ", " and the log's first line
 // from its first comma on.
 QString logSummaryText(const QStringList &lines, bool success, const QString &msgFailure, const QString &msgSuccess);
+// The same from the first line alone (null for a log without lines).
+QString logSummaryText(const QString &firstLine, bool success, const QString &msgFailure, const QString &msgSuccess);

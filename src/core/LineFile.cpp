@@ -151,12 +151,11 @@ bool LineEndScanner::next(qsizetype pos, qsizetype *end, qsizetype *after)
     return true;
 }
 
-LineFile::Encoding LineFile::detect(QByteArrayView bytes, qsizetype *markSize)
+std::optional<LineFile::Encoding> LineFile::markedEncoding(QByteArrayView bytes, qsizetype *markSize)
 {
-    const char *d = bytes.data();
     const qsizetype n = bytes.size();
-    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(d[i]); };
-    Encoding enc = Encoding::Ansi;
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    std::optional<Encoding> enc;
     qsizetype mark = 0;
     if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
         enc = Encoding::Utf8Bom;
@@ -167,12 +166,17 @@ LineFile::Encoding LineFile::detect(QByteArrayView bytes, qsizetype *markSize)
     } else if (n >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
         enc = Encoding::Utf16BE;
         mark = 2;
-    } else if (isNonAsciiUtf8(d, n)) {
-        enc = Encoding::Utf8;
     }
     if (markSize)
         *markSize = mark;
     return enc;
+}
+
+LineFile::Encoding LineFile::detect(QByteArrayView bytes, qsizetype *markSize)
+{
+    if (const std::optional<Encoding> marked = markedEncoding(bytes, markSize))
+        return *marked;
+    return isNonAsciiUtf8(bytes.data(), bytes.size()) ? Encoding::Utf8 : Encoding::Ansi;
 }
 
 QString LineFile::decodePart(QByteArrayView part, Encoding encoding, const CodePage &codePage)

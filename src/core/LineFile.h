@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Finds the line ends of 8-bit or UTF-8 text front to back (in those encodings a CR or
 // LF byte is always a line end): a CR, an LF and a CR LF each end a line. memchr finds
 // them many times faster than a loop over every byte.
@@ -59,6 +61,9 @@ public:
     // that starts and ends at a line end decodes to the same text either way (a line
     // end byte is never part of a double-byte character).
     static Encoding detect(QByteArrayView bytes, qsizetype *markSize = nullptr);
+    // The encoding bytes' byte-order mark names, and the mark's size; nothing (and 0)
+    // without a mark.
+    static std::optional<Encoding> markedEncoding(QByteArrayView bytes, qsizetype *markSize = nullptr);
     static QString decodePart(QByteArrayView part, Encoding encoding, const CodePage &codePage = CodePage::ansi());
     // CR, LF and CR LF each end a line; a final line end adds no empty line.
     static QStringList splitLines(QStringView text);

@@ -112,19 +112,26 @@ QString SourcePaths::map(const QString &file)
     if (m_raw || file.isEmpty() || !(drive || (m_hasSystem && QDir::isRelativePath(file))))
         return file;
     const qsizetype cut = std::max(file.lastIndexOf(u'\\'), file.lastIndexOf(u'/'));
-    const QString folder = cut < 0 ? (drive ? file.left(2) : QStringLiteral(".")) : file.left(cut);
-    const QString name = file.mid(cut < 0 ? (drive ? 2 : 0) : cut + 1);
-    auto it = m_folders.constFind(folder);
-    if (it == m_folders.cend())
-        it = m_folders.insert(folder, mapFolder(folder));
-    if (it->path.isEmpty())
+    const QStringView folderName = cut < 0 ? (drive ? QStringView(file).left(2) : QStringView(u".")) : QStringView(file).left(cut);
+    // A log names a few folders, most of its rows one after another in the same one.
+    if (m_lastFolderName.isNull() || folderName != m_lastFolderName) {
+        m_lastFolderName = folderName.toString();
+        auto it = m_folders.constFind(m_lastFolderName);
+        if (it == m_folders.cend())
+            it = m_folders.insert(m_lastFolderName, mapFolder(m_lastFolderName));
+        m_lastFolder = *it;
+    }
+    const Folder &folder = m_lastFolder;
+    if (folder.path.isEmpty())
         return file; // a drive the prefix does not have
-    const QString exact = it->path + u'/' + name;
+    const QStringView name = QStringView(file).mid(cut < 0 ? (drive ? 2 : 0) : cut + 1);
+    QString exact = folder.path + u'/';
+    exact += name;
     if (QFileInfo::exists(exact))
         return exact;
-    for (const QString &entry : it->entries) {
+    for (const QString &entry : folder.entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return it->path + u'/' + entry;
+            return folder.path + u'/' + entry;
     }
     return exact;
 #endif

@@ -56,4 +56,6 @@ private:
     bool m_hasSystem;
     bool m_raw;
     QHash<QString, Folder> m_folders;
+    QString m_lastFolderName; // null until a folder is looked up
+    Folder m_lastFolder;
 };

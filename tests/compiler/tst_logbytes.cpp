@@ -92,6 +92,20 @@ private Q_SLOTS:
         QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF");
         QTest::newRow("UTF-16 LE") << utf16(QString::fromLatin1(SampleLog), true);
         QTest::newRow("UTF-16 BE") << utf16(QString::fromLatin1(SampleLog), false);
+
+        // Marks are looked for many bytes at a time: each must be found wherever it falls
+        // in such a block, words that only end like one ("Mirror:", "Heading:") must not
+        // count, and a mark in the last bytes must not be missed.
+        QByteArray shifted("Log: open, x\n");
+        for (int shift = 0; shift < 40; ++shift) {
+            const QByteArray pad(shift, 'a');
+            shifted += pad + "Error: e\n" + pad + " Warning: w\n" + pad + "Mirror: m\nHeading: h\n" + pad
+                + "Log: Error: inner\n" + pad + "Critical: c\n";
+        }
+        QTest::newRow("marks at every offset") << shifted;
+        for (int length = 0; length < 36; ++length)
+            QTest::newRow(qPrintable(QStringLiteral("mark ending a log of %1 bytes").arg(length + 7)))
+                << QByteArray(length, 'x') + "\nError:";
     }
 
     void sameAsLines()

@@ -184,7 +184,7 @@ double median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-ProcessRun runProcess(const QString &program, const QStringList &arguments)
+ProcessRun runProcess(const QString &program, const QStringList &arguments, Output output)
 {
     std::vector<QByteArray> storage;
     storage.push_back(QFile::encodeName(program));
@@ -195,22 +195,33 @@ ProcessRun runProcess(const QString &program, const QStringList &arguments)
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    int pipeEnds[2] = { -1, -1 };
+    if (output == Output::Pipe && pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output == Output::Pipe)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
 
     ProcessRun run;
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return run;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (output == Output::Pipe) {
+        close(pipeEnds[1]);
+        char buffer[65536];
+        while (started && read(pipeEnds[0], buffer, sizeof buffer) > 0) { }
+        close(pipeEnds[0]);
     }
+    if (!started)
+        return run;
     int status = 0;
     rusage usage {};
     wait4(pid, &status, 0, &usage);
     run.wallMs = msSince(start);
-    posix_spawn_file_actions_destroy(&actions);
     run.maxRssKb = usage.ru_maxrss;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;

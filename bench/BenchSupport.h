@@ -49,13 +49,16 @@ long peakRssKb();
 
 double median(QList<double> values);
 
-// Runs program with arguments as a child, output thrown away; wall time and peak RSS.
+// Runs program with arguments as a child; wall time and peak RSS. Its output goes to
+// /dev/null, or into a pipe this process reads to the end, as a consumer of the
+// output would (GNU grep stops at its first match when it writes to /dev/null).
 struct ProcessRun {
     double wallMs = 0;
     long maxRssKb = 0;
     int exitStatus = -1; // the exit code, or -1 when it did not exit normally
 };
-ProcessRun runProcess(const QString &program, const QStringList &arguments);
+enum class Output { DevNull, Pipe };
+ProcessRun runProcess(const QString &program, const QStringList &arguments, Output output = Output::DevNull);
 
 // One line of the results table: the figure, its floor and the goal.
 struct Figure {

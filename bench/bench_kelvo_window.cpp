@@ -1,27 +1,15 @@
-// Kelvo's start-up as the program entry runs it (style, state, main window, dialogs),
-// ending the moment the main window has been shown and painted. With --compile it then
-// compiles (every question answered Yes) and ends once the outcome is painted: the
-// error list on its page and the log on its page. The parent measures the process.
+// Kelvo's start-up as the program entry runs it (style, state, the main window with its
+// dialogs), ending the moment the main window has been shown and painted. With
+// --compile it then compiles (every question answered Yes) and ends once the outcome
+// is painted: the error list on its page and the log on its page. The parent measures
+// the process.
 #include "compiler/ErrorListModel.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "ui/AppWindows.h"
 #include "ui/CarbonStyle.h"
 #include "ui/Dialogs.h"
-#include "ui/fAbout.h"
 #include "ui/fMain.h"
-
-#if __has_include("ui/fAddPkg.h")
-#include "ui/fAddPkg.h"
-#define KELVO_HAVE_ADDPKG 1
-#endif
-#if __has_include("ui/fPkgFlags.h")
-#include "ui/fPkgFlags.h"
-#define KELVO_HAVE_PKGFLAGS 1
-#endif
-#if __has_include("ui/fOptions.h")
-#include "ui/fOptions.h"
-#define KELVO_HAVE_OPTIONS 1
-#endif
 
 #include <QApplication>
 #include <QFile>
@@ -80,20 +68,8 @@ int main(int argc, char *argv[])
     applyCarbonStyle(app);
 
     AppState state;
-    TfrmMain mainWindow(state);
-    MainDialogs dialogs;
-#ifdef KELVO_HAVE_ADDPKG
-    dialogs.addPkg = new TfrmAddPkg(state, &mainWindow);
-#endif
-#ifdef KELVO_HAVE_PKGFLAGS
-    dialogs.pkgFlags = new TfrmPkgFlags(state, &mainWindow);
-#endif
-    dialogs.about = new TfrmAbout(&mainWindow);
-#ifdef KELVO_HAVE_OPTIONS
-    dialogs.options = new TfrmOptions(
-        state, [&mainWindow] { return mainWindow.windowSettings(); }, &mainWindow);
-#endif
-    mainWindow.setDialogs(dialogs);
+    const std::unique_ptr<TfrmMain> window = createAppWindows(state);
+    TfrmMain &mainWindow = *window;
     mainWindow.show();
 
     if (!compile) {

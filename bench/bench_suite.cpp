@@ -278,11 +278,19 @@ void figureStartup(const QString &tmp, int runs)
     const QString minimal = QDir(binDir()).filePath(QStringLiteral("bench_minimal_window"));
     const QString kelvo = QDir(binDir()).filePath(QStringLiteral("bench_kelvo_window"));
     const QStringList arguments { QStringLiteral("--config-dir"), game.root };
-    runProcess(minimal, {});
+    // The floor builds as many widgets as the main window holds (not its dialogs).
+    qsizetype widgets = 0;
+    {
+        const Window w = openWindow(game.root);
+        const QList<QWidget *> all = w.main->findChildren<QWidget *>();
+        widgets = 1 + std::count_if(all.begin(), all.end(), [&w](QWidget *c) { return c->window() == w.main.get(); });
+    }
+    const QStringList floorArguments { QStringLiteral("--widgets"), QString::number(widgets) };
+    runProcess(minimal, floorArguments);
     runProcess(kelvo, arguments);
     QList<double> floors, values;
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun f = runProcess(minimal, {});
+        const ProcessRun f = runProcess(minimal, floorArguments);
         const ProcessRun k = runProcess(kelvo, arguments);
         if (f.exitStatus != 0 || k.exitStatus != 0) {
             note(QStringLiteral("a start-up run failed (%1, %2)").arg(f.exitStatus).arg(k.exitStatus));
@@ -292,9 +300,9 @@ void figureStartup(const QString &tmp, int runs)
         values.append(k.wallMs);
     }
     const double floor = median(floors), value = median(values);
-    printFigure(
-        { QStringLiteral("3. start-up, %1 packages").arg(StartupPackages), value, QStringLiteral("minimal Qt window program"),
-            floor, QStringLiteral("ms"), QStringLiteral("< 1.5x floor"), value < 1.5 * floor });
+    printFigure({ QStringLiteral("3. start-up, %1 packages").arg(StartupPackages), value,
+        QStringLiteral("Qt window, %1 widgets, 300-row list").arg(widgets), floor, QStringLiteral("ms"),
+        QStringLiteral("<= 1.3x floor"), value <= 1.3 * floor });
     note(QStringLiteral("median of %1 runs each, whole processes, ended once the window is shown and painted").arg(runs));
 }
 
@@ -369,12 +377,12 @@ void figureOutside(const QString &logPath, int runs)
     const QString make = QDir(binDir()).filePath(QStringLiteral("kelvo-make"));
     const QStringList makeArgs { QStringLiteral("--parse-log"), logPath, QStringLiteral("--format"), QStringLiteral("json") };
     const QStringList grepArgs { QStringLiteral("-c"), QStringLiteral("Error:"), logPath };
-    runProcess(make, makeArgs);
-    runProcess(QStringLiteral("grep"), grepArgs);
+    runProcess(make, makeArgs, Output::Pipe);
+    runProcess(QStringLiteral("grep"), grepArgs, Output::Pipe);
     QList<double> floors, values;
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun g = runProcess(QStringLiteral("grep"), grepArgs);
-        const ProcessRun k = runProcess(make, makeArgs);
+        const ProcessRun g = runProcess(QStringLiteral("grep"), grepArgs, Output::Pipe);
+        const ProcessRun k = runProcess(make, makeArgs, Output::Pipe);
         if (g.exitStatus < 0 || k.exitStatus < 0 || k.exitStatus > 1) {
             note(QStringLiteral("a run failed (grep %1, kelvo-make %2)").arg(g.exitStatus).arg(k.exitStatus));
             return;
@@ -384,8 +392,8 @@ void figureOutside(const QString &logPath, int runs)
     }
     const double floor = median(floors), value = median(values);
     printFigure({ QStringLiteral("6. kelvo-make --parse-log --format json"), value, QStringLiteral("grep -c \"Error:\""), floor,
-        QStringLiteral("ms"), QStringLiteral("< 3x floor"), value < 3 * floor });
-    note(QStringLiteral("1,000,000-line log of %1 MiB; whole processes, median of %2 runs each")
+        QStringLiteral("ms"), QStringLiteral("<= 1x floor"), value <= floor });
+    note(QStringLiteral("1,000,000-line log of %1 MiB; whole processes, output read through a pipe, median of %2 runs each")
              .arg(double(QFileInfo(logPath).size()) / 1048576, 0, 'f', 1)
              .arg(runs));
 }

@@ -222,6 +222,8 @@ ProcessRun runProcess(const QString &program, const QStringList &arguments, Outp
     rusage usage {};
     wait4(pid, &status, 0, &usage);
     run.wallMs = msSince(start);
+    const auto msOf = [](const timeval &v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
+    run.cpuMs = msOf(usage.ru_utime) + msOf(usage.ru_stime);
     run.maxRssKb = usage.ru_maxrss;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;

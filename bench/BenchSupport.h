@@ -54,6 +54,7 @@ double median(QList<double> values);
 // output would (GNU grep stops at its first match when it writes to /dev/null).
 struct ProcessRun {
     double wallMs = 0;
+    double cpuMs = 0; // user + system
     long maxRssKb = 0;
     int exitStatus = -1; // the exit code, or -1 when it did not exit normally
 };

@@ -1,9 +1,9 @@
 // The package order check against its floor measured in the same run:
-//   7. kelvo-make --check-order over a game folder of 20 packages and 2,000 .uc files
-//      (about 20 MB), and 40 compiled stock packages in System (whose classes the index
-//      keeps), against grep -rc extends over the same folder, whole processes,
-//      the files in the page cache: once building the index (no index kept from an
-//      earlier run), once with the index an earlier run kept;
+//   7. kelvo-make --check-order over a game folder of 50 packages and 5,000 .uc files
+//      (about 50 MB), and 40 compiled stock packages in System (whose classes the index
+//      keeps), against grep -rci extends over the same folder read through a pipe,
+//      whole processes, the files in the page cache: once building the index (no index
+//      kept from an earlier run), once with the index an earlier run kept;
 // and, for the window, SourceIndex::refresh in this process: the first index, a
 // refresh with nothing changed, and one with a single file changed.
 //   bench_order [--runs N] [--keep DIR]
@@ -20,18 +20,14 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char **environ;
 
 using namespace Bench;
 
 namespace {
 
-constexpr int Packages = 20;
+constexpr int Packages = 50;
 constexpr int ClassesPerPackage = 100;
 constexpr int FileBytes = 10 * 1024;
 // Stock packages without sources, shaped like a UT2004 System folder's larger ones.
@@ -167,40 +163,6 @@ Game makeGame(const QString &root)
 
 // A whole process, output thrown away: wall time and processor time (user + system),
 // which a busy machine stretches less than the wall time.
-struct Timed {
-    double wallMs = 0;
-    double cpuMs = 0;
-    int exitStatus = -1;
-};
-
-Timed timeProcess(const QString &program, const QStringList &arguments)
-{
-    std::vector<QByteArray> storage { QFile::encodeName(program) };
-    for (const QString &a : arguments)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    Timed t;
-    const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage {};
-        wait4(pid, &status, 0, &usage);
-        t.wallMs = msSince(start);
-        const auto msOf = [](const timeval &v) { return double(v.tv_sec) * 1000.0 + double(v.tv_usec) / 1000.0; };
-        t.cpuMs = msOf(usage.ru_utime) + msOf(usage.ru_stime);
-        t.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return t;
-}
-
 QString ms(double value)
 {
     return QString::number(value, 'f', value < 10 ? 2 : 1) + QStringLiteral(" ms");
@@ -240,24 +202,24 @@ int main(int argc, char *argv[])
 
     const QString make = QDir(binDir()).filePath(QStringLiteral("kelvo-make"));
     const QStringList makeArgs { QStringLiteral("--settings"), game.settings, QStringLiteral("--check-order") };
-    const QStringList grepArgs { QStringLiteral("-rc"), QStringLiteral("extends"), game.gamePath };
+    const QStringList grepArgs { QStringLiteral("-rci"), QStringLiteral("extends"), game.gamePath };
     // kelvo-make keeps its index in the cache folder: here one of the benchmark's own.
     const QString cache = QDir(root).filePath(QStringLiteral("cache"));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
     const auto forgetIndex = [&] { QDir(cache).removeRecursively(); };
     // The first runs fill the page cache.
-    const Timed first = timeProcess(make, makeArgs);
-    timeProcess(QStringLiteral("grep"), grepArgs);
+    const ProcessRun first = runProcess(make, makeArgs);
+    runProcess(QStringLiteral("grep"), grepArgs, Output::Pipe);
     if (first.exitStatus != 1) {
         std::fprintf(stderr, "bench_order: kelvo-make --check-order gave %d, not 1 (errors found)\n", first.exitStatus);
         return 1;
     }
     QList<double> floors, cold, warm, floorsCpu, coldCpu, warmCpu;
     for (int i = 0; i < runs; ++i) {
-        const Timed g = timeProcess(QStringLiteral("grep"), grepArgs);
+        const ProcessRun g = runProcess(QStringLiteral("grep"), grepArgs, Output::Pipe);
         forgetIndex();
-        const Timed c = timeProcess(make, makeArgs); // builds the index and keeps it
-        const Timed w = timeProcess(make, makeArgs); // reads the kept index, no source file
+        const ProcessRun c = runProcess(make, makeArgs); // builds the index and keeps it
+        const ProcessRun w = runProcess(make, makeArgs); // reads the kept index, no source file
         floors.append(g.wallMs);
         cold.append(c.wallMs);
         warm.append(w.wallMs);
@@ -266,13 +228,13 @@ int main(int argc, char *argv[])
         warmCpu.append(w.cpuMs);
     }
     const double floor = median(floors), coldMs = median(cold), warmMs = median(warm);
-    printFigure({ QStringLiteral("7. kelvo-make --check-order, index built"), coldMs, QStringLiteral("grep -rc extends"), floor,
-        QStringLiteral("ms"), QStringLiteral("< 3x floor"), coldMs < 3 * floor });
-    printFigure({ QStringLiteral("7. kelvo-make --check-order, index kept"), warmMs, QStringLiteral("grep -rc extends"), floor,
-        QStringLiteral("ms"), QStringLiteral("< 3x floor"), warmMs < 3 * floor });
+    printFigure({ QStringLiteral("7. kelvo-make --check-order, index built"), coldMs, QStringLiteral("grep -rci extends"), floor,
+        QStringLiteral("ms"), QStringLiteral("<= 2x floor"), coldMs <= 2 * floor });
+    printFigure({ QStringLiteral("7. kelvo-make --check-order, index kept"), warmMs, QStringLiteral("grep -rci extends"), floor,
+        QStringLiteral("ms"), QStringLiteral("<= 2x floor"), warmMs <= 2 * floor });
     note(QStringLiteral("whole processes, alternating, median of %1 runs each; kelvo-make --version alone: %2")
              .arg(runs)
-             .arg(ms(timeProcess(make, { QStringLiteral("--version") }).wallMs)));
+             .arg(ms(runProcess(make, { QStringLiteral("--version") }).wallMs)));
     note(QStringLiteral("processor time (user + system): grep %1, index built %2 (%3x), index kept %4 (%5x)")
              .arg(ms(median(floorsCpu)), ms(median(coldCpu)))
              .arg(median(coldCpu) / median(floorsCpu), 0, 'f', 2)
@@ -293,12 +255,12 @@ int main(int argc, char *argv[])
         };
         QList<double> with, without, withCpu, withoutCpu, reading, readingCpu;
         for (int i = 0; i < runs; ++i) {
-            const Timed w = timeProcess(make, makeArgs);
+            const ProcessRun w = runProcess(make, makeArgs);
             moveAll(system, QDir(aside));
-            timeProcess(make, makeArgs);
-            const Timed o = timeProcess(make, makeArgs);
+            runProcess(make, makeArgs);
+            const ProcessRun o = runProcess(make, makeArgs);
             moveAll(QDir(aside), system);
-            const Timed r = timeProcess(make, makeArgs); // reads every compiled package again
+            const ProcessRun r = runProcess(make, makeArgs); // reads every compiled package again
             with.append(w.wallMs);
             withCpu.append(w.cpuMs);
             without.append(o.wallMs);

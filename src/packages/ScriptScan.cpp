@@ -971,6 +971,37 @@ void ScriptScan::add(ScriptReference::Kind plainKind, QByteArrayView package, QB
     }
 }
 
+struct ScriptScan::Scratch {
+    std::vector<Ref> refs;
+    std::vector<std::int32_t> slots;
+
+    static Scratch &ofThisThread()
+    {
+        thread_local Scratch scratch;
+        return scratch;
+    }
+};
+
+void ScriptScan::beginScan()
+{
+    Scratch &scratch = Scratch::ofThisThread();
+    m_refs.swap(scratch.refs);
+    m_refs.clear();
+    m_slots.swap(scratch.slots);
+    m_slots.clear();
+}
+
+void ScriptScan::settle()
+{
+    Scratch &scratch = Scratch::ofThisThread();
+    std::vector<Ref> exact(m_refs.begin(), m_refs.end());
+    m_refs.swap(scratch.refs);
+    m_refs.swap(exact);
+    m_slots.swap(scratch.slots);
+    m_slots = {};
+    m_text.squeeze();
+}
+
 void ScriptScan::grow()
 {
     const size_t size = std::max<size_t>(256, m_slots.size() * 2);
@@ -1119,6 +1150,7 @@ bool PackageNameSet::contains(QByteArrayView name) const
 ScriptScan scanScript(QByteArrayView bytes, const PackageNameSet &packages)
 {
     ScriptScan scan;
+    scan.beginScan();
     qsizetype mark = 0;
     const char *data = bytes.data();
     const qsizetype n = bytes.size();
@@ -1128,10 +1160,12 @@ ScriptScan scanScript(QByteArrayView bytes, const PackageNameSet &packages)
         const LineFile::Encoding encoding = LineFile::detect(bytes.first(2), &mark);
         const QByteArray utf8 = LineFile::decodePart(bytes.sliced(mark), encoding).toUtf8();
         Scanner(utf8.constData(), utf8.constData() + utf8.size(), scan, packages).run();
+        scan.settle();
         return scan;
     }
     if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
         mark = 3;
     Scanner(data + mark, data + n, scan, packages).run();
+    scan.settle();
     return scan;
 }

@@ -75,6 +75,14 @@ public:
     void add(ScriptReference::Kind kind, QByteArrayView package, QByteArrayView name, int line, bool inDefaults = false);
 
 private:
+    friend ScriptScan scanScript(QByteArrayView bytes, const class PackageNameSet &packages);
+    // While a file is scanned its references grow in tables its thread keeps from one
+    // scan to the next; settle() keeps an exact copy and gives the tables back (a later
+    // add() builds its own).
+    struct Scratch;
+    void beginScan();
+    void settle();
+
     // Ref::kind holds the kind, and this bit for a reference in the default properties.
     static constexpr std::uint8_t kDefaultsBit = 0x80;
     struct Ref {

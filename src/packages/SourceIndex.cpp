@@ -628,8 +628,24 @@ bool SourceIndex::hasUnsavedChanges() const
 bool SourceIndex::save(const QString &path)
 {
     QMutexLocker lock(&m_mutex);
+    // Written beside and renamed over the old one, as every file Kelvo replaces; but not
+    // forced to the disk first: a cache lost in a crash is only read again. Written a
+    // block at a time, so the whole index is never held twice.
+    const QString temporary
+        = path + QStringLiteral(".%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(quintptr(this), 0, 16);
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    constexpr qsizetype BlockSize = 1 << 20;
     QByteArray out;
-    out.reserve(qsizetype(m_cache.size()) * 4096);
+    out.reserve(BlockSize + 64 * 1024);
+    bool written = true;
+    const auto writeBlock = [&](qsizetype atLeast) {
+        if (out.size() < atLeast)
+            return;
+        written = written && file.write(out) == out.size();
+        out.resize(0);
+    };
     out.append(kIndexMagic, sizeof(kIndexMagic));
     put(out, storedFormat());
     putText(out, m_stamp);
@@ -641,6 +657,7 @@ bool SourceIndex::save(const QString &path)
         put(out, std::int64_t(it->key.changed));
         put(out, std::uint64_t(it->key.inode));
         it->scan->appendTo(out);
+        writeBlock(BlockSize);
     }
     put(out, std::uint32_t(m_compiled.size()));
     for (auto it = m_compiled.cbegin(); it != m_compiled.cend(); ++it) {
@@ -653,13 +670,10 @@ bool SourceIndex::save(const QString &path)
         put(out, std::uint32_t(it->classes.size()));
         for (const QString &name : it->classes)
             putText(out, name.toUtf8());
+        writeBlock(BlockSize);
     }
-    // Written beside and renamed over the old one, as every file Kelvo replaces; but not
-    // forced to the disk first: a cache lost in a crash is only read again.
-    const QString temporary
-        = path + QStringLiteral(".%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(quintptr(this), 0, 16);
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size() || !file.flush()) {
+    writeBlock(0);
+    if (!written || !file.flush()) {
         file.remove();
         return false;
     }

@@ -15,7 +15,7 @@
 #include "core/AppPaths.h"
 #include "core/AppState.h"
 #include "core/AtomicFile.h"
-#include "core/LineFile.h"
+#include "core/LogText.h"
 #include "packages/EditPackages.h"
 #include "ui/Dialogs.h"
 #include "ui/LogLineModel.h"
@@ -138,14 +138,14 @@ void logStages(TfrmMain &window, const QString &logPath)
     window.errorModel()->clear();
     window.logModel()->clear();
     Clock::time_point start = Clock::now();
-    QStringList lines = LineFile::read(logPath).lines;
+    const LogText log = LogText::read(logPath);
     const double read = msSince(start);
     start = Clock::now();
     QList<ErrorRow> rows;
-    parseCompilerLog(lines, QStringLiteral("Failed"), QStringLiteral("Done"), rows);
+    parseCompilerLogBytes(log.bytes(), QStringLiteral("Failed"), QStringLiteral("Done"), rows);
     const double parse = msSince(start);
     start = Clock::now();
-    window.logModel()->setLines(std::move(lines));
+    window.logModel()->setLog(log);
     const double set = msSince(start);
     start = Clock::now();
     window.errorModel()->append(rows);
@@ -156,7 +156,7 @@ void logStages(TfrmMain &window, const QString &logPath)
     start = Clock::now();
     output->grab();
     const double paint = paintList + msSince(start);
-    note(QStringLiteral("steps: read and split %1, parse %2, log view setLines %3, error list append %4, paint %5 "
+    note(QStringLiteral("steps: read and split %1, parse %2, log view setLog %3, error list append %4, paint %5 "
                         "(error list %6, log view %7)")
              .arg(ms(read), ms(parse), ms(set), ms(fill), ms(paint), ms(paintList), ms(paint - paintList)));
 }
@@ -172,11 +172,11 @@ void figureLogToScreen(const QString &tmp, const QString &logPath, int lines, in
     int rows = 0;
     for (int i = 0; i < runs; ++i) {
         Clock::time_point start = Clock::now();
-        const QStringList logLines = LineFile::read(logPath).lines;
+        const LogText log = LogText::read(logPath);
         floors.append(msSince(start));
         start = Clock::now();
         QList<ErrorRow> parsed;
-        parseCompilerLog(logLines, QStringLiteral("Failed"), QStringLiteral("Done"), parsed);
+        parseCompilerLogBytes(log.bytes(), QStringLiteral("Failed"), QStringLiteral("Done"), parsed);
         parses.append(msSince(start));
 
         double present = 0;

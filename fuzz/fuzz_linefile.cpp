@@ -1,9 +1,11 @@
 // Decoding a line file: whatever the bytes, reading what was written gives the same
 // lines in the same encoding, and 8-bit and UTF-8 files keep every byte, their line
-// ends too unless they mixed several kinds (then every line ends in CR LF).
+// ends too unless they mixed several kinds (then every line ends in CR LF). A log read
+// as bytes and line starts gives the same lines.
 #include "FuzzSupport.h"
 
 #include "core/LineFile.h"
+#include "core/LogText.h"
 
 #include <cstdint>
 
@@ -30,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(second.encoding == first.encoding);
     FUZZ_CHECK(second.lines == first.lines);
     FUZZ_CHECK(second.toBytes() == written);
+    // A log held as bytes and line starts reads the same lines.
+    FUZZ_CHECK(LogText::fromBytes(bytes).toStringList() == first.lines);
 
     using E = LineFile::Encoding;
     if (first.encoding == E::Ansi || first.encoding == E::Utf8 || first.encoding == E::Utf8Bom) {

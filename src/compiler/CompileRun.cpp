@@ -358,8 +358,8 @@ void CompileRun::processFinished(int exitCode, QProcess::ExitStatus status)
             QStringLiteral("The log %1 was not written by this run: it is older than the run's start.").arg(shown(logPath)));
     } else {
         try {
-            m_outcome.logLines = LineFile::read(logPath).lines;
-            logSuccess = parseCompilerLog(m_outcome.logLines, m_request.msgFailure, m_request.msgSuccess, logRows);
+            m_outcome.log = LogText::read(logPath);
+            logSuccess = parseCompilerLogBytes(m_outcome.log.bytes(), m_request.msgFailure, m_request.msgSuccess, logRows);
             logRows.removeLast(); // the summary row is rebuilt below, with every reason known
         } catch (const FileError &e) {
             reasons.append(e.message());
@@ -426,7 +426,7 @@ void CompileRun::complete(QStringList reasons, const QList<ErrorRow> &logRows, b
     o.counts = countDiagnostics(o.rows);
     o.result = compileResultOf(o.success, o.counts);
     o.rows.append({ QString(), QString(),
-        summaryRowText(o.result, o.counts, o.logLines,
+        summaryRowText(o.result, o.counts, o.log.isEmpty() ? QString() : o.log.line(0),
             { m_request.msgFailure, m_request.msgSuccess, m_request.msgSuccessWarnings, m_request.msgCounts }),
         QString() });
     m_progress->finish();

@@ -3,6 +3,7 @@
 #include "compiler/CompileSummary.h"
 #include "compiler/ErrorRow.h"
 #include "compiler/RestoreCompiled.h"
+#include "core/LogText.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -42,7 +43,7 @@ struct CompileOutcome {
     bool crashed = false;
     int exitCode = 0;
     QString failureReason; // why the run failed beyond the log's own errors; empty otherwise
-    QStringList logLines; // the log this run wrote; empty when there is none
+    LogText log; // the log this run wrote; empty when there is none
     QList<ErrorRow> rows; // the rows for the error list, the summary row last
     QStringList lookedFor; // the compiler files looked for, when none could be started
     CompileResult result = CompileResult::Failed;

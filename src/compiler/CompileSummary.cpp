@@ -37,15 +37,15 @@ CompileResult compileResultOf(bool success, const DiagnosticCounts &counts)
 }
 
 QString summaryRowText(
-    CompileResult result, const DiagnosticCounts &counts, const QStringList &logLines, const SummaryTexts &texts)
+    CompileResult result, const DiagnosticCounts &counts, const QString &firstLogLine, const SummaryTexts &texts)
 {
     const bool success = result != CompileResult::Failed;
     if (texts.counts.isEmpty())
-        return logSummaryText(logLines, success, texts.failure, texts.success);
+        return logSummaryText(firstLogLine, success, texts.failure, texts.success);
     QString message = result == CompileResult::Failed                                        ? texts.failure
         : result == CompileResult::SucceededWithWarnings && !texts.successWarnings.isEmpty() ? texts.successWarnings
                                                                                              : texts.success;
     message += QStringLiteral(": ")
         + fillPlaceholders(texts.counts, { QString::number(counts.errors), QString::number(counts.warnings) });
-    return logSummaryText(logLines, success, message, message);
+    return logSummaryText(firstLogLine, success, message, message);
 }

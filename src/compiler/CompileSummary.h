@@ -42,7 +42,7 @@ struct SummaryTexts {
 QString fillPlaceholders(QString text, const QStringList &values);
 
 // The summary row's message: the result's text, ": " and the counts, then ", " and the
-// log's first line from its first comma on, as the plain summary has it. Without a
-// counts text it is the plain summary.
+// log's first line (null without a log) from its first comma on, as the plain summary
+// has it. Without a counts text it is the plain summary.
 QString summaryRowText(
-    CompileResult result, const DiagnosticCounts &counts, const QStringList &logLines, const SummaryTexts &texts);
+    CompileResult result, const DiagnosticCounts &counts, const QString &firstLogLine, const SummaryTexts &texts);

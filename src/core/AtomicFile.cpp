@@ -8,6 +8,10 @@
 
 #include <atomic>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 std::atomic<AtomicCommit> g_commit { nullptr };
@@ -48,7 +52,33 @@ QByteArray readWholeFile(const QString &path, bool *exists)
         *exists = present;
     if (!present)
         return {};
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw FileError::unableToRead(path);
-    return file.readAll();
+    // Read straight into a buffer of the file's size; a file that grows meanwhile is
+    // read on to its end.
+    const qint64 size = file.size();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    adviseLargePages(bytes.data(), bytes.size());
+    const qint64 got = size > 0 ? file.read(bytes.data(), size) : 0;
+    if (got < 0)
+        throw FileError::unableToRead(path);
+    bytes.truncate(qsizetype(got));
+    if (got == size)
+        bytes += file.readAll();
+    return bytes;
+}
+
+void adviseLargePages(void *data, qsizetype size)
+{
+#ifdef Q_OS_LINUX
+    // Only the whole 2 MiB pages inside the buffer; a smaller one gains nothing.
+    constexpr quintptr Page = 2 * 1024 * 1024;
+    const quintptr begin = (quintptr(data) + Page - 1) & ~(Page - 1);
+    const quintptr end = (quintptr(data) + quintptr(size)) & ~(Page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), size_t(end - begin), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
 }

@@ -18,3 +18,6 @@ void setAtomicCommitForTesting(AtomicCommit commit);
 // Reads the whole file; throws FileError when it exists but cannot be read.
 // A missing file gives an empty array and sets *exists to false when asked.
 QByteArray readWholeFile(const QString &path, bool *exists = nullptr);
+// Asks the system to back a large buffer not yet touched with large pages (Linux),
+// which a big file's text fills with far fewer page faults. Nothing elsewhere.
+void adviseLargePages(void *data, qsizetype size);

@@ -6,8 +6,14 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QtAlgorithms>
 
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KELVO_LINE_SCAN_SSE2
+#endif
 
 namespace {
 
@@ -135,15 +141,19 @@ bool LineEndScanner::next(qsizetype pos, qsizetype *end, qsizetype *after)
 {
     const char *d = m_bytes.data();
     const qsizetype n = m_bytes.size();
-    const auto find = [&](qsizetype &cached, char c) {
-        if (cached < pos && cached != n) {
-            const void *hit = pos < n ? std::memchr(d + pos, c, size_t(n - pos)) : nullptr;
-            cached = hit ? static_cast<const char *>(hit) - d : n;
+    qsizetype at = pos;
+#ifdef KELVO_LINE_SCAN_SSE2
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; n - at >= 16; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + at));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))); mask != 0) {
+            at += qCountTrailingZeroBits(quint32(mask));
+            break;
         }
-    };
-    find(m_cr, '\r');
-    find(m_lf, '\n');
-    const qsizetype at = std::min(m_cr, m_lf);
+    }
+#endif
+    while (at < n && d[at] != '\r' && d[at] != '\n')
+        ++at;
     if (at >= n)
         return false;
     *end = at;

@@ -10,8 +10,8 @@
 #include <optional>
 
 // Finds the line ends of 8-bit or UTF-8 text front to back (in those encodings a CR or
-// LF byte is always a line end): a CR, an LF and a CR LF each end a line. memchr finds
-// them many times faster than a loop over every byte.
+// LF byte is always a line end): a CR, an LF and a CR LF each end a line. Looks at 16
+// bytes at a time where the processor can.
 class LineEndScanner
 {
 public:
@@ -24,8 +24,6 @@ public:
 
 private:
     QByteArrayView m_bytes;
-    qsizetype m_cr = -1; // the next CR / LF at or after the last position asked for
-    qsizetype m_lf = -1;
 };
 
 // A text file as an ordered list of lines. The encoding comes from the byte-order

@@ -11,7 +11,7 @@ LogLineModel::LogLineModel(QObject *parent)
 
 int LogLineModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() ? 0 : lineCount();
 }
 
 std::optional<Severity> LogLineModel::lineSeverity(QStringView line)
@@ -28,9 +28,9 @@ std::optional<Severity> LogLineModel::lineSeverity(QStringView line)
 
 std::optional<ErrorRow> LogLineModel::placeOf(int row) const
 {
-    if (row < 0 || row >= m_lines.size())
+    if (row < 0 || row >= lineCount())
         return std::nullopt;
-    std::optional<ErrorRow> parsed = parseLogLine(m_lines.at(row));
+    std::optional<ErrorRow> parsed = parseLogLine(line(row));
     if (!parsed || parsed->file.trimmed().isEmpty())
         return std::nullopt;
     return parsed;
@@ -38,8 +38,8 @@ std::optional<ErrorRow> LogLineModel::placeOf(int row) const
 
 int LogLineModel::nextMarked(int from, int step) const
 {
-    for (int row = from + step; row >= 0 && row < m_lines.size(); row += step) {
-        if (lineSeverity(m_lines.at(row)))
+    for (int row = from + step; row >= 0 && row < lineCount(); row += step) {
+        if (lineSeverity(line(row)))
             return row;
     }
     return -1;
@@ -47,9 +47,9 @@ int LogLineModel::nextMarked(int from, int step) const
 
 QVariant LogLineModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_lines.size() || index.column() != 0)
+    if (!index.isValid() || index.row() >= lineCount() || index.column() != 0)
         return {};
-    const QString &line = m_lines.at(index.row());
+    const QString line = this->line(index.row());
     if (role == Qt::DecorationRole || role == Qt::ForegroundRole) {
         // Error and warning lines stand out as in the error list; the others keep a
         // blank mark so every line starts in the same column.
@@ -68,9 +68,20 @@ QVariant LogLineModel::data(const QModelIndex &index, int role) const
     return shown;
 }
 
+void LogLineModel::setLog(const LogText &log)
+{
+    beginResetModel();
+    m_log = log;
+    m_lines.clear();
+    m_longestRow = -1;
+    findLongest(0);
+    endResetModel();
+}
+
 void LogLineModel::setLines(QStringList lines)
 {
     beginResetModel();
+    m_log = LogText();
     m_lines = std::move(lines);
     m_longestRow = -1;
     findLongest(0);
@@ -81,7 +92,7 @@ void LogLineModel::appendLines(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
-    const int first = int(m_lines.size());
+    const int first = lineCount();
     beginInsertRows(QModelIndex(), first, first + int(lines.size()) - 1);
     m_lines.append(lines);
     findLongest(first);
@@ -93,12 +104,21 @@ void LogLineModel::clear()
     setLines({});
 }
 
+// A log file's line by its stored length, which is its length in characters for the
+// ASCII and one-byte text of nearly every log (and never less than it).
+qsizetype LogLineModel::lengthOf(int row) const
+{
+    return row < m_log.size() ? m_log.storedLength(row) : m_lines.at(row - m_log.size()).size();
+}
+
 void LogLineModel::findLongest(int from)
 {
-    qsizetype longest = m_longestRow >= 0 ? m_lines.at(m_longestRow).size() : -1;
-    for (int row = from; row < m_lines.size(); ++row) {
-        if (m_lines.at(row).size() > longest) {
-            longest = m_lines.at(row).size();
+    qsizetype longest = m_longestRow >= 0 ? lengthOf(m_longestRow) : -1;
+    const int count = lineCount();
+    for (int row = from; row < count; ++row) {
+        const qsizetype length = lengthOf(row);
+        if (length > longest) {
+            longest = length;
             m_longestRow = row;
         }
     }
@@ -108,21 +128,15 @@ QString LogLineModel::copyText(QList<int> rows) const
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    qsizetype size = 0;
-    for (int row : std::as_const(rows)) {
-        if (row >= 0 && row < m_lines.size())
-            size += m_lines.at(row).size() + 1;
-    }
     QString text;
-    text.reserve(size);
     bool first = true;
     for (int row : std::as_const(rows)) {
-        if (row < 0 || row >= m_lines.size())
+        if (row < 0 || row >= lineCount())
             continue;
         if (!first)
             text += u'\n';
         first = false;
-        text += m_lines.at(row);
+        text += line(row);
     }
     return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compiler/ErrorRow.h"
+#include "core/LogText.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -9,9 +10,10 @@
 
 #include <optional>
 
-// The compiler log as the log view shows it: one row per line, the lines held once
-// (a list handed over is shared, not copied). Rows longer than DisplayLimit show their
-// start only (EditRole gives the whole line); copying gives the whole lines.
+// The compiler log as the log view shows it: one row per line, the lines held once.
+// A log file's text (LogText) is held as its bytes, a row decoded when it is shown; the
+// lines printed while a run lasts follow it as strings. Rows longer than DisplayLimit
+// show their start only (EditRole gives the whole line); copying gives the whole lines.
 class LogLineModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -23,12 +25,14 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // The whole log in one piece; pass an rvalue to hand the list over.
+    // The whole log in one piece: a log file's text (shared, not copied), or lines.
+    void setLog(const LogText &log);
     void setLines(QStringList lines);
     void appendLines(const QStringList &lines);
     void clear();
 
-    const QStringList &lines() const { return m_lines; }
+    int lineCount() const { return int(m_log.size() + m_lines.size()); }
+    QString line(int row) const { return row < m_log.size() ? m_log.line(row) : m_lines.at(row - m_log.size()); }
     // The row with the most characters, -1 when there are none: it sets the view's width.
     int longestRow() const { return m_longestRow; }
     // The given rows' lines in list order, each once, joined with "\n".
@@ -45,7 +49,10 @@ public:
 
 private:
     void findLongest(int from);
+    qsizetype lengthOf(int row) const;
 
-    QStringList m_lines;
+    LogText m_log;
+    QStringList m_lines; // after the log's
+
     int m_longestRow = -1;
 };

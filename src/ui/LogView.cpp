@@ -101,11 +101,11 @@ void LogView::flush()
         m_view->scrollToBottom();
 }
 
-void LogView::setLines(const QStringList &lines)
+void LogView::setLog(const LogText &log)
 {
     m_batch->stop();
     m_pending.clear();
-    m_model->setLines(lines);
+    m_model->setLog(log);
 }
 
 void LogView::clear()
@@ -148,14 +148,13 @@ bool LogView::find(const QString &text, bool backwards)
 {
     if (text.isEmpty())
         return false;
-    const QStringList &lines = m_model->lines();
-    const int count = int(lines.size());
+    const int count = m_model->lineCount();
     const int current = m_view->currentIndex().isValid() ? m_view->currentIndex().row() : (backwards ? count : -1);
     const int step = backwards ? -1 : 1;
     // Round the log once, from the line after the current one.
     for (int i = 1; i <= count; ++i) {
         const int row = ((current + step * i) % count + count) % count;
-        if (lines.at(row).contains(text, Qt::CaseInsensitive)) {
+        if (m_model->line(row).contains(text, Qt::CaseInsensitive)) {
             select(row);
             return true;
         }
@@ -165,7 +164,7 @@ bool LogView::find(const QString &text, bool backwards)
 
 bool LogView::goToMarked(bool backwards)
 {
-    const int count = int(m_model->lines().size());
+    const int count = m_model->lineCount();
     const bool selected = m_view->currentIndex().isValid() && m_view->selectionModel()->hasSelection();
     const int current = selected ? m_view->currentIndex().row() : (backwards ? count : -1);
     const int row = m_model->nextMarked(current, backwards ? -1 : 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compiler/ErrorRow.h"
+#include "core/LogText.h"
 
 #include <QObject>
 #include <QStringList>
@@ -29,7 +30,7 @@ public:
     // Shows the lines still waiting now.
     void flush();
     // The run's log in one piece, in place of its output.
-    void setLines(const QStringList &lines);
+    void setLog(const LogText &log);
     void clear();
     // The selected lines (the current one when none is selected) on the clipboard.
     void copySelection();

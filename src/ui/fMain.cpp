@@ -972,8 +972,8 @@ void TfrmMain::presentOutcome(const CompileOutcome &outcome)
     // The whole log in one piece, so a long log shows at once. Without a log of this
     // run the compiler's output, as it arrived, stays on show.
     // The lines are shared with the outcome, not copied.
-    if (!outcome.logLines.isEmpty())
-        m_log->setLines(outcome.logLines);
+    if (!outcome.log.isEmpty())
+        m_log->setLog(outcome.log);
     else
         m_log->flush();
     m_errors->append(outcome.rows);

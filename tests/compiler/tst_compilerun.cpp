@@ -174,8 +174,8 @@ private Q_SLOTS:
         QVERIFY(o.success);
         QVERIFY(o.failureReason.isEmpty());
         QCOMPARE(o.exitCode, 0);
-        QCOMPARE(o.logLines, LineFile::fromBytes(SuccessLog).lines);
-        QCOMPARE(output, o.logLines);
+        QCOMPARE(o.log.toStringList(), LineFile::fromBytes(SuccessLog).lines);
+        QCOMPARE(output, o.log.toStringList());
         QCOMPARE(o.rows.size(), 1);
         QCOMPARE(o.rows[0].message, QStringLiteral("Done,  01/02/25 10:00:00"));
         const QStringList args = game.recordedArguments();
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(o.crashed, crashed);
         QCOMPARE(o.exitCode, exitCode);
         QVERIFY2(o.failureReason.contains(reason), qPrintable(o.failureReason));
-        QCOMPARE(o.logLines.size(), 3); // the log is still shown
+        QCOMPARE(o.log.size(), 3); // the log is still shown
         QCOMPARE(o.rows.size(), 2);
         QCOMPARE(o.rows[0].type, QStringLiteral("Note")); // Kelvo's own row: no compiler error
         QCOMPARE(o.counts, (DiagnosticCounts { 0, 0 }));
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(o.started);
         QVERIFY(!o.success);
         QVERIFY2(o.failureReason.contains(reason), qPrintable(o.failureReason));
-        QVERIFY(o.logLines.isEmpty());
+        QVERIFY(o.log.isEmpty());
         QCOMPARE(o.rows.size(), 2);
         QCOMPARE(o.rows[1].message, QStringLiteral("Failed, "));
     }
@@ -353,7 +353,7 @@ private Q_SLOTS:
         CompileRun run;
         const CompileOutcome o = runToEnd(run, game.request(QStringLiteral("-silent -LOG=Build.log")));
         QVERIFY(o.success);
-        QCOMPARE(o.logLines, LineFile::fromBytes(WarningLog).lines);
+        QCOMPARE(o.log.toStringList(), LineFile::fromBytes(WarningLog).lines);
         QVERIFY(QFileInfo::exists(game.path(QStringLiteral("Build.log"))));
     }
 
@@ -366,7 +366,7 @@ private Q_SLOTS:
         const CompileOutcome o = runToEnd(run, game.request());
         QVERIFY(!o.success);
         QVERIFY(o.failureReason.isEmpty());
-        QCOMPARE(o.logLines.size(), 4);
+        QCOMPARE(o.log.size(), 4);
     }
 
     void noCompiler()
@@ -378,7 +378,7 @@ private Q_SLOTS:
         const CompileOutcome o = runToEnd(run, game.request());
         QVERIFY(!o.started);
         QVERIFY(!o.success);
-        QVERIFY(o.logLines.isEmpty());
+        QVERIFY(o.log.isEmpty());
         for (const char *name : { "ucc", "ucc-bin", "ucc-bin-amd64", "ucc-bin-x86", "ucc-bin-arm64", "ucc.exe" }) {
             const QString expected = QDir::toNativeSeparators(game.path(QString::fromLatin1(name)));
             QVERIFY2(o.lookedFor.join(u'|').contains(expected), name);

@@ -180,11 +180,12 @@ void TestCompileSummary::summaryRow()
     SummaryTexts texts = Texts;
     if (!withCounts)
         texts.counts.clear();
-    QCOMPARE(summaryRowText(result, { errors, warnings }, log, texts), expected);
+    const QString firstLine = log.isEmpty() ? QString() : log.first();
+    QCOMPARE(summaryRowText(result, { errors, warnings }, firstLine, texts), expected);
     // Without its own text a success with warnings says what a success says.
     texts.successWarnings.clear();
     if (result == CompileResult::SucceededWithWarnings && withCounts)
-        QCOMPARE(summaryRowText(result, { errors, warnings }, log, texts),
+        QCOMPARE(summaryRowText(result, { errors, warnings }, firstLine, texts),
             QString(expected).replace(QLatin1String("Done with warnings"), QLatin1String("Done")));
 }
 

@@ -172,7 +172,7 @@ void TestWineCompile::logNamedTheWindowsWay_isFound()
     QVERIFY(o.started);
     QVERIFY2(QFileInfo::exists(log), qPrintable(log));
     // The log was read: its error is listed, and nothing says the log is missing.
-    QCOMPARE(o.logLines, LineFile::fromBytes(ErrorLog).lines);
+    QCOMPARE(o.log.toStringList(), LineFile::fromBytes(ErrorLog).lines);
     QCOMPARE(o.failureReason, QString());
     QCOMPARE(o.rows.first().message, QStringLiteral("Unexpected end of file"));
 }

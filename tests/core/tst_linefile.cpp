@@ -1,5 +1,6 @@
 #include "core/FileError.h"
 #include "core/LineFile.h"
+#include "core/LogText.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -116,6 +117,27 @@ private Q_SLOTS:
         } else {
             QCOMPARE(out, mixedLineEnds(bytes) ? TestSupport::withCrLf(bytes) : bytes);
         }
+    }
+
+    // A log held as its bytes and line starts gives the lines LineFile reads, each no
+    // longer than its stored length (which sizes the log view's rows).
+    void logText_sameLines_data()
+    {
+        roundTrip_keepsEveryByteButMixedLineEnds_data();
+        QTest::newRow("CR, CR LF") << QByteArray("abc\r\r\ndef\r\n");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("only line ends") << QByteArray("\n\r\n\r");
+    }
+    void logText_sameLines()
+    {
+        QFETCH(QByteArray, bytes);
+        const LogText log = LogText::fromBytes(bytes);
+        const QStringList lines = LineFile::fromBytes(bytes).lines;
+        QCOMPARE(log.toStringList(), lines);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY(log.storedLength(i) >= lines.at(i).size());
+        QCOMPARE(log.bytes(), bytes);
     }
 
     void newFile_isCodePageWithoutMark()

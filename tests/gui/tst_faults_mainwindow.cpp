@@ -175,9 +175,8 @@ private Q_SLOTS:
         QVERIFY(installCompiler("stdout=printed.txt\n", QByteArray(10 * 1024 * 1024, 'q') + " Error: late"));
         auto w = makeWindow();
         QVERIFY(compile(w.get()));
-        const QStringList log = w->logModel()->lines();
-        QCOMPARE(log.size(), 1);
-        QCOMPARE(log.first().size(), 10 * 1024 * 1024 + 12);
+        QCOMPARE(w->logModel()->lineCount(), 1);
+        QCOMPARE(w->logModel()->line(0).size(), 10 * 1024 * 1024 + 12);
         QVERIFY(w->logPanelOpen()); // "Error:" failed the run
         QVERIFY(w->findChild<QPushButton *>(QStringLiteral("btnCompile"))->isEnabled());
     }

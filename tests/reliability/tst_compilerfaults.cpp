@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(r.finished);
         QVERIFY(r.output.isEmpty());
         QVERIFY(r.outcome.success);
-        QCOMPARE(r.outcome.logLines.size(), 2);
+        QCOMPARE(r.outcome.log.size(), 2);
         checkSummaryLast(r.outcome, true);
     }
 
@@ -211,12 +211,12 @@ private Q_SLOTS:
         QVERIFY(r.outcome.started);
         QCOMPARE(r.outcome.success, success);
         if (lines >= 0)
-            QCOMPARE(r.outcome.logLines.size(), lines);
-        QVERIFY(r.outcome.rows.size() <= r.outcome.logLines.size() + 1);
+            QCOMPARE(r.outcome.log.size(), lines);
+        QVERIFY(r.outcome.rows.size() <= r.outcome.log.size() + 1);
         checkSummaryLast(r.outcome, success);
         if (QTest::currentDataTag() == QByteArray("UTF-16 with a broken last character")) {
             QCOMPARE(r.outcome.rows.first().message, QStringLiteral("Failed to load Ünï"));
-            QCOMPARE(r.outcome.logLines.last(), QStringLiteral("\uFFFD"));
+            QCOMPARE(r.outcome.log.line(r.outcome.log.size() - 1), QStringLiteral("\uFFFD"));
         }
     }
 

@@ -376,7 +376,7 @@ void CompileRun::processFinished(int exitCode, QProcess::ExitStatus status)
         reasons.append(QStringLiteral("The compiler crashed."));
     else if (m_outcome.exitCode != 0)
         reasons.append(QStringLiteral("The compiler ended with exit code %1.").arg(m_outcome.exitCode));
-    complete(reasons, logRows, logSuccess);
+    complete(reasons, std::move(logRows), logSuccess);
 }
 
 void CompileRun::groupNotLoadedYet(QList<ErrorRow> &rows) const
@@ -386,9 +386,10 @@ void CompileRun::groupNotLoadedYet(QList<ErrorRow> &rows) const
     static const QRegularExpression notLoaded(QStringLiteral("(?:Failed to load|Can't find file) '([^']+)'"));
     QStringList names;
     qsizetype first = -1;
-    QList<ErrorRow> kept;
-    kept.reserve(rows.size());
-    for (const ErrorRow &row : std::as_const(rows)) {
+    // The rows kept close up in place: a long log gives tens of thousands.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ErrorRow &row = std::as_const(rows)[i];
         const QRegularExpressionMatch m
             = row.type == QLatin1String("Note") ? notLoaded.match(row.message) : QRegularExpressionMatch();
         if (m.hasMatch()) {
@@ -397,27 +398,34 @@ void CompileRun::groupNotLoadedYet(QList<ErrorRow> &rows) const
                 name.chop(2);
             if (m_expectedBuilds.contains(name, Qt::CaseInsensitive)) {
                 if (first < 0)
-                    first = kept.size();
+                    first = kept;
                 if (!names.contains(name, Qt::CaseInsensitive))
                     names.append(name);
                 continue;
             }
         }
-        kept.append(row);
+        if (kept != i)
+            rows[kept] = std::move(rows[i]);
+        ++kept;
     }
     if (names.isEmpty())
         return;
+    rows.resize(kept);
     const QString text = m_request.msgNotCompiledYet.isEmpty() ? UiText::defaultText(QStringLiteral("NotCompiledYet"))
                                                                : m_request.msgNotCompiledYet;
-    kept.insert(first, noteRow(fillPlaceholders(text, { names.join(QStringLiteral(", ")) })));
-    rows = std::move(kept);
+    rows.insert(first, noteRow(fillPlaceholders(text, { names.join(QStringLiteral(", ")) })));
 }
 
-void CompileRun::complete(QStringList reasons, const QList<ErrorRow> &logRows, bool logSuccess)
+void CompileRun::complete(QStringList reasons, QList<ErrorRow> logRows, bool logSuccess)
 {
     CompileOutcome &o = m_outcome;
-    o.rows = m_preparationRows;
-    o.rows.append(logRows);
+    // The log's rows are moved, not copied: a long log gives tens of thousands.
+    if (m_preparationRows.isEmpty()) {
+        o.rows = std::move(logRows);
+    } else {
+        o.rows = m_preparationRows;
+        o.rows.append(logRows);
+    }
     for (const QString &reason : std::as_const(reasons))
         o.rows.append(noteRow(reason));
     o.success = logSuccess && reasons.isEmpty() && m_preparationRows.isEmpty();

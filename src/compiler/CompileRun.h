@@ -114,7 +114,7 @@ private:
     void processFinished(int exitCode, QProcess::ExitStatus status);
     void processError(QProcess::ProcessError error);
     void finishNotStarted(const QString &reason);
-    void complete(QStringList reasons, const QList<ErrorRow> &logRows, bool logSuccess);
+    void complete(QStringList reasons, QList<ErrorRow> logRows, bool logSuccess);
     void putBackHeld(bool &success);
     void groupNotLoadedYet(QList<ErrorRow> &rows) const;
 

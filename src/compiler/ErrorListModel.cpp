@@ -78,7 +78,10 @@ void ErrorListModel::append(const QList<ErrorRow> &rows)
         return;
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-    m_rows.append(rows);
+    if (m_rows.isEmpty())
+        m_rows = rows; // shared with the caller's list, not copied
+    else
+        m_rows.append(rows);
     endInsertRows();
 }
 

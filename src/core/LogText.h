@@ -21,7 +21,10 @@ public:
     // Throws FileError when the file is missing or unreadable.
     static LogText read(const QString &path);
 
-    qsizetype size() const { return m_decoded.isEmpty() ? qsizetype(m_starts.size()) : m_decoded.size(); }
+    qsizetype size() const
+    {
+        return !m_decoded.isEmpty() ? m_decoded.size() : !m_wideStarts.isEmpty() ? m_wideStarts.size() : m_starts.size();
+    }
     bool isEmpty() const { return size() == 0; }
     QString line(qsizetype i) const;
     // The line's length in bytes as stored (in characters for UTF-16): at least its
@@ -35,6 +38,11 @@ private:
     QByteArray m_bytes;
     LineFile::Encoding m_encoding = LineFile::Encoding::Ansi;
     const CodePage *m_codePage = &CodePage::ansi();
-    QList<qint64> m_starts; // where each line starts; a line ends at the next line end
+    qint64 start(qsizetype i) const { return m_wideStarts.isEmpty() ? qint64(m_starts.at(i)) : m_wideStarts.at(i); }
+
+    // Where each line starts (a line ends at the next line end): in 32 bits, in 64 for a
+    // file of 4 GiB and more.
+    QList<quint32> m_starts;
+    QList<qint64> m_wideStarts;
     QStringList m_decoded; // the lines of a UTF-16 file
 };

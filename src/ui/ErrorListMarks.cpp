@@ -9,8 +9,12 @@
 
 namespace {
 
+// The row as the compiler gave it: the list's own rows, without the file column's
+// lookup of the path on this machine.
 ErrorRow rowOf(const QAbstractItemModel *model, int row)
 {
+    if (const auto *errors = qobject_cast<const ErrorListModel *>(model))
+        return errors->rows().value(row);
     auto cell = [&](int column) { return model->index(row, column).data().toString(); };
     return { cell(ErrorListModel::LineColumn), cell(ErrorListModel::TypeColumn), cell(ErrorListModel::MessageColumn),
         cell(ErrorListModel::FileColumn) };
@@ -59,6 +63,10 @@ ErrorListMarks *ErrorListMarks::show(ErrorListModel *errors, QTreeView *view)
     QHeaderView *header = view->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(ErrorListModel::MessageColumn, QHeaderView::Stretch);
+    // Columns fit the rows on show and the next 200, not the first thousand as Qt's
+    // default: a long log's list stays quick to fill, and a few hundred rows show the
+    // widths the paths need.
+    header->setResizeContentsPrecision(200);
     auto *fit = new FileColumnFit(view);
     QObject::connect(
         marks, &QAbstractItemModel::rowsInserted, view, [view, marks, fit](const QModelIndex &, int first, int last) {

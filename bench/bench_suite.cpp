@@ -365,7 +365,8 @@ void figureMemory(const QString &tmp, const QString &logPath)
     const double emptyMiB = double(emptyKb) / 1024, peakMiB = double(shownKb) / 1024;
     printFigure({ QStringLiteral("5. peak memory, 1,000,000-line log shown"), peakMiB, QStringLiteral("empty Kelvo + log size"),
         emptyMiB + logMiB, QStringLiteral("MiB"),
-        QStringLiteral("< 3 x log + empty = %1 MiB").arg(3 * logMiB + emptyMiB, 0, 'f', 0), peakMiB < 3 * logMiB + emptyMiB });
+        QStringLiteral("<= empty + 1.6 x log = %1 MiB").arg(1.6 * logMiB + emptyMiB, 0, 'f', 0),
+        peakMiB <= 1.6 * logMiB + emptyMiB });
     note(QStringLiteral("empty Kelvo %1 MiB, log %2 MiB: (peak - empty) / log = %3")
              .arg(emptyMiB, 0, 'f', 1)
              .arg(logMiB, 0, 'f', 1)

@@ -11,6 +11,7 @@
 #include "ui/CarbonStyle.h"
 #include "ui/Dialogs.h"
 #include "ui/OrderDoctor.h"
+#include "ui/fAbout.h"
 #include "ui/fMain.h"
 
 #include <QApplication>
@@ -124,8 +125,7 @@ int main(int argc, char *argv[])
         pages->setCurrentIndex(1);
         ok = savePicture(w, folder, QStringLiteral("main-log.png")) && ok;
         pages->setCurrentIndex(0);
-        auto *about = w->findChild<QDialog *>(QStringLiteral("TfrmAbout"));
-        if (about) {
+        if (QDialog *about = w->aboutDialog()) {
             about->show();
             ok = savePicture(about, folder, QStringLiteral("about.png")) && ok;
             about->hide();

@@ -11,12 +11,11 @@ std::unique_ptr<TfrmMain> createAppWindows(AppState &state)
 {
     auto mainWindow = std::make_unique<TfrmMain>(state);
     TfrmMain *w = mainWindow.get();
-    MainDialogs dialogs;
-    dialogs.addPkg = new TfrmAddPkg(state, w);
-    dialogs.pkgFlags = new TfrmPkgFlags(state, w);
-    dialogs.about = new TfrmAbout(w);
-    dialogs.options = new TfrmOptions(
-        state, [w] { return w->windowSettings(); }, w);
-    w->setDialogs(dialogs);
+    DialogMakers makers;
+    makers.addPkg = [&state, w] { return new TfrmAddPkg(state, w); };
+    makers.pkgFlags = [&state, w] { return new TfrmPkgFlags(state, w); };
+    makers.about = [w] { return new TfrmAbout(w); };
+    makers.options = [&state, w] { return new TfrmOptions(state, [w] { return w->windowSettings(); }, w); };
+    w->setDialogMakers(std::move(makers));
     return mainWindow;
 }

@@ -132,10 +132,60 @@ TfrmMain::~TfrmMain()
 void TfrmMain::setDialogs(const MainDialogs &dialogs)
 {
     m_dialogs = dialogs;
-    if (m_dialogs.options) {
-        connect(m_dialogs.options, &TfrmOptions::gamesApplied, this, &TfrmMain::afterGamesApplied);
-        m_dialogs.options->setLeaveListCheck([this] { return settleChangedList(); });
-    }
+    if (m_dialogs.options)
+        adoptOptions(m_dialogs.options);
+}
+
+void TfrmMain::adoptOptions(TfrmOptions *options)
+{
+    connect(options, &TfrmOptions::gamesApplied, this, &TfrmMain::afterGamesApplied);
+    options->setLeaveListCheck([this] { return settleChangedList(); });
+}
+
+void TfrmMain::setDialogMakers(DialogMakers makers)
+{
+    m_dialogMakers = std::move(makers);
+}
+
+namespace {
+
+// The dialog, made by make when there is none yet and given the language if it was
+// loaded; setUp wires a new one to the window.
+template <typename Dialog>
+Dialog *dialogOf(Dialog *&made, const std::function<Dialog *()> &make, bool languageLoaded,
+    const std::function<void(Dialog *)> &setUp = {})
+{
+    if (made || !make)
+        return made;
+    made = make();
+    if (languageLoaded)
+        made->applyLanguage();
+    if (setUp)
+        setUp(made);
+    return made;
+}
+
+} // namespace
+
+TfrmAddPkg *TfrmMain::addPkgDialog()
+{
+    return dialogOf(m_dialogs.addPkg, m_dialogMakers.addPkg, m_languageLoaded);
+}
+
+TfrmPkgFlags *TfrmMain::pkgFlagsDialog()
+{
+    return dialogOf(m_dialogs.pkgFlags, m_dialogMakers.pkgFlags, m_languageLoaded);
+}
+
+TfrmAbout *TfrmMain::aboutDialog()
+{
+    return dialogOf(m_dialogs.about, m_dialogMakers.about, m_languageLoaded);
+}
+
+TfrmOptions *TfrmMain::optionsDialog()
+{
+    return dialogOf<TfrmOptions>(
+        m_dialogs.options, m_dialogMakers.options, m_languageLoaded, [this](TfrmOptions *options) { adoptOptions(options); });
 }
 
 void TfrmMain::bindPackageList()
@@ -393,6 +443,7 @@ void TfrmMain::startUpSecondHalf()
         if (!LoadLanguage(m_state))
             return;
         applyLanguage();
+        m_languageLoaded = true;
         if (m_dialogs.about)
             m_dialogs.about->applyLanguage();
         if (m_dialogs.addPkg)
@@ -823,26 +874,28 @@ void TfrmMain::PreparePackageMenu(Qt::MouseButton button, const QPoint &pos)
 void TfrmMain::btnAddClick()
 {
     // A list that belongs to no readable INI has nowhere to be written.
-    if (m_dialogs.addPkg && m_state.packages.isEditable())
-        ShowCentered(m_dialogs.addPkg, this);
+    if (m_state.packages.isEditable()) {
+        if (TfrmAddPkg *dialog = addPkgDialog())
+            ShowCentered(dialog, this);
+    }
 }
 
 void TfrmMain::mnuPkgFlagsClick()
 {
-    if (m_dialogs.pkgFlags)
-        ShowCentered(m_dialogs.pkgFlags, this);
+    if (TfrmPkgFlags *dialog = pkgFlagsDialog())
+        ShowCentered(dialog, this);
 }
 
 void TfrmMain::Button1Click()
 {
-    if (m_dialogs.about)
-        ShowCentered(m_dialogs.about, this);
+    if (TfrmAbout *dialog = aboutDialog())
+        ShowCentered(dialog, this);
 }
 
 void TfrmMain::btnOptionsClick()
 {
-    if (m_dialogs.options)
-        m_dialogs.options->openFromMain();
+    if (TfrmOptions *dialog = optionsDialog())
+        dialog->openFromMain();
 }
 
 void TfrmMain::afterGamesApplied()

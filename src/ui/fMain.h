@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 
 class AppState;
@@ -39,6 +40,15 @@ struct MainDialogs {
     TfrmOptions *options = nullptr;
 };
 
+// Or how to make each when it is first wanted: the program's start does not pay for
+// dialogs that may never open.
+struct DialogMakers {
+    std::function<TfrmAddPkg *()> addPkg;
+    std::function<TfrmPkgFlags *()> pkgFlags;
+    std::function<TfrmAbout *()> about;
+    std::function<TfrmOptions *()> options;
+};
+
 // The tool's only top-level window: the package list with its buttons, the game
 // chooser, the compiler parameters and Compile, and the collapsible log panel.
 // Creating it reads the settings file and loads the saved game; showing it the first
@@ -51,6 +61,12 @@ public:
     ~TfrmMain() override;
 
     void setDialogs(const MainDialogs &dialogs);
+    void setDialogMakers(DialogMakers makers);
+    // Each dialog, made now if it is not yet; null when there is neither it nor a maker.
+    TfrmAddPkg *addPkgDialog();
+    TfrmPkgFlags *pkgFlagsDialog();
+    TfrmAbout *aboutDialog();
+    TfrmOptions *optionsDialog();
 
     // The window's part of the settings file, as it stands now.
     WindowSettings windowSettings() const;
@@ -125,6 +141,8 @@ private:
     void setRunning(bool running);
     void presentOutcome(const CompileOutcome &outcome);
 
+    void adoptOptions(TfrmOptions *options);
+
     AppState &m_state;
     std::unique_ptr<Ui::TfrmMain> m_ui;
     ErrorListModel *m_errors = nullptr;
@@ -134,6 +152,8 @@ private:
     CompileRun *m_run = nullptr;
     ListFileWatcher *m_iniWatcher = nullptr;
     MainDialogs m_dialogs;
+    DialogMakers m_dialogMakers;
+    bool m_languageLoaded = false; // the language file was applied: a dialog made later gets it too
     LogPanel *m_logPanel = nullptr;
     OrderDoctor *m_order = nullptr;
     bool m_shown = false;

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY2(status->text().contains(QDir::toNativeSeparators(folder("B") + QStringLiteral("/System"))),
             qPrintable(status->text()));
 
-        auto *options = w->findChild<TfrmOptions *>();
+        auto *options = w->optionsDialog();
         options->show();
         QTest::mouseClick(options->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
         QCOMPARE(w->findChild<QComboBox *>(QStringLiteral("cbGame"))->currentIndex(), 1);
@@ -370,7 +370,7 @@ private Q_SLOTS:
         writeSettings({ "A|A|A.ini", "B|B|B.ini", "C|C|C.ini" }, 1);
         auto w = start();
         m_state->packages.setChecked(1, true);
-        auto *options = w->findChild<TfrmOptions *>();
+        auto *options = w->optionsDialog();
         auto *list = options->findChild<QTreeWidget *>(QStringLiteral("GameList"));
         options->show();
         clickGameRow(list, 0);

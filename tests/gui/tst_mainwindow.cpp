@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "core/IniStore.h"
 #include "support/TestSupport.h"
+#include "ui/AppWindows.h"
 #include "ui/Dialogs.h"
 #include "ui/LogLineModel.h"
 #include "ui/MarkIcons.h"
@@ -405,11 +406,14 @@ void TestMainWindow::startUp_languageFileRelabelsTheWindow()
     const QString language = QStringLiteral(KELVO_BIN_DIR "/tst_mainwindow.kvtest");
     TestSupport::writeBytes(language,
         "[KELVO]\r\nPackages=Pakete:\r\nCompile=Kompilieren\r\nLine=Zeile:\r\n"
-        "ShowLog=Log zeigen\r\nError=Fehler\r\n[Messages]\r\nMsg4=Weg mit %s?\r\n");
+        "ShowLog=Log zeigen\r\nError=Fehler\r\nPkgName=Paketname:\r\n[Messages]\r\nMsg4=Weg mit %s?\r\n");
     makeGame({ QStringLiteral("A") });
     writeSettings(QStringLiteral("[Main]\r\nbShowLog=false\r\nLanguage=kvtest\r\n"));
-    auto w = makeWindow();
+    auto w = createAppWindows(*m_state);
+    w->show();
     QFile::remove(language);
+    // A dialog is made when first wanted, after the language was applied: it has it too.
+    QCOMPARE(child<QLabel>(w->addPkgDialog(), "lbPkgName")->text(), QStringLiteral("Paketname:"));
     QCOMPARE(child<QLabel>(w.get(), "lbPackages")->text(), QStringLiteral("Pakete:"));
     QCOMPARE(child<QPushButton>(w.get(), "btnCompile")->text(), QStringLiteral("Kompilieren"));
     QCOMPARE(child<QPushButton>(w.get(), "btnLog")->toolTip(), QStringLiteral("Log zeigen"));

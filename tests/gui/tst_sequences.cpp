@@ -381,7 +381,7 @@ class TestSequences : public QObject
         static const QStringList names { "NewMod", "newmod", "Core", "Fire", "XMod", "CMod1" };
         const QString name = names[pick(int(names.size()))];
         m_trace << QStringLiteral("add %1").arg(name);
-        auto *dialog = m_window->findChild<TfrmAddPkg *>();
+        auto *dialog = m_window->addPkgDialog();
         dialog->show();
         child<QLineEdit>(dialog, "txtPkgName")->setText(name);
         QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
@@ -558,7 +558,7 @@ class TestSequences : public QObject
     void options()
     {
         m_trace << QStringLiteral("options");
-        auto *dialog = m_window->findChild<TfrmOptions *>();
+        auto *dialog = m_window->optionsDialog();
         dialog->show();
         auto *list = child<QTreeWidget>(dialog, "GameList");
         QList<GameRowModel> rows = m_table;

@@ -53,6 +53,10 @@ LogView::LogView(QListView *view, QLineEdit *findBox, QObject *parent)
 {
     view->setModel(m_model);
     view->setItemDelegate(new LogLineDelegate(m_model, view));
+    // A log of a million lines is laid out a hundred thousand rows at a time, between
+    // other events: the lines on show are painted at once and the window stays live.
+    view->setLayoutMode(QListView::Batched);
+    view->setBatchSize(100000);
     // A log reads best in fixed pitch, which also makes the line with the most characters
     // the widest, so the rows' width is exact.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);

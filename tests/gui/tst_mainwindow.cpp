@@ -68,6 +68,7 @@ private Q_SLOTS:
     void compile_closingDuringRunStopsItFirst();
     void logView_copiesSelectedLinesWhole();
     void logView_marksFindsAndOpensLines();
+    void logView_longLogReachesItsLastLine();
     void sourcePreview_showsTheSelectedErrorsLine();
     void advancedLog_keepsEarlierRunsRows_data();
     void advancedLog_keepsEarlierRunsRows();
@@ -757,6 +758,38 @@ void TestMainWindow::logView_marksFindsAndOpensLines()
     view->setCurrentIndex(view->model()->index(3, 0));
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(m_asked.size(), 1);
+}
+
+// A log longer than the view lays out at a time (a run's log held as its bytes): its
+// first lines show at once, and its last line can be reached and found.
+void TestMainWindow::logView_longLogReachesItsLastLine()
+{
+    makeGame({ QStringLiteral("A") });
+    writeSettings();
+    auto w = makeWindow();
+    constexpr int Lines = 250000;
+    QByteArray bytes;
+    for (int i = 0; i < Lines; ++i)
+        bytes += "Log: line " + QByteArray::number(i) + "\r\n";
+    w->logModel()->setLog(LogText::fromBytes(bytes));
+    if (!w->logPanelOpen())
+        QTest::mouseClick(child<QPushButton>(w.get(), "btnLog"), Qt::LeftButton);
+    child<QTabWidget>(w.get(), "PageControl1")->setCurrentIndex(1);
+    auto *view = child<QListView>(w.get(), "OutputList");
+    QVERIFY(view->visualRect(view->model()->index(0, 0)).intersects(view->viewport()->rect()));
+
+    view->setFocus();
+    QTRY_VERIFY([&] {
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        const QModelIndex last = view->model()->index(Lines - 1, 0);
+        return view->currentIndex() == last && view->viewport()->rect().contains(view->visualRect(last));
+    }());
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(child<QLineEdit>(w.get(), "edFindLog"), QStringLiteral("line 249998"));
+    QTest::keyClick(child<QLineEdit>(w.get(), "edFindLog"), Qt::Key_Return);
+    QCOMPARE(view->currentIndex().row(), Lines - 2);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
 }
 
 void TestMainWindow::sourcePreview_showsTheSelectedErrorsLine()

@@ -5,7 +5,7 @@
 #include "core/PackageListModel.h"
 #include "core/TextHelpers.h"
 
-#include <QCryptographicHash>
+#include <QHashFunctions>
 #include <QHash>
 
 #include <cstring>
@@ -355,7 +355,15 @@ bool isEditPackagesLine(QStringView line)
 
 QByteArray editPackagesDigest(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    // It tells this process's reads of a file apart, and is never stored: the size and
+    // two 64-bit hashes of the bytes, many times faster than a cryptographic hash on a
+    // large INI.
+    QByteArray digest;
+    const auto put = [&digest](quint64 value) { digest.append(reinterpret_cast<const char *>(&value), sizeof value); };
+    put(quint64(bytes.size()));
+    put(quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x6b656c766fu)));
+    put(quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x9e3779b97f4a7c15u)));
+    return digest;
 }
 
 EditPackagesList parseEditPackages(const QByteArray &bytes)

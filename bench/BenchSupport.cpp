@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -254,6 +255,17 @@ QString loadAverage()
         return QStringLiteral("?");
     const QList<QByteArray> parts = file.readAll().split(' ');
     return QString::fromLatin1(parts.mid(0, 3).join(' '));
+}
+
+int stayOnThisCore()
+{
+    const int core = sched_getcpu();
+    if (core < 0)
+        return -1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0 ? core : -1;
 }
 
 QStringList machineDescription()

@@ -76,6 +76,11 @@ void printHeader();
 
 // CPU model, cores, memory, Qt version, build type, load: one line each.
 QStringList machineDescription();
+// Keeps this process, and the children it starts from now on, on the core it runs on:
+// a figure and its floor then run on the same core. Cores of a virtual machine can
+// differ by half in speed, which split medians of alternating runs in two. Returns the
+// core, or -1 when the system would not pin.
+int stayOnThisCore();
 QString loadAverage();
 
 } // namespace Bench

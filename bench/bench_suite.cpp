@@ -432,6 +432,10 @@ int main(int argc, char *argv[])
 
     for (const QString &line : machineDescription())
         std::printf("%s\n", line.toUtf8().constData());
+    const int core = stayOnThisCore();
+    std::printf("%s\n",
+        core >= 0 ? qPrintable(QStringLiteral("Figures and floors run on core %1 alone").arg(core))
+                  : "Figures and floors run on any core (the system would not pin them)");
     QTemporaryDir tmp;
     const QString bigLog = tmp.filePath(QStringLiteral("big.log"));
     const QString smallLog = tmp.filePath(QStringLiteral("small.log"));

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <sched.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -235,13 +234,24 @@ void printHeader()
     std::printf("%-46s %12s   %-34s %12s %7s   %-22s %s\n", "figure", "measured", "floor", "floor value", "ratio", "goal", "met");
 }
 
+double medianRatio(const QList<double> &values, const QList<double> &floors)
+{
+    QList<double> ratios;
+    for (qsizetype i = 0; i < values.size() && i < floors.size(); ++i) {
+        if (floors[i] > 0)
+            ratios.append(values[i] / floors[i]);
+    }
+    return median(ratios);
+}
+
 void printFigure(const Figure &f)
 {
     const QByteArray value = (QString::number(f.value, 'f', f.value < 10 ? 2 : 1) + u' ' + f.unit).toUtf8();
     const QByteArray floorValue = f.floorName.isEmpty()
         ? QByteArray("-")
         : (QString::number(f.floor, 'f', f.floor < 10 ? 2 : 1) + u' ' + f.unit).toUtf8();
-    const QByteArray ratio = f.floor > 0 ? QByteArray::number(f.value / f.floor, 'f', 2) + "x" : QByteArray("-");
+    const double r = f.ratio > 0 ? f.ratio : f.floor > 0 ? f.value / f.floor : 0;
+    const QByteArray ratio = r > 0 ? QByteArray::number(r, 'f', 2) + "x" : QByteArray("-");
     std::printf("%-46s %12s   %-34s %12s %7s   %-22s %s\n", f.name.toUtf8().constData(), value.constData(),
         f.floorName.isEmpty() ? "-" : f.floorName.toUtf8().constData(), floorValue.constData(), ratio.constData(),
         f.goal.toUtf8().constData(), f.met ? "yes" : "NO");
@@ -255,17 +265,6 @@ QString loadAverage()
         return QStringLiteral("?");
     const QList<QByteArray> parts = file.readAll().split(' ');
     return QString::fromLatin1(parts.mid(0, 3).join(' '));
-}
-
-int stayOnThisCore()
-{
-    const int core = sched_getcpu();
-    if (core < 0)
-        return -1;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(core, &set);
-    return sched_setaffinity(0, sizeof set, &set) == 0 ? core : -1;
 }
 
 QStringList machineDescription()

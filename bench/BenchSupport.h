@@ -70,17 +70,18 @@ struct Figure {
     QString unit; // "ms", "MiB", "%"
     QString goal; // as text
     bool met = false;
+    // The ratio to print when it is not value / floor: the median of the ratios of
+    // alternating runs taken pair by pair, which keeps each pair's machine state alike.
+    double ratio = 0;
 };
+// The median of values[i] / floors[i].
+double medianRatio(const QList<double> &values, const QList<double> &floors);
 void printFigure(const Figure &figure);
 void printHeader();
 
 // CPU model, cores, memory, Qt version, build type, load: one line each.
 QStringList machineDescription();
-// Keeps this process, and the children it starts from now on, on the core it runs on:
-// a figure and its floor then run on the same core. Cores of a virtual machine can
-// differ by half in speed, which split medians of alternating runs in two. Returns the
-// core, or -1 when the system would not pin.
-int stayOnThisCore();
+
 QString loadAverage();
 
 } // namespace Bench

@@ -299,11 +299,13 @@ void figureStartup(const QString &tmp, int runs)
         floors.append(f.wallMs);
         values.append(k.wallMs);
     }
-    const double floor = median(floors), value = median(values);
+    const double floor = median(floors), value = median(values), ratio = medianRatio(values, floors);
     printFigure({ QStringLiteral("3. start-up, %1 packages").arg(StartupPackages), value,
         QStringLiteral("Qt window, %1 widgets, 300-row list").arg(widgets), floor, QStringLiteral("ms"),
-        QStringLiteral("<= 1.3x floor"), value <= 1.3 * floor });
-    note(QStringLiteral("median of %1 runs each, whole processes, ended once the window is shown and painted").arg(runs));
+        QStringLiteral("<= 1.3x floor"), ratio <= 1.3, ratio });
+    note(QStringLiteral("medians of %1 runs each, whole processes, ended once the window is shown and painted; "
+                        "the ratio is the median of the %1 pairs' ratios")
+             .arg(runs));
 }
 
 void figureRewrite(const QString &tmp, int runs)
@@ -391,10 +393,11 @@ void figureOutside(const QString &logPath, int runs)
         floors.append(g.wallMs);
         values.append(k.wallMs);
     }
-    const double floor = median(floors), value = median(values);
+    const double floor = median(floors), value = median(values), ratio = medianRatio(values, floors);
     printFigure({ QStringLiteral("6. kelvo-make --parse-log --format json"), value, QStringLiteral("grep -c \"Error:\""), floor,
-        QStringLiteral("ms"), QStringLiteral("<= 1x floor"), value <= floor });
-    note(QStringLiteral("1,000,000-line log of %1 MiB; whole processes, output read through a pipe, median of %2 runs each")
+        QStringLiteral("ms"), QStringLiteral("<= 1x floor"), ratio <= 1, ratio });
+    note(QStringLiteral("1,000,000-line log of %1 MiB; whole processes, output read through a pipe, medians of %2 runs "
+                        "each; the ratio is the median of the %2 pairs' ratios")
              .arg(double(QFileInfo(logPath).size()) / 1048576, 0, 'f', 1)
              .arg(runs));
 }
@@ -432,10 +435,7 @@ int main(int argc, char *argv[])
 
     for (const QString &line : machineDescription())
         std::printf("%s\n", line.toUtf8().constData());
-    const int core = stayOnThisCore();
-    std::printf("%s\n",
-        core >= 0 ? qPrintable(QStringLiteral("Figures and floors run on core %1 alone").arg(core))
-                  : "Figures and floors run on any core (the system would not pin them)");
+
     QTemporaryDir tmp;
     const QString bigLog = tmp.filePath(QStringLiteral("big.log"));
     const QString smallLog = tmp.filePath(QStringLiteral("small.log"));

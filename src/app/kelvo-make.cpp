@@ -151,10 +151,10 @@ int parseLogOnly(const QString &path, bool json, bool rawPaths)
     SourcePaths mapPath(QString(), rawPaths);
     RowPrinter printer(json ? RowPrinter::Format::Json : RowPrinter::Format::Gnu, mapPath);
     QString firstLine;
-    const bool success = scanCompilerLogBytes(bytes, [&printer](const ErrorRowView &row) { printer.row(row); }, &firstLine);
+    const bool success = scanCompilerLogBytes(
+        bytes, [&printer](const ErrorRowView &row) { printer.row(row); }, &firstLine);
     printer.finish(
-        logSummaryText(firstLine, success, state.ui.text(Msg::CompileFailed), state.ui.text(Msg::CompileSucceeded)),
-        success);
+        logSummaryText(firstLine, success, state.ui.text(Msg::CompileFailed), state.ui.text(Msg::CompileSucceeded)), success);
     return success ? ExitSuccess : ExitFailed;
 }
 

@@ -277,8 +277,8 @@ bool findMarkCandidateSse2(const char *&p, const char *end)
         if (_mm_movemask_epi8(colons) == 0)
             continue;
         const __m128i before1 = load(p - 1), before4 = load(p - 4);
-        const __m128i words = _mm_or_si128(_mm_or_si128(_mm_and_si128(is(before1, 'r'), is(before4, 'r')),
-                                               _mm_and_si128(is(before1, 'g'), is(before4, 'n'))),
+        const __m128i words = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(is(before1, 'r'), is(before4, 'r')), _mm_and_si128(is(before1, 'g'), is(before4, 'n'))),
             _mm_and_si128(is(before1, 'l'), is(before4, 'i')));
         if (const int mask = _mm_movemask_epi8(_mm_and_si128(colons, words)); mask != 0) {
             p += qCountTrailingZeroBits(quint32(mask));

@@ -112,7 +112,8 @@ QString SourcePaths::map(const QString &file)
     if (m_raw || file.isEmpty() || !(drive || (m_hasSystem && QDir::isRelativePath(file))))
         return file;
     const qsizetype cut = std::max(file.lastIndexOf(u'\\'), file.lastIndexOf(u'/'));
-    const QStringView folderName = cut < 0 ? (drive ? QStringView(file).left(2) : QStringView(u".")) : QStringView(file).left(cut);
+    const QStringView folderName
+        = cut < 0 ? (drive ? QStringView(file).left(2) : QStringView(u".")) : QStringView(file).left(cut);
     // A log names a few folders, most of its rows one after another in the same one.
     if (m_lastFolderName.isNull() || folderName != m_lastFolderName) {
         m_lastFolderName = folderName.toString();

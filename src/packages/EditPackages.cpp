@@ -5,8 +5,8 @@
 #include "core/PackageListModel.h"
 #include "core/TextHelpers.h"
 
-#include <QHashFunctions>
 #include <QHash>
+#include <QHashFunctions>
 
 #include <cstring>
 

@@ -15,7 +15,10 @@ std::unique_ptr<TfrmMain> createAppWindows(AppState &state)
     makers.addPkg = [&state, w] { return new TfrmAddPkg(state, w); };
     makers.pkgFlags = [&state, w] { return new TfrmPkgFlags(state, w); };
     makers.about = [w] { return new TfrmAbout(w); };
-    makers.options = [&state, w] { return new TfrmOptions(state, [w] { return w->windowSettings(); }, w); };
+    makers.options = [&state, w] {
+        return new TfrmOptions(
+            state, [w] { return w->windowSettings(); }, w);
+    };
     w->setDialogMakers(std::move(makers));
     return mainWindow;
 }

@@ -152,8 +152,8 @@ namespace {
 // The dialog, made by make when there is none yet and given the language if it was
 // loaded; setUp wires a new one to the window.
 template <typename Dialog>
-Dialog *dialogOf(Dialog *&made, const std::function<Dialog *()> &make, bool languageLoaded,
-    const std::function<void(Dialog *)> &setUp = {})
+Dialog *dialogOf(
+    Dialog *&made, const std::function<Dialog *()> &make, bool languageLoaded, const std::function<void(Dialog *)> &setUp = {})
 {
     if (made || !make)
         return made;

@@ -99,8 +99,8 @@ private Q_SLOTS:
         QByteArray shifted("Log: open, x\n");
         for (int shift = 0; shift < 40; ++shift) {
             const QByteArray pad(shift, 'a');
-            shifted += pad + "Error: e\n" + pad + " Warning: w\n" + pad + "Mirror: m\nHeading: h\n" + pad
-                + "Log: Error: inner\n" + pad + "Critical: c\n";
+            shifted += pad + "Error: e\n" + pad + " Warning: w\n" + pad + "Mirror: m\nHeading: h\n" + pad + "Log: Error: inner\n"
+                + pad + "Critical: c\n";
         }
         QTest::newRow("marks at every offset") << shifted;
         for (int length = 0; length < 36; ++length)

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr size_t BlockSize = 64 * 1024;
+constexpr size_t BlockSize = size_t(64) * 1024;
 
 // Rows typed "Error", "Warning" or "Critical" (or not at all: Kelvo's own reasons) as
 // opposed to a line of another tag that holds a mark, such as "Log: Error: none".

@@ -72,7 +72,7 @@ void adviseLargePages(void *data, qsizetype size)
 {
 #ifdef Q_OS_LINUX
     // Only the whole 2 MiB pages inside the buffer; a smaller one gains nothing.
-    constexpr quintptr Page = 2 * 1024 * 1024;
+    constexpr quintptr Page = quintptr(2) * 1024 * 1024;
     const quintptr begin = (quintptr(data) + Page - 1) & ~(Page - 1);
     const quintptr end = (quintptr(data) + quintptr(size)) & ~(Page - 1);
     if (end > begin)

@@ -638,7 +638,7 @@ bool SourceIndex::save(const QString &path)
         return false;
     constexpr qsizetype BlockSize = 1 << 20;
     QByteArray out;
-    out.reserve(BlockSize + 64 * 1024);
+    out.reserve(BlockSize + qsizetype(64) * 1024);
     bool written = true;
     const auto writeBlock = [&](qsizetype atLeast) {
         if (out.size() < atLeast)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -184,7 +185,14 @@ double median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-ProcessRun runProcess(const QString &program, const QStringList &arguments, Output output)
+int coreCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+ProcessRun runProcess(const QString &program, const QStringList &arguments, Output output, int core)
 {
     std::vector<QByteArray> storage;
     storage.push_back(QFile::encodeName(program));
@@ -205,10 +213,21 @@ ProcessRun runProcess(const QString &program, const QStringList &arguments, Outp
     else
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
 
+    // A child takes its parent's cores: this process moves to the core for the spawn.
+    cpu_set_t before;
+    const bool pinned = core >= 0 && sched_getaffinity(0, sizeof before, &before) == 0;
+    if (pinned) {
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        CPU_SET(core, &only);
+        sched_setaffinity(0, sizeof only, &only);
+    }
     ProcessRun run;
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
     const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    if (pinned)
+        sched_setaffinity(0, sizeof before, &before);
     posix_spawn_file_actions_destroy(&actions);
     if (output == Output::Pipe) {
         close(pipeEnds[1]);

@@ -58,8 +58,11 @@ struct ProcessRun {
     long maxRssKb = 0;
     int exitStatus = -1; // the exit code, or -1 when it did not exit normally
 };
+// With core >= 0 the child runs on that core alone (its threads included).
 enum class Output { DevNull, Pipe };
-ProcessRun runProcess(const QString &program, const QStringList &arguments, Output output = Output::DevNull);
+ProcessRun runProcess(const QString &program, const QStringList &arguments, Output output = Output::DevNull, int core = -1);
+// The number of cores this process may run on.
+int coreCount();
 
 // One line of the results table: the figure, its floor and the goal.
 struct Figure {

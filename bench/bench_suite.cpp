@@ -289,9 +289,13 @@ void figureStartup(const QString &tmp, int runs)
     runProcess(minimal, floorArguments);
     runProcess(kelvo, arguments);
     QList<double> floors, values;
+    // Each pair on one core, the pairs taking the cores in turn: this machine's cores differ
+    // in speed, and a scheduler that kept one program on the slower one would decide the
+    // ratio.
+    const int cores = coreCount();
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun f = runProcess(minimal, floorArguments);
-        const ProcessRun k = runProcess(kelvo, arguments);
+        const ProcessRun f = runProcess(minimal, floorArguments, Output::DevNull, i % cores);
+        const ProcessRun k = runProcess(kelvo, arguments, Output::DevNull, i % cores);
         if (f.exitStatus != 0 || k.exitStatus != 0) {
             note(QStringLiteral("a start-up run failed (%1, %2)").arg(f.exitStatus).arg(k.exitStatus));
             return;
@@ -303,8 +307,8 @@ void figureStartup(const QString &tmp, int runs)
     printFigure({ QStringLiteral("3. start-up, %1 packages").arg(StartupPackages), value,
         QStringLiteral("Qt window, %1 widgets, 300-row list").arg(widgets), floor, QStringLiteral("ms"),
         QStringLiteral("<= 1.3x floor"), ratio <= 1.3, ratio });
-    note(QStringLiteral("medians of %1 runs each, whole processes, ended once the window is shown and painted; "
-                        "the ratio is the median of the %1 pairs' ratios")
+    note(QStringLiteral("medians of %1 runs each, whole processes, ended once the window is shown and painted, each pair "
+                        "on one core, the cores in turn; the ratio is the median of the %1 pairs' ratios")
              .arg(runs));
 }
 
@@ -383,9 +387,10 @@ void figureOutside(const QString &logPath, int runs)
     runProcess(make, makeArgs, Output::Pipe);
     runProcess(QStringLiteral("grep"), grepArgs, Output::Pipe);
     QList<double> floors, values;
-    for (int i = 0; i < runs; ++i) {
-        const ProcessRun g = runProcess(QStringLiteral("grep"), grepArgs, Output::Pipe);
-        const ProcessRun k = runProcess(make, makeArgs, Output::Pipe);
+    const int cores = coreCount();
+    for (int i = 0; i < runs; ++i) { // each pair on one core, the cores in turn, as for start-up
+        const ProcessRun g = runProcess(QStringLiteral("grep"), grepArgs, Output::Pipe, i % cores);
+        const ProcessRun k = runProcess(make, makeArgs, Output::Pipe, i % cores);
         if (g.exitStatus < 0 || k.exitStatus < 0 || k.exitStatus > 1) {
             note(QStringLiteral("a run failed (grep %1, kelvo-make %2)").arg(g.exitStatus).arg(k.exitStatus));
             return;
@@ -397,7 +402,7 @@ void figureOutside(const QString &logPath, int runs)
     printFigure({ QStringLiteral("6. kelvo-make --parse-log --format json"), value, QStringLiteral("grep -c \"Error:\""), floor,
         QStringLiteral("ms"), QStringLiteral("<= 1x floor"), ratio <= 1, ratio });
     note(QStringLiteral("1,000,000-line log of %1 MiB; whole processes, output read through a pipe, medians of %2 runs "
-                        "each; the ratio is the median of the %2 pairs' ratios")
+                        "each, each pair on one core, the cores in turn; the ratio is the median of the %2 pairs' ratios")
              .arg(double(QFileInfo(logPath).size()) / 1048576, 0, 'f', 1)
              .arg(runs));
 }

@@ -107,7 +107,12 @@ QColor packageStateColour(PackageState state)
 
 QIcon packageStateIcon(PackageState state)
 {
-    return drawnIcon([state](QPainter &p) { drawState(p, state); });
+    const auto draw = [](PackageState s) { return drawnIcon([s](QPainter &p) { drawState(p, s); }); };
+    // Drawn once each, as the severity marks: the list asks for one a package at every
+    // refresh of its marks.
+    static const QIcon icons[] = { draw(PackageState::UpToDate), draw(PackageState::SourcesChanged),
+        draw(PackageState::NeverCompiled), draw(PackageState::NoSources), draw(PackageState::Missing) };
+    return icons[int(state)];
 }
 
 QColor severityColour(Severity severity)

@@ -356,15 +356,25 @@ ErrorRow summaryRow(const QString &firstLine, bool success, const QString &msgFa
     return { QString(), QString(), logSummaryText(firstLine, success, msgFailure, msgSuccess), QString() };
 }
 
+// The rows of lines, in order, to onRow; whether the log reports success.
+bool scanLines(const QStringList &lines, const LogRowSink &onRow)
+{
+    LogScan scan(onRow);
+    for (const QString &line : lines)
+        scan.line(line);
+    return scan.finish();
+}
+
+LogRowSink appendingTo(QList<ErrorRow> &rows)
+{
+    return [&rows](const ErrorRowView &row) { rows.append(row.toRow()); };
+}
+
 } // namespace
 
 bool parseCompilerLog(const QStringList &lines, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
 {
-    const LogRowSink append = [&rows](const ErrorRowView &row) { rows.append(row.toRow()); };
-    LogScan scan(append);
-    for (const QString &line : lines)
-        scan.line(line);
-    const bool success = scan.finish();
+    const bool success = scanLines(lines, appendingTo(rows));
     rows.append(summaryRow(lines.isEmpty() ? QString() : lines.first(), success, msgFailure, msgSuccess));
     return success;
 }
@@ -375,12 +385,9 @@ bool scanCompilerLogBytes(QByteArrayView bytes, const LogRowSink &onRow, QString
     const std::optional<LineFile::Encoding> marked = LineFile::markedEncoding(bytes, &mark);
     if (marked == LineFile::Encoding::Utf16LE || marked == LineFile::Encoding::Utf16BE) {
         const QStringList lines = LineFile::splitLines(LineFile::decodePart(bytes.sliced(mark), *marked));
-        LogScan scan(onRow);
-        for (const QString &line : lines)
-            scan.line(line);
         if (firstLine)
             *firstLine = lines.isEmpty() ? QString() : lines.first();
-        return scan.finish();
+        return scanLines(lines, onRow);
     }
 
     // Every mark ends in a colon, and in these encodings a colon, a letter and a line
@@ -434,9 +441,8 @@ bool scanCompilerLogBytes(QByteArrayView bytes, const LogRowSink &onRow, QString
 
 bool parseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, const QString &msgSuccess, QList<ErrorRow> &rows)
 {
-    const LogRowSink append = [&rows](const ErrorRowView &row) { rows.append(row.toRow()); };
     QString firstLine;
-    const bool success = scanCompilerLogBytes(bytes, append, &firstLine);
+    const bool success = scanCompilerLogBytes(bytes, appendingTo(rows), &firstLine);
     rows.append(summaryRow(firstLine, success, msgFailure, msgSuccess));
     return success;
 }

@@ -3,7 +3,8 @@
 # on a seed corpus of real game files and the small seeds in fuzz/seeds/.
 #   scripts/fuzz.sh [seconds per target, default 20] [target ...]
 # FUZZ_MAX_LEN (default 16384) is the largest input tried; real files are cut to it.
-# FUZZ_SEED fixes libFuzzer's random seed; FUZZ_RUNS sets the number of inputs tried and
+# FUZZ_SEED fixes libFuzzer's random seed (and QT_HASH_SEED=0 Qt's hash order, which
+# otherwise changes the coverage the fuzzer follows from run to run); FUZZ_RUNS sets the number of inputs tried and
 # then no time limit applies, so a run tries exactly the same inputs on every machine,
 # however fast (./test sets both). Without FUZZ_RUNS each target explores for the given
 # seconds: that is for people hunting faults, never for the gate.
@@ -75,6 +76,7 @@ for t in "${targets[@]}"; do
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:allocator_may_return_null=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     QT_LOGGING_RULES="*.debug=false" \
+    QT_HASH_SEED=0 \
     "build/asan/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} $limit -timeout=30 -rss_limit_mb=2048 \
         -max_len="${FUZZ_MAX_LEN:-16384}" -print_final_stats=1 -artifact_prefix="$findings/${t}-" "$corpus" >"$log" 2>&1
     rc=$?

@@ -314,11 +314,22 @@ QByteArray rewrite(const QByteArray &original, const QStringList &names, bool na
         }
     };
 
+    // A blank line that ends in LF, written straight after a lone CR (a new line's end,
+    // or the end of the line above a removed one), would read as one CR LF with it and
+    // be gone: that CR becomes a CR LF. Only files that mix lone CRs and LFs have both.
+    const QByteArray cr = layout.encode(u"\r"), lf = layout.encode(u"\n");
+    const auto keepBlankLine = [&](qsizetype i) {
+        if (layout.text(i).isEmpty() && layout.ending(i) == QByteArrayView(lf) && out.endsWith(cr)
+            && (out.size() - layout.mark) % cr.size() == 0)
+            out += lf;
+    };
+
     for (qsizetype i = 0; i < lineCount; ++i) {
         if (i == insertAt)
             insertNew();
         const auto slot = slotOfLine.constFind(i);
         if (slot == slotOfLine.constEnd()) {
+            keepBlankLine(i);
             out += layout.text(i);
             endLine(i, i + 1 == insertAt);
             continue;

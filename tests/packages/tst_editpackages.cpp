@@ -304,6 +304,17 @@ private Q_SLOTS:
         // join that CR into one CR LF and the blank line would be gone.
         QTest::newRow("lone CR at the end, no package line") << QByteArray(
             "[A]\nX=1\r") << QStringList { "Core" } << QByteArray("[A]\nX=1\r\r[Editor.EditorEngine]\nEditPackages=Core\n");
+        // After a lone CR a blank line ending in LF would join it into one CR LF: the CR
+        // before it becomes a CR LF, and the blank line stays.
+        QTest::newRow("lone CR before a blank LF line, name added")
+            << QByteArray("EditPackages=Core\n\nX=1\r\r\r") << QStringList { "Core", "MyMod" }
+            << QByteArray("EditPackages=Core\nEditPackages=MyMod\r\n\nX=1\r\r\r");
+        QTest::newRow("lone CR before a blank LF line, no package line yet")
+            << QByteArray("[Editor.EditorEngine]\rX=1\n\n\r\r") << QStringList { "Core" }
+            << QByteArray("[Editor.EditorEngine]\rX=1\nEditPackages=Core\r\n\n\r\r");
+        QTest::newRow("lone CR before a blank LF line, name removed")
+            << QByteArray("A\rEditPackages=Core\rEditPackages=Old\n\nB\r") << QStringList { "Core" }
+            << QByteArray("A\rEditPackages=Core\r\n\nB\r");
         QTest::newRow("unchanged name keeps its blanks")
             << QByteArray("  EditPackages = Core\nEditPackages=Engine\n") << QStringList { " Core", "Fire" }
             << QByteArray("  EditPackages = Core\nEditPackages=Fire\n");

@@ -3,8 +3,9 @@
 # on a seed corpus of real game files and the small seeds in fuzz/seeds/.
 #   scripts/fuzz.sh [seconds per target, default 20] [target ...]
 # FUZZ_MAX_LEN (default 16384) is the largest input tried; real files are cut to it.
-# FUZZ_SEED fixes libFuzzer's random seed (and QT_HASH_SEED=0 Qt's hash order, which
-# otherwise changes the coverage the fuzzer follows from run to run); FUZZ_RUNS sets the number of inputs tried and
+# FUZZ_SEED fixes libFuzzer's random seed (QT_HASH_SEED=0 fixes Qt's hash order, which
+# otherwise changes the coverage the fuzzer follows, and -reload=0 stops libFuzzer re-reading
+# its corpus folder on a clock, which shifts its count of inputs from run to run); FUZZ_RUNS sets the number of inputs tried and
 # then no time limit applies, so a run tries exactly the same inputs on every machine,
 # however fast (./test sets both). Without FUZZ_RUNS each target explores for the given
 # seconds: that is for people hunting faults, never for the gate.
@@ -77,7 +78,7 @@ for t in "${targets[@]}"; do
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     QT_LOGGING_RULES="*.debug=false" \
     QT_HASH_SEED=0 \
-    "build/asan/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} $limit -timeout=30 -rss_limit_mb=2048 \
+    "build/asan/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} $limit -reload=0 -timeout=30 -rss_limit_mb=2048 \
         -max_len="${FUZZ_MAX_LEN:-16384}" -print_final_stats=1 -artifact_prefix="$findings/${t}-" "$corpus" >"$log" 2>&1
     rc=$?
     set -e

@@ -1,12 +1,15 @@
 // The compiler log parser: any log gives at most one row per line plus the summary,
 // the summary comes last, the run fails exactly when a line reports an error or a
-// crash, and parsing the bytes gives what parsing the lines gives.
+// crash, and parsing the bytes, whole or a block at a time, gives what parsing the
+// lines gives.
 #include "FuzzSupport.h"
 
 #include "compiler/LogParser.h"
 #include "core/LineFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -39,6 +42,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<ErrorRow> fromBytes;
     FUZZ_CHECK(parseCompilerLogBytes(bytes, QStringLiteral("FAILED"), QStringLiteral("OK"), fromBytes) == success);
     FUZZ_CHECK(fromBytes == rows.mid(1));
+
+    // Read a block at a time (blocks of 1 to 40 bytes cut lines, marks and CR LFs
+    // anywhere), the rows and the first line are the same again.
+    const qsizetype blockSize = 1 + qsizetype(size % 40);
+    qsizetype at = 0;
+    const LogReader read = [&](char *out, qsizetype room) {
+        const qsizetype n = std::min(room, bytes.size() - at);
+        std::memcpy(out, bytes.constData() + at, size_t(n));
+        at += n;
+        return n;
+    };
+    QList<ErrorRow> streamed;
+    QString firstLine;
+    const bool streamSuccess = scanCompilerLogStream(
+        read, [&bytes] { return bytes; }, [&streamed](const ErrorRowView &row) { streamed.append(row.toRow()); }, &firstLine,
+        blockSize);
+    FUZZ_CHECK(streamSuccess == success);
+    streamed.append({ QString(), QString(),
+        logSummaryText(firstLine, streamSuccess, QStringLiteral("FAILED"), QStringLiteral("OK")), QString() });
+    FUZZ_CHECK(streamed == fromBytes);
 
     for (const QString &line : lines) {
         if (const std::optional<ErrorRow> row = parseLogLine(line))

@@ -2,9 +2,17 @@
 
 #include "games/SourceLocator.h"
 
+#include <algorithm>
+#include <string>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KELVO_ROWS_SSE2
+#endif
+
 namespace {
 
-constexpr size_t BlockSize = size_t(64) * 1024;
+constexpr qsizetype BlockSize = qsizetype(64) * 1024;
 
 // Rows typed "Error", "Warning" or "Critical" (or not at all: Kelvo's own reasons) as
 // opposed to a line of another tag that holds a mark, such as "Log: Error: none".
@@ -53,7 +61,7 @@ void RowPrinter::row(const ErrorRowView &r)
         m_out += "{\"line\": ";
         if (ok) {
             const std::string digits = std::to_string(number);
-            m_out += digits;
+            m_out.append(digits.data(), qsizetype(digits.size()));
         } else {
             m_out += "null";
         }
@@ -110,13 +118,40 @@ bool isPlainJson(char16_t c)
     return c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\';
 }
 
+// The end of the run of characters from p on that JSON takes as they are: printable
+// ASCII but for the quote and the backslash. Most texts are one such run.
+const char16_t *plainJsonRun(const char16_t *p, const char16_t *end)
+{
+#ifdef KELVO_ROWS_SSE2
+    const __m128i high = _mm_set1_epi16(short(0xFF80)), space = _mm_set1_epi16(0x20);
+    const __m128i quote = _mm_set1_epi16('"'), backslash = _mm_set1_epi16('\\');
+    for (; end - p >= 8; p += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(c, high), _mm_setzero_si128());
+        const __m128i special
+            = _mm_or_si128(_mm_cmplt_epi16(c, space), _mm_or_si128(_mm_cmpeq_epi16(c, quote), _mm_cmpeq_epi16(c, backslash)));
+        const int plain = _mm_movemask_epi8(_mm_andnot_si128(special, ascii));
+        if (plain != 0xFFFF)
+            return p + qCountTrailingZeroBits(quint32(~plain & 0xFFFF)) / 2;
+    }
+#endif
+    while (p < end && isPlainJson(*p))
+        ++p;
+    return p;
+}
+
 } // namespace
 
+// Characters below 0x80, one byte each.
 void RowPrinter::appendAscii(const char16_t *begin, const char16_t *end)
 {
-    const size_t at = m_out.size();
-    m_out.resize(at + size_t(end - begin));
-    char *d = m_out.data() + at;
+    char *d = m_out.grow(end - begin);
+#ifdef KELVO_ROWS_SSE2
+    for (; end - begin >= 8; begin += 8, d += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(begin));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(c, c));
+    }
+#endif
     while (begin < end)
         *d++ = char(*begin++);
 }
@@ -124,7 +159,7 @@ void RowPrinter::appendAscii(const char16_t *begin, const char16_t *end)
 void RowPrinter::appendUtf8(QStringView text)
 {
     const QByteArray bytes = text.toUtf8();
-    m_out.append(bytes.constData(), size_t(bytes.size()));
+    m_out.append(bytes.constData(), bytes.size());
 }
 
 // ASCII as it is; each run of other characters through QStringView::toUtf8, so a
@@ -154,8 +189,7 @@ void RowPrinter::appendJson(QStringView text)
     const char16_t *const end = p + text.size();
     while (p < end) {
         const char16_t *run = p;
-        while (p < end && isPlainJson(*p))
-            ++p;
+        p = plainJsonRun(p, end);
         appendAscii(run, p);
         run = p;
         while (p < end && *p >= 0x80)
@@ -194,6 +228,18 @@ void RowPrinter::appendJson(QStringView text)
 
 void RowPrinter::flush()
 {
-    std::fwrite(m_out.data(), 1, m_out.size(), m_file);
+    std::fwrite(m_out.data(), 1, size_t(m_out.size()), m_file);
     m_out.clear();
+}
+
+void RowPrinter::Buffer::reserve(qsizetype capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    capacity = std::max(capacity, 2 * m_capacity);
+    auto data = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+    if (m_size > 0)
+        std::memcpy(data.get(), m_data.get(), size_t(m_size));
+    m_data = std::move(data);
+    m_capacity = capacity;
 }

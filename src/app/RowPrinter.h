@@ -7,7 +7,8 @@
 #include <QStringView>
 
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <memory>
 
 class SourcePaths;
 
@@ -36,8 +37,43 @@ private:
     void appendJson(QStringView text);
     void flush();
 
+    // Bytes waiting to be written: appending is a copy, growing it never clears.
+    class Buffer
+    {
+    public:
+        // Room for n more bytes at the end, counted as written.
+        char *grow(qsizetype n)
+        {
+            if (m_size + n > m_capacity)
+                reserve(m_size + n);
+            char *at = m_data.get() + m_size;
+            m_size += n;
+            return at;
+        }
+        void append(const char *data, qsizetype n) { std::memcpy(grow(n), data, size_t(n)); }
+        Buffer &operator+=(const char *text)
+        {
+            append(text, qsizetype(std::strlen(text)));
+            return *this;
+        }
+        Buffer &operator+=(char c)
+        {
+            *grow(1) = c;
+            return *this;
+        }
+        void reserve(qsizetype capacity);
+        const char *data() const { return m_data.get(); }
+        qsizetype size() const { return m_size; }
+        void clear() { m_size = 0; }
+
+    private:
+        std::unique_ptr<char[]> m_data;
+        qsizetype m_size = 0;
+        qsizetype m_capacity = 0;
+    };
+
     Format m_format;
     SourcePaths &m_paths;
     std::FILE *m_file;
-    std::string m_out;
+    Buffer m_out;
 };

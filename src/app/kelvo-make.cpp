@@ -11,6 +11,7 @@
 #include "compiler/LogParser.h"
 #include "core/AppPaths.h"
 #include "core/AppState.h"
+#include "core/AtomicFile.h"
 #include "core/FileError.h"
 #include "core/Language.h"
 #include "core/Settings.h"
@@ -30,10 +31,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -134,25 +131,27 @@ int parseLogOnly(const QString &path, bool json, bool rawPaths)
         return setupError(QStringLiteral("log file not found: %1").arg(path));
     AppState state;
     loadTexts(state);
-    // Mapped rather than read: only the lines that hold a mark are ever copied.
+    // Read a block at a time into one buffer and scanned while the block is in the cache.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return setupError(FileError::unableToRead(path).message());
-    QByteArray bytes;
-    if (uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
-#ifdef MADV_POPULATE_READ
-        // One call maps every page of the file, instead of a fault every few pages.
-        madvise(mapped, size_t(file.size()), MADV_POPULATE_READ);
-#endif
-        bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size());
-    } else
-        bytes = file.readAll();
+    const LogReader read = [&file, &path](char *data, qsizetype size) {
+        const qint64 got = file.read(data, size);
+        if (got < 0)
+            throw FileError::unableToRead(path);
+        return qsizetype(got);
+    };
     // Each row is printed as it is found; none is kept.
     SourcePaths mapPath(QString(), rawPaths);
     RowPrinter printer(json ? RowPrinter::Format::Json : RowPrinter::Format::Gnu, mapPath);
     QString firstLine;
-    const bool success = scanCompilerLogBytes(
-        bytes, [&printer](const ErrorRowView &row) { printer.row(row); }, &firstLine);
+    bool success = false;
+    try {
+        success = scanCompilerLogStream(
+            read, [&path] { return readWholeFile(path); }, [&printer](const ErrorRowView &row) { printer.row(row); }, &firstLine);
+    } catch (const FileError &e) {
+        return setupError(e.message());
+    }
     printer.finish(
         logSummaryText(firstLine, success, state.ui.text(Msg::CompileFailed), state.ui.text(Msg::CompileSucceeded)), success);
     return success ? ExitSuccess : ExitFailed;

@@ -31,16 +31,30 @@ struct Marks {
     bool warning = false;
 };
 
+// Whether the text just before end is word (ASCII).
+template <qsizetype N> bool endsAt(QStringView text, qsizetype end, const char (&word)[N])
+{
+    constexpr qsizetype size = N - 1;
+    if (end < size)
+        return false;
+    const char16_t *at = text.utf16() + end - size;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (at[i] != char16_t(word[i]))
+            return false;
+    }
+    return true;
+}
+
 Marks findMarks(QStringView line)
 {
     Marks marks;
     qsizetype p = line.indexOf(u':');
     while (p >= 0) {
-        if (p >= 5 && line.mid(p - 5, 5) == QLatin1String("Error")) {
+        if (endsAt(line, p, "Error")) {
             marks.error = true;
             break;
         }
-        if (p >= 7 && line.mid(p - 7, 7) == QLatin1String("Warning"))
+        if (endsAt(line, p, "Warning"))
             marks.warning = true;
         p = line.indexOf(u':', p + 1);
     }
@@ -146,14 +160,11 @@ ErrorRow ErrorRowView::toRow() const
     return { line.toString(), type.toString(), message.toString(), file.toString() };
 }
 
-std::optional<ErrorRowView> parseLogLineView(QStringView line)
-{
-    const Marks marks = findMarks(line);
-    if (!marks.error && !marks.warning)
-        return std::nullopt;
-    if (criticalText(line))
-        return std::nullopt;
+namespace {
 
+// The row of a line known to hold a mark and not to be a crash report.
+ErrorRowView markedLineRow(QStringView line)
+{
     const qsizetype firstColon = line.indexOf(u':');
     ErrorRowView row;
     row.type = typeWord(line.left(firstColon));
@@ -168,6 +179,18 @@ std::optional<ErrorRowView> parseLogLineView(QStringView line)
         row.message = rest.trimmed();
     }
     return row;
+}
+
+} // namespace
+
+std::optional<ErrorRowView> parseLogLineView(QStringView line)
+{
+    const Marks marks = findMarks(line);
+    if (!marks.error && !marks.warning)
+        return std::nullopt;
+    if (criticalText(line))
+        return std::nullopt;
+    return markedLineRow(line);
 }
 
 std::optional<ErrorRow> parseLogLine(QStringView line)
@@ -224,8 +247,7 @@ public:
         const Marks marks = findMarks(line);
         if (!marks.error && !marks.warning)
             return;
-        if (const std::optional<ErrorRowView> row = parseLogLineView(line))
-            m_onRow(*row);
+        m_onRow(markedLineRow(line));
         if (marks.error)
             m_success = false;
     }
@@ -340,6 +362,13 @@ const char *nextMarkCandidate(const char *begin, const char *p, const char *end)
 
 bool isAscii(const char *begin, const char *end)
 {
+#ifdef KELVO_LOG_SCAN_SSE2
+    int high = 0;
+    for (; end - begin >= 16; begin += 16)
+        high |= _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(begin)));
+    if (high != 0)
+        return false;
+#endif
     quint64 any = 0;
     for (; end - begin >= 8; begin += 8) {
         quint64 word;
@@ -349,6 +378,43 @@ bool isAscii(const char *begin, const char *end)
     for (; begin < end; ++begin)
         any |= static_cast<unsigned char>(*begin);
     return (any & 0x8080808080808080ULL) == 0;
+}
+
+#ifdef KELVO_LOG_SCAN_SSE2
+int lineEndMask(const char *p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+}
+#endif
+
+// The first line end in [p, end), or end.
+const char *lineEndFrom(const char *p, const char *end)
+{
+#ifdef KELVO_LOG_SCAN_SSE2
+    for (; end - p >= 16; p += 16) {
+        if (const int mask = lineEndMask(p); mask != 0)
+            return p + qCountTrailingZeroBits(quint32(mask));
+    }
+#endif
+    while (p < end && !isLineEnd(*p))
+        ++p;
+    return p;
+}
+
+// The start of the line p is in: the byte after the last line end in [begin, p), or begin.
+const char *lineStartBefore(const char *begin, const char *p)
+{
+#ifdef KELVO_LOG_SCAN_SSE2
+    for (; p - begin >= 16; p -= 16) {
+        if (const int mask = lineEndMask(p - 16); mask != 0)
+            return p - 16 + (32 - qCountLeadingZeroBits(quint32(mask)));
+    }
+#endif
+    while (p > begin && !isLineEnd(p[-1]))
+        --p;
+    return p;
 }
 
 ErrorRow summaryRow(const QString &firstLine, bool success, const QString &msgFailure, const QString &msgSuccess)
@@ -379,62 +445,149 @@ bool parseCompilerLog(const QStringList &lines, const QString &msgFailure, const
     return success;
 }
 
+namespace {
+
+// The byte scan of an 8-bit or UTF-8 log, fed its text in blocks of whole lines (the
+// first beginning after any byte-order mark). Every mark ends in a colon, and in these
+// encodings a colon, a letter and a line end are single bytes that occur in no other
+// character: visiting the colons that follow a mark's letters finds every line worth
+// decoding.
+class ByteLogScan
+{
+public:
+    // wholeEncoding gives the encoding of an unmarked log, read off all of its bytes.
+    ByteLogScan(const LogRowSink &onRow, std::optional<LineFile::Encoding> marked,
+        const std::function<LineFile::Encoding()> &wholeEncoding)
+        : m_scan(onRow)
+        , m_encoding(marked)
+        , m_wholeEncoding(wholeEncoding)
+    { }
+
+    // The first line of the text that begins at begin.
+    QString firstLine(const char *begin, const char *end) { return decoded(begin, lineEndFrom(begin, end)).toString(); }
+
+    void block(const char *begin, const char *end)
+    {
+        const char *lineStart = begin; // the start of the line after the last one decoded
+        const char *p = begin;
+        while (p < end) {
+            const char *colon = nextMarkCandidate(begin, p, end);
+            if (!colon)
+                break;
+            if (!endsWith(lineStart, colon, QLatin1String("Error")) && !endsWith(lineStart, colon, QLatin1String("Warning"))
+                && !endsWith(lineStart, colon, QLatin1String("Critical"))) {
+                p = colon + 1;
+                continue;
+            }
+            const char *start = lineStartBefore(lineStart, colon);
+            const char *stop = lineEndFrom(colon, end);
+            m_scan.line(decoded(start, stop));
+            p = lineStart = stop;
+        }
+    }
+
+    bool finish() { return m_scan.finish(); }
+
+private:
+    // A line of ASCII bytes reads the same in all of these encodings, so the whole text
+    // is only looked through for the encoding when a line of other bytes is decoded.
+    QStringView decoded(const char *start, const char *stop)
+    {
+        if (isAscii(start, stop)) {
+            m_line = QLatin1StringView(start, stop);
+            return m_line;
+        }
+        if (!m_encoding)
+            m_encoding = m_wholeEncoding();
+        m_line = LineFile::decodePart(QByteArrayView(start, stop), *m_encoding);
+        return m_line;
+    }
+
+    LogScan m_scan;
+    std::optional<LineFile::Encoding> m_encoding;
+    std::function<LineFile::Encoding()> m_wholeEncoding;
+    QString m_line;
+};
+
+bool isUtf16(std::optional<LineFile::Encoding> encoding)
+{
+    return encoding == LineFile::Encoding::Utf16LE || encoding == LineFile::Encoding::Utf16BE;
+}
+
+bool scanUtf16(QByteArrayView bytes, LineFile::Encoding encoding, qsizetype mark, const LogRowSink &onRow, QString *firstLine)
+{
+    const QStringList lines = LineFile::splitLines(LineFile::decodePart(bytes.sliced(mark), encoding));
+    if (firstLine)
+        *firstLine = lines.isEmpty() ? QString() : lines.first();
+    return scanLines(lines, onRow);
+}
+
+} // namespace
+
 bool scanCompilerLogBytes(QByteArrayView bytes, const LogRowSink &onRow, QString *firstLine)
 {
     qsizetype mark = 0;
     const std::optional<LineFile::Encoding> marked = LineFile::markedEncoding(bytes, &mark);
-    if (marked == LineFile::Encoding::Utf16LE || marked == LineFile::Encoding::Utf16BE) {
-        const QStringList lines = LineFile::splitLines(LineFile::decodePart(bytes.sliced(mark), *marked));
-        if (firstLine)
-            *firstLine = lines.isEmpty() ? QString() : lines.first();
-        return scanLines(lines, onRow);
-    }
-
-    // Every mark ends in a colon, and in these encodings a colon, a letter and a line
-    // end are single bytes that occur in no other character: visiting the colons that
-    // follow a mark's letters finds every line worth decoding.
+    if (isUtf16(marked))
+        return scanUtf16(bytes, *marked, mark, onRow, firstLine);
+    ByteLogScan scan(onRow, marked, [bytes] { return LineFile::detect(bytes); });
     const char *const begin = bytes.data() + mark;
     const char *const end = bytes.data() + bytes.size();
-    const auto lineEnd = [end](const char *p) {
-        while (p < end && !isLineEnd(*p))
-            ++p;
-        return p;
-    };
-    // A line of ASCII bytes reads the same in all of them, so the whole text is only
-    // looked through for the encoding when a line of other bytes is to be decoded.
-    std::optional<LineFile::Encoding> encoding = marked;
-    QString ascii;
-    const auto decoded = [&](const char *start, const char *stop) -> QStringView {
-        if (isAscii(start, stop)) {
-            ascii = QLatin1StringView(start, stop);
-            return ascii;
-        }
-        if (!encoding)
-            encoding = LineFile::detect(bytes);
-        ascii = LineFile::decodePart(QByteArrayView(start, stop), *encoding);
-        return ascii;
-    };
     if (firstLine)
-        *firstLine = begin < end ? decoded(begin, lineEnd(begin)).toString() : QString();
+        *firstLine = begin < end ? scan.firstLine(begin, end) : QString();
+    scan.block(begin, end);
+    return scan.finish();
+}
 
-    LogScan scan(onRow);
-    const char *lineStart = begin; // the start of the line after the last one decoded
-    const char *p = begin;
-    while (p < end) {
-        const char *colon = nextMarkCandidate(begin, p, end);
-        if (!colon)
-            break;
-        if (!endsWith(lineStart, colon, QLatin1String("Error")) && !endsWith(lineStart, colon, QLatin1String("Warning"))
-            && !endsWith(lineStart, colon, QLatin1String("Critical"))) {
-            p = colon + 1;
-            continue;
+bool scanCompilerLogStream(const LogReader &read, const std::function<QByteArray()> &wholeLog, const LogRowSink &onRow,
+    QString *firstLine, qsizetype blockSize)
+{
+    blockSize = std::max<qsizetype>(blockSize, 1);
+    // The buffer holds the start of a line read but not yet scanned, then a block more.
+    QByteArray buffer(blockSize, Qt::Uninitialized);
+    qsizetype held = 0;
+    bool atEnd = false;
+    const auto readMore = [&] {
+        if (buffer.size() - held < blockSize)
+            buffer.resize(held + blockSize);
+        const qsizetype got = read(buffer.data() + held, blockSize);
+        if (got <= 0)
+            atEnd = true;
+        else
+            held += got;
+    };
+    // A byte-order mark is at most 3 bytes; the encoding is known once they are in.
+    while (!atEnd && held < 4)
+        readMore();
+    qsizetype mark = 0;
+    const std::optional<LineFile::Encoding> marked = LineFile::markedEncoding(QByteArrayView(buffer.constData(), held), &mark);
+    if (isUtf16(marked)) {
+        const QByteArray whole = wholeLog();
+        return scanUtf16(whole, *marked, mark, onRow, firstLine);
+    }
+    ByteLogScan scan(onRow, marked, [&wholeLog] { return LineFile::detect(wholeLog()); });
+    qsizetype start = mark; // the first byte not scanned yet, at a line's start
+    bool first = true;
+    for (;;) {
+        const char *const data = buffer.constData();
+        // Scanned up to the last line end read; the rest waits for its line to end.
+        qsizetype stop = held;
+        if (!atEnd) {
+            while (stop > start && !isLineEnd(data[stop - 1]))
+                --stop;
         }
-        const char *start = colon;
-        while (start > lineStart && !isLineEnd(start[-1]))
-            --start;
-        const char *stop = lineEnd(colon);
-        scan.line(decoded(start, stop));
-        p = lineStart = stop;
+        if (first && (stop > start || atEnd)) {
+            if (firstLine)
+                *firstLine = start < held ? scan.firstLine(data + start, data + held) : QString();
+            first = false;
+        }
+        scan.block(data + start, data + stop);
+        if (atEnd)
+            break;
+        held -= stop;
+        std::memmove(buffer.data(), data + stop, size_t(held));
+        start = 0;
+        readMore();
     }
     return scan.finish();
 }

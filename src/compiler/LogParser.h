@@ -2,6 +2,7 @@
 
 #include "compiler/ErrorRow.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QStringList>
@@ -39,6 +40,19 @@ bool parseCompilerLogBytes(QByteArrayView bytes, const QString &msgFailure, cons
 // first line (null for an empty log). Nothing is kept, so a log of any length costs
 // a search through its bytes and the rows' own cost.
 bool scanCompilerLogBytes(QByteArrayView bytes, const LogRowSink &onRow, QString *firstLine = nullptr);
+
+// Where a log's bytes come from, a block at a time: fills up to size bytes at data and
+// returns how many, 0 at the end. (A reader that fails throws.)
+using LogReader = std::function<qsizetype(char *data, qsizetype size)>;
+
+// scanCompilerLogBytes over a log read a block at a time and never held whole: a long
+// log read from a file this way is scanned while its blocks are still in the
+// processor's cache, where a mapping of it may take a page fault every few pages.
+// wholeLog gives the whole log for the rare logs that need it: UTF-16 ones, and those
+// without a byte-order mark that have a marked line outside ASCII (their encoding is
+// read off all their bytes).
+bool scanCompilerLogStream(const LogReader &read, const std::function<QByteArray()> &wholeLog, const LogRowSink &onRow,
+    QString *firstLine = nullptr, qsizetype blockSize = qsizetype(128) * 1024);
 
 // The row one log line gives, if any. Lines beginning with "Critical:" give none here;
 // the log as a whole decides which of them states the reason.

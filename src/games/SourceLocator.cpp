@@ -111,7 +111,9 @@ QString SourcePaths::map(const QString &file)
     const bool drive = file.size() >= 2 && file[1] == u':' && file[0].isLetter() && file[0].unicode() < 0x80;
     if (m_raw || file.isEmpty() || !(drive || (m_hasSystem && QDir::isRelativePath(file))))
         return file;
-    const qsizetype cut = std::max(file.lastIndexOf(u'\\'), file.lastIndexOf(u'/'));
+    qsizetype cut = file.size() - 1; // the last separator, -1 for none
+    while (cut >= 0 && file[cut] != u'\\' && file[cut] != u'/')
+        --cut;
     const QStringView folderName
         = cut < 0 ? (drive ? QStringView(file).left(2) : QStringView(u".")) : QStringView(file).left(cut);
     // A log names a few folders, most of its rows one after another in the same one.

@@ -518,6 +518,26 @@ private Q_SLOTS:
         QCOMPARE(r.out.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(r.out[0].toUtf8()).object().value(QStringLiteral("success")).toBool(false), true);
 
+        // JSON escapes wherever they fall among the characters copied 8 at a time; a
+        // UTF-8 log without a mark (read whole once, for its encoding) longer than
+        // one block of reading.
+        QByteArray utf8Log = "Log: Log file open, 01/02/25 10:00:00\n" + QByteArray(300000, 'x') + '\n';
+        QStringList messages;
+        for (int shift = 0; shift < 20; ++shift) {
+            const QString message = QString(shift, u'm') + QStringLiteral("q\"b\\t\tc\x01\u00e9\U0001F600z");
+            messages.append(message);
+            utf8Log += "Error: C:\\G\\A.uc(" + QByteArray::number(shift + 1) + ") : Error, " + message.toUtf8() + "\n";
+        }
+        TestSupport::writeBytes(log, utf8Log);
+        r = Setup().run({ QStringLiteral("--parse-log"), log, QStringLiteral("--format=json") }, false);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out.size(), messages.size() + 1);
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const QJsonObject row = QJsonDocument::fromJson(r.out[i].toUtf8()).object();
+            QCOMPARE(row.value(QStringLiteral("message")).toString(), messages[i]);
+            QCOMPARE(row.value(QStringLiteral("line")).toInt(), int(i) + 1);
+        }
+
         r = Setup().run({ QStringLiteral("--parse-log"), dir.path() + QStringLiteral("/none.log") }, false);
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.err.contains(QStringLiteral("none.log")));

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 const QString Failed = QStringLiteral("Compile failed");
@@ -52,6 +55,33 @@ ErrorRow shortRow(const char *type, const char *message)
 ErrorRow longRow(const char *line, const char *type, const char *message, const char *file)
 {
     return { QString::fromLatin1(line), QString::fromLatin1(type), QString::fromLatin1(message), QString::fromLatin1(file) };
+}
+
+// The rows and result of reading bytes a block of blockSize at a time, the summary
+// last; wholeReads counts the times the whole log was asked for.
+QList<ErrorRow> streamed(const QByteArray &bytes, qsizetype blockSize, bool *success, int *wholeReads = nullptr)
+{
+    qsizetype at = 0;
+    const LogReader read = [&](char *data, qsizetype size) {
+        const qsizetype n = std::min(size, bytes.size() - at);
+        std::memcpy(data, bytes.constData() + at, size_t(n));
+        at += n;
+        return n;
+    };
+    int whole = 0;
+    QList<ErrorRow> rows;
+    QString firstLine;
+    *success = scanCompilerLogStream(
+        read,
+        [&] {
+            ++whole;
+            return bytes;
+        },
+        [&rows](const ErrorRowView &row) { rows.append(row.toRow()); }, &firstLine, blockSize);
+    rows.append(summary(logSummaryText(firstLine, *success, Failed, Succeeded)));
+    if (wholeReads)
+        *wholeReads = whole;
+    return rows;
 }
 
 } // namespace
@@ -121,6 +151,18 @@ private Q_SLOTS:
             QCOMPARE(actual[i].type, expected[i].type);
             QCOMPARE(actual[i].message, expected[i].message);
             QCOMPARE(actual[i].file, expected[i].file);
+        }
+        // Read a block at a time, a line, a mark or a CR LF may be cut anywhere; the
+        // whole log is only asked for when a line outside ASCII has to be decoded.
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+        for (qsizetype blockSize : { 1, 2, 3, 5, 16, 33, 4096 }) {
+            bool streamSuccess = false;
+            int wholeReads = 0;
+            QVERIFY2(streamed(bytes, blockSize, &streamSuccess, &wholeReads) == expected,
+                qPrintable(QStringLiteral("blocks of %1").arg(blockSize)));
+            QCOMPARE(streamSuccess, expectedSuccess);
+            if (ascii)
+                QCOMPARE(wholeReads, 0);
         }
     }
 
@@ -261,6 +303,9 @@ private Q_SLOTS:
             const bool expectedSuccess = parseCompilerLog(LineFile::fromBytes(bytes).lines, Failed, Succeeded, expected);
             QCOMPARE(parseCompilerLogBytes(bytes, Failed, Succeeded, actual), expectedSuccess);
             QVERIFY2(actual == expected, qPrintable(name));
+            bool streamSuccess = false;
+            QVERIFY2(streamed(bytes, 4096, &streamSuccess) == expected, qPrintable(name));
+            QCOMPARE(streamSuccess, expectedSuccess);
         }
     }
 };

@@ -453,8 +453,11 @@ int main(int argc, char *argv[])
     try {
         if (options.figures.count(1)) {
             figureLogToScreen(tmp.path(), smallLog, SmallLogLines, runsOr(options, 21), 20, 0);
+            // Nine runs: on a virtual machine one run in three or four may take twice as
+            // long, the new memory's first touches costing more, and a median of three
+            // then shows the machine rather than Kelvo.
             if (!options.smallLogOnly)
-                figureLogToScreen(tmp.path(), bigLog, BigLogLines, runsOr(options, 3), 0, 3);
+                figureLogToScreen(tmp.path(), bigLog, BigLogLines, runsOr(options, 9), 0, 3);
         }
         if (options.figures.count(2))
             figureWaiting(tmp.path(), smallLog);

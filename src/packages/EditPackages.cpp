@@ -168,7 +168,25 @@ private:
         if (m_wide)
             return true;
         const QByteArrayView t = text(i);
-        return std::memchr(t.data(), '[', size_t(t.size())) != nullptr || t.indexOf("EditPackages") >= 0;
+        return std::memchr(t.data(), '[', size_t(t.size())) != nullptr || holdsKey(t);
+    }
+
+    // Whether t holds "EditPackages": most lines hold no "E" at all, and memchr passes
+    // over them many bytes at a time.
+    static bool holdsKey(QByteArrayView t)
+    {
+        static constexpr char key[] = "EditPackages";
+        constexpr qsizetype keySize = sizeof key - 1;
+        for (qsizetype at = 0; t.size() - at >= keySize;) {
+            const void *e = std::memchr(t.data() + at, 'E', size_t(t.size() - at - keySize + 1));
+            if (!e)
+                return false;
+            at = static_cast<const char *>(e) - t.data();
+            if (std::memcmp(t.data() + at, key, keySize) == 0)
+                return true;
+            ++at;
+        }
+        return false;
     }
 
     int sectionId(const QString &name, qsizetype header)
@@ -250,14 +268,11 @@ QByteArray rewrite(const QByteArray &original, const QStringList &names, bool na
     const qsizetype lineCount = layout.lines.size();
 
     // The list's lines, and what goes in place of each: a name, or nothing.
-    QHash<qsizetype, qsizetype> slotOfLine;
-    QList<const IniLayout::PackageLine *> slots;
+    QList<const IniLayout::PackageLine *> slots; // in the order of their lines
     const int section = layout.listSection();
     for (const IniLayout::PackageLine &p : layout.packageLines) {
-        if (p.section == section) {
-            slotOfLine.insert(p.line, slots.size());
+        if (p.section == section)
             slots.append(&p);
-        }
     }
 
     // Without package lines, the new ones go into [Editor.EditorEngine] (added at the end).
@@ -324,24 +339,42 @@ QByteArray rewrite(const QByteArray &original, const QStringList &names, bool na
             out += lf;
     };
 
+    // Kept lines are copied a run at a time: the bytes from copyFrom on, not yet written.
+    qsizetype copyFrom = -1;
+    const auto copyUpTo = [&](qsizetype end) {
+        if (copyFrom >= 0)
+            out.append(original.constData() + copyFrom, end - copyFrom);
+        copyFrom = -1;
+    };
+    qsizetype k = 0; // the next of the list's lines
     for (qsizetype i = 0; i < lineCount; ++i) {
-        if (i == insertAt)
+        const IniLayout::Line &line = layout.lines[i];
+        if (i == insertAt) {
+            copyUpTo(line.begin);
             insertNew();
-        const auto slot = slotOfLine.constFind(i);
-        if (slot == slotOfLine.constEnd()) {
-            keepBlankLine(i);
-            out += layout.text(i);
-            endLine(i, i + 1 == insertAt);
+        }
+        if (k >= slots.size() || slots[k]->line != i) {
+            // Within a run the line above ended in the file as it ends here, so only a
+            // run's first line may need keepBlankLine.
+            if (copyFrom < 0) {
+                keepBlankLine(i);
+                copyFrom = line.begin;
+            }
+            if (line.next == line.end && i + 1 == insertAt) {
+                copyUpTo(line.end);
+                endLine(i, true);
+            }
             continue;
         }
-        const qsizetype k = *slot;
-        if (k >= names.size())
+        copyUpTo(line.begin);
+        const qsizetype slot = k++;
+        if (slot >= names.size())
             continue; // a package line left over
-        const bool last = k + 1 == slots.size();
-        if (names[k] == slots[k]->name && !namesAsUtf8)
+        const bool last = slot + 1 == slots.size();
+        if (names[slot] == slots[slot]->name && !namesAsUtf8)
             out += layout.text(i);
         else
-            addPackageLine(names[k]);
+            addPackageLine(names[slot]);
         endLine(i, last && names.size() > slots.size());
         if (last) {
             for (qsizetype extra = slots.size(); extra < names.size(); ++extra) {
@@ -351,6 +384,7 @@ QByteArray rewrite(const QByteArray &original, const QStringList &names, bool na
             }
         }
     }
+    copyUpTo(original.size());
     if (insertAt == lineCount)
         insertNew();
     return out;

@@ -7,9 +7,7 @@
 #include "compiler/LogParser.h"
 #include "core/LineFile.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -46,18 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Read a block at a time (blocks of 1 to 40 bytes cut lines, marks and CR LFs
     // anywhere), the rows and the first line are the same again.
     const qsizetype blockSize = 1 + qsizetype(size % 40);
-    qsizetype at = 0;
-    const LogReader read = [&](char *out, qsizetype room) {
-        const qsizetype n = std::min(room, bytes.size() - at);
-        std::memcpy(out, bytes.constData() + at, size_t(n));
-        at += n;
-        return n;
-    };
     QList<ErrorRow> streamed;
     QString firstLine;
     const bool streamSuccess = scanCompilerLogStream(
-        read, [&bytes] { return bytes; }, [&streamed](const ErrorRowView &row) { streamed.append(row.toRow()); }, &firstLine,
-        blockSize);
+        logReaderOf(bytes), [&bytes] { return bytes; }, [&streamed](const ErrorRowView &row) { streamed.append(row.toRow()); },
+        &firstLine, blockSize);
     FUZZ_CHECK(streamSuccess == success);
     streamed.append({ QString(), QString(),
         logSummaryText(firstLine, streamSuccess, QStringLiteral("FAILED"), QStringLiteral("OK")), QString() });

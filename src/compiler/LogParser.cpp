@@ -539,6 +539,16 @@ bool scanCompilerLogBytes(QByteArrayView bytes, const LogRowSink &onRow, QString
     return scan.finish();
 }
 
+LogReader logReaderOf(QByteArrayView bytes)
+{
+    return [bytes, at = qsizetype(0)](char *data, qsizetype size) mutable {
+        const qsizetype n = std::min(size, bytes.size() - at);
+        std::memcpy(data, bytes.data() + at, size_t(n));
+        at += n;
+        return n;
+    };
+}
+
 bool scanCompilerLogStream(const LogReader &read, const std::function<QByteArray()> &wholeLog, const LogRowSink &onRow,
     QString *firstLine, qsizetype blockSize)
 {

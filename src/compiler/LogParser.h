@@ -44,6 +44,8 @@ bool scanCompilerLogBytes(QByteArrayView bytes, const LogRowSink &onRow, QString
 // Where a log's bytes come from, a block at a time: fills up to size bytes at data and
 // returns how many, 0 at the end. (A reader that fails throws.)
 using LogReader = std::function<qsizetype(char *data, qsizetype size)>;
+// A reader of bytes held in memory (which must outlive it).
+LogReader logReaderOf(QByteArrayView bytes);
 
 // scanCompilerLogBytes over a log read a block at a time and never held whole: a long
 // log read from a file this way is scanned while its blocks are still in the

@@ -10,7 +10,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -61,18 +60,11 @@ ErrorRow longRow(const char *line, const char *type, const char *message, const 
 // last; wholeReads counts the times the whole log was asked for.
 QList<ErrorRow> streamed(const QByteArray &bytes, qsizetype blockSize, bool *success, int *wholeReads = nullptr)
 {
-    qsizetype at = 0;
-    const LogReader read = [&](char *data, qsizetype size) {
-        const qsizetype n = std::min(size, bytes.size() - at);
-        std::memcpy(data, bytes.constData() + at, size_t(n));
-        at += n;
-        return n;
-    };
     int whole = 0;
     QList<ErrorRow> rows;
     QString firstLine;
     *success = scanCompilerLogStream(
-        read,
+        logReaderOf(bytes),
         [&] {
             ++whole;
             return bytes;

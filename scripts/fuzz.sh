@@ -5,7 +5,9 @@
 # FUZZ_MAX_LEN (default 16384) is the largest input tried; real files are cut to it.
 # FUZZ_SEED fixes libFuzzer's random seed (QT_HASH_SEED=0 fixes Qt's hash order, which
 # otherwise changes the coverage the fuzzer follows, and -reload=0 stops libFuzzer re-reading
-# its corpus folder on a clock, which shifts its count of inputs from run to run); FUZZ_RUNS sets the number of inputs tried and
+# its corpus folder on a clock, which shifts its count of inputs from run to run; addresses are
+# not randomised where the system allows, since a pointer's hash or order can steer the
+# coverage too); FUZZ_RUNS sets the number of inputs tried and
 # then no time limit applies, so a run tries exactly the same inputs on every machine,
 # however fast (./test sets both). Without FUZZ_RUNS each target explores for the given
 # seconds: that is for people hunting faults, never for the gate.
@@ -54,6 +56,11 @@ seed_dirs() {
     esac
 }
 
+norandom=()
+if command -v setarch >/dev/null && setarch -R true 2>/dev/null; then
+    norandom=(setarch -R)
+fi
+
 status=0
 printf '%-14s %8s %12s %10s %8s\n' target took executions exec/s corpus
 for t in "${targets[@]}"; do
@@ -78,7 +85,7 @@ for t in "${targets[@]}"; do
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     QT_LOGGING_RULES="*.debug=false" \
     QT_HASH_SEED=0 \
-    "build/asan/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} $limit -reload=0 -timeout=30 -rss_limit_mb=2048 \
+    "${norandom[@]}" "build/asan/bin/fuzz_$t" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} $limit -reload=0 -timeout=30 -rss_limit_mb=2048 \
         -max_len="${FUZZ_MAX_LEN:-16384}" -print_final_stats=1 -artifact_prefix="$findings/${t}-" "$corpus" >"$log" 2>&1
     rc=$?
     set -e
